@@ -1,0 +1,246 @@
+#include "GridExport.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <xlsxwriter.h>
+
+#include "TStringGrid.h"
+#include "cellText.h"
+
+namespace {
+// Columns narrower than this are id columns and are not exported.
+constexpr int exportHiddenBelow = 6;
+}  // namespace
+
+ExportTable buildExportTable(const TStringGrid& grid, const QStringList& headings, int lastTextColumn)
+{
+    ExportTable table;
+    std::vector<int> cols;
+    for (int c = 0; c < grid.colCount(); ++c) {
+        if (grid.colWidth(c) < exportHiddenBelow)
+            continue;
+        cols.push_back(c);
+        table.widths.push_back(grid.colWidth(c));
+        if (lastTextColumn == -1 || c <= lastTextColumn)
+            ++table.textColumns;
+    }
+    const size_t width = cols.size();
+    if (width == 0)
+        return table;   // nothing visible to export
+
+    bool anyHeading = false;
+    for (const QString& line : headings) {
+        if (line.isEmpty())
+            continue;
+        std::vector<QString> row(width);
+        row[0] = line;
+        table.rows.push_back(std::move(row));
+        anyHeading = true;
+    }
+    if (anyHeading)
+        table.rows.insert(table.rows.end(), 2, std::vector<QString>(width));
+
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        std::vector<QString> row;
+        row.reserve(width);
+        for (int c : cols)
+            row.push_back(grid.cell(c, r));
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+namespace {
+
+QString xlsxError(lxw_error e)
+{
+    return QString::fromUtf8(lxw_strerror(e));
+}
+
+// Writes the whole workbook to tempPath; an empty text on success.
+QString writeWorkbook(const QString& tempPath, const ExportTable& table)
+{
+    const QByteArray name = QFile::encodeName(tempPath);
+    lxw_workbook* book = workbook_new(name.constData());
+    if (!book)
+        return QStringLiteral("cannot create the workbook %1").arg(tempPath);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* number = workbook_add_format(book);
+    format_set_bold(number);
+    format_set_num_format(number, "#,##0.00");
+
+    lxw_error failed = LXW_NO_ERROR;
+    for (size_t r = 0; r < table.rows.size() && failed == LXW_NO_ERROR; ++r) {
+        const auto& row = table.rows[r];
+        for (size_t c = 0; c < row.size() && failed == LXW_NO_ERROR; ++c) {
+            const QString& text = row[c];
+            if (text.isEmpty())
+                continue;
+            const auto xr = static_cast<lxw_row_t>(r);
+            const auto xc = static_cast<lxw_col_t>(c);
+            const bool isText = static_cast<int>(c) < table.textColumns;
+            // Titles in a number column stay texts, in the column's bold.
+            const auto value = isText ? std::nullopt : cellNumber(text);
+            if (value)
+                failed = worksheet_write_number(sheet, xr, xc, *value, number);
+            else
+                failed = worksheet_write_string(sheet, xr, xc, text.toUtf8().constData(),
+                                                isText ? nullptr : number);
+        }
+    }
+    const lxw_error closed = workbook_close(book);   // frees the workbook in every case
+    if (failed != LXW_NO_ERROR)
+        return xlsxError(failed);
+    if (closed != LXW_NO_ERROR)
+        return xlsxError(closed);
+    return {};
+}
+
+// Writes text through QSaveFile: the old file stays until the new one is whole.
+WriteResult saveText(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return {false, error};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
+
+QString csvField(const QString& text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    bool quote = false;
+    for (QChar ch : text)
+        quote = quote || special.contains(ch);
+    if (!quote)
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString htmlText(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("&nbsp;") : text.toHtmlEscaped();
+}
+
+// RTF is 7-bit: ASCII passes (with its three specials escaped), everything
+// else goes as UTF-16 units in \uN? (N signed, '?' the fallback for old
+// readers), surrogate pairs as two escapes.
+QByteArray rtfText(const QString& text)
+{
+    QByteArray out;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += static_cast<char>(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u < 0x20) {
+            out += ' ';
+        } else if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else {
+            out += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(u))) + '?';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+WriteResult writeXlsx(const QString& path, const ExportTable& table)
+{
+    return writeReplacing(path, [&](const QString& tempPath) { return writeWorkbook(tempPath, table); });
+}
+
+WriteResult writeCsv(const QString& path, const ExportTable& table)
+{
+    QString text;
+    for (const auto& row : table.rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                text += QLatin1Char(',');
+            text += csvField(row[c]);
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return saveText(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+}
+
+WriteResult writeHtml(const QString& path, const ExportTable& table)
+{
+    QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>%1</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
+        .arg(QFileInfo(path).completeBaseName().toHtmlEscaped());
+    for (const auto& row : table.rows) {
+        html += QStringLiteral("<tr>");
+        for (size_t c = 0; c < row.size(); ++c) {
+            const bool isText = static_cast<int>(c) < table.textColumns;
+            html += isText ? QStringLiteral("<td>") : QStringLiteral("<td align=\"right\">");
+            html += htmlText(row[c]);
+            html += QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>\n");
+    }
+    html += QStringLiteral("</table>\n</body>\n</html>\n");
+    return saveText(path, html.toUtf8());
+}
+
+WriteResult writeRtf(const QString& path, const ExportTable& table)
+{
+    // 15 twips to a pixel at 96 per inch.
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
+                     "{\\fonttbl{\\f0\\fnil\\fcharset136 Noto Sans CJK TC;}}\n"
+                     "\\f0\\fs20\n";
+    QByteArray rowDef = "\\trowd\\trgaph60";
+    int right = 0;
+    for (int w : table.widths) {
+        right += w * 15;
+        rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
+                  + QByteArray::number(right);
+    }
+    for (const auto& row : table.rows) {
+        rtf += rowDef + '\n';
+        for (size_t c = 0; c < row.size(); ++c) {
+            const bool isText = static_cast<int>(c) < table.textColumns;
+            rtf += isText ? "\\pard\\intbl\\ql " : "\\pard\\intbl\\qr ";
+            rtf += rtfText(row[c]);
+            rtf += "\\cell\n";
+        }
+        rtf += "\\row\n";
+    }
+    rtf += "\\pard\\par\n}\n";
+    return saveText(path, rtf);
+}
+
+WriteResult exportGrid(const QString& path, const TStringGrid& grid, const QStringList& headings,
+                       int lastTextColumn)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    WriteResult (*writer)(const QString&, const ExportTable&) = nullptr;
+    if (suffix == QLatin1String("xlsx"))
+        writer = writeXlsx;
+    else if (suffix == QLatin1String("csv"))
+        writer = writeCsv;
+    else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
+        writer = writeHtml;
+    else if (suffix == QLatin1String("doc") || suffix == QLatin1String("rtf"))
+        writer = writeRtf;
+    if (!writer)
+        return {false, QStringLiteral("不支援的檔案類型: %1").arg(QFileInfo(path).fileName())};
+    const ExportTable table = buildExportTable(grid, headings, lastTextColumn);
+    if (table.columnCount() == 0)
+        return {false, QStringLiteral("沒有資料.")};
+    return writer(path, table);
+}

@@ -1,0 +1,358 @@
+#include "PrintDocument.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include "TStringGrid.h"
+#include "pdfToUnicode.h"
+
+namespace {
+
+struct Paper {
+    const char* name;
+    QPageSize::PageSizeId id;
+};
+
+// The page size list in its order; "自定" follows as the custom size.
+constexpr Paper papers[] = {
+    {"A3", QPageSize::A3},   {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
+    {"A6", QPageSize::A6},   {"B5", QPageSize::B5},         {"C5", QPageSize::C5E},
+    {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
+};
+
+// Cell text keeps this distance from the cell's left and right edges.
+constexpr double cellPadding = 3;
+// A grid column narrower than this is an id column and is not printed.
+constexpr int hiddenBelow = 5;
+
+}  // namespace
+
+QFont PrintDocument::canvasFont(QFont font)
+{
+    // Chinese in the Traditional forms, whatever the locale's fallback would
+    // pick (a Japanese or Simplified face draws some characters differently).
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    if (!families.contains(traditionalChineseFamily)) {
+        families << traditionalChineseFamily;
+        font.setFamilies(families);
+    }
+    if (font.pixelSize() <= 0) {
+        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * unitsPerInch / 72.0))));
+    }
+    return font;
+}
+
+const QStringList& PrintDocument::paperNames()
+{
+    static const QStringList names = [] {
+        QStringList l;
+        for (const Paper& p : papers)
+            l << QString::fromLatin1(p.name);
+        l << customPaper;
+        return l;
+    }();
+    return names;
+}
+
+PrintDocument::PrintDocument() : pages_(1), paperName_(QStringLiteral("A4")) {}
+
+bool PrintDocument::setPaper(const QString& name)
+{
+    if (!paperNames().contains(name))
+        return false;
+    paperName_ = name;
+    return true;
+}
+
+bool PrintDocument::setCustomPaper(double widthMm, double heightMm)
+{
+    auto sane = [](double mm) { return std::isfinite(mm) && mm > 0 && mm <= 10000; };
+    if (!sane(widthMm) || !sane(heightMm))
+        return false;
+    customMm_ = QSizeF(widthMm, heightMm);
+    paperName_ = customPaper;
+    return true;
+}
+
+QPageSize PrintDocument::pageSize() const
+{
+    for (const Paper& p : papers)
+        if (paperName_ == QLatin1String(p.name))
+            return QPageSize(p.id);
+    return QPageSize(customMm_, QPageSize::Millimeter, customPaper, QPageSize::ExactMatch);
+}
+
+QSizeF PrintDocument::paperSizeMm() const
+{
+    return pageSize().size(QPageSize::Millimeter);
+}
+
+double PrintDocument::pageWidth() const
+{
+    const QSizeF mm = paperSizeMm();
+    return mmToUnits(orientation_ == QPageLayout::Portrait ? mm.width() : mm.height());
+}
+
+double PrintDocument::pageHeight() const
+{
+    const QSizeF mm = paperSizeMm();
+    return mmToUnits(orientation_ == QPageLayout::Portrait ? mm.height() : mm.width());
+}
+
+void PrintDocument::clear()
+{
+    pages_.assign(1, PrintPage{});
+    current_ = 0;
+}
+
+void PrintDocument::setCurrentPage(int page)
+{
+    if (page >= 0 && page < pageCount())
+        current_ = page;
+}
+
+void PrintDocument::newPage()
+{
+    if (current_ == pageCount() - 1)
+        pages_.emplace_back();
+    ++current_;
+}
+
+void PrintDocument::drawText(double x, double y, const QString& text, const QFont& font)
+{
+    const QFont f = canvasFont(font);
+    const QFontMetricsF fm(f);
+    const QRectF box(x, y, fm.horizontalAdvance(text), fm.height());
+    drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text, f);
+}
+
+void PrintDocument::drawText(const QRectF& box, int flags, const QString& text, const QFont& font)
+{
+    PrintItem item;
+    item.kind = PrintItem::Kind::Text;
+    item.rect = box;
+    item.text = text;
+    item.font = canvasFont(font);
+    item.flags = flags;
+    item.pen = QPen(Qt::black);
+    currentItems().items.push_back(std::move(item));
+}
+
+void PrintDocument::drawLine(double x1, double y1, double x2, double y2, const QPen& pen)
+{
+    PrintItem item;
+    item.kind = PrintItem::Kind::Line;
+    item.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    item.pen = pen;
+    currentItems().items.push_back(std::move(item));
+}
+
+void PrintDocument::drawRect(const QRectF& r, const QPen& pen, const QBrush& brush)
+{
+    PrintItem item;
+    item.kind = PrintItem::Kind::Rect;
+    item.rect = r;
+    item.pen = pen;
+    item.brush = brush;
+    currentItems().items.push_back(std::move(item));
+}
+
+void PrintDocument::drawHeading(const QString& line1, const QString& line2, const QString& line3)
+{
+    headings_ = QStringList{line1, line2, line3};
+    const double width = pageWidth();
+    auto centred = [&](const QString& text, double points, double y) {
+        QFont f = QApplication::font("QPushButton");
+        f.setPointSizeF(points);
+        f = canvasFont(f);
+        const QRectF box(0, y, width, QFontMetricsF(f).height());
+        drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text, f);
+    };
+    const bool has2 = !line2.trimmed().isEmpty();
+    const bool has3 = !line3.trimmed().isEmpty();
+    centred(line1, 18, 50);
+    if (has2)
+        centred(line2, 14, 75);
+    if (has3)
+        centred(line3, 12, 100);
+    // The rules follow line 2: a line 3 given without line 2 prints at y 100,
+    // under rules at y 80.
+    const double ruleY = has2 && has3 ? 120 : has2 ? 100 : 80;
+    drawLine(50, ruleY, width - 50, ruleY);
+    drawLine(50, ruleY + 5, width - 50, ruleY + 5);
+}
+
+double PrintDocument::gridRowHeight(const QFont& canvasGridFont) const
+{
+    return std::ceil(QFontMetricsF(canvasGridFont).height()) + 8;
+}
+
+double PrintDocument::drawGrid(double x, double y, const TStringGrid& grid, int lastColumn)
+{
+    grid_ = &grid;
+    lastTextColumn_ = lastColumn == -1 ? grid.colCount() - 1 : lastColumn;
+
+    const QFont font = canvasFont(grid.font());
+    const double rowHeight = gridRowHeight(font);
+
+    // Printed columns and their left edges. Id columns (too narrow to see)
+    // take no room. A grid wider than the paper is narrowed to fit, so that no
+    // column falls off the page.
+    std::vector<int> cols;
+    std::vector<double> widths;
+    for (int c = 0; c < grid.colCount(); ++c) {
+        if (grid.colWidth(c) < hiddenBelow)
+            continue;
+        cols.push_back(c);
+        widths.push_back(grid.colWidth(c));
+    }
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    const double room = pageWidth() - mmToUnits(margins_.right()) - x;
+    if (total > room && room > 0)
+        for (double& w : widths)
+            w *= room / total;
+
+    const QPen border(cellBorders_ ? Qt::black : Qt::white);
+    auto drawRow = [&](int row, double top) {
+        double left = x;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            const QRectF cellBox(left, top, widths[i], rowHeight);
+            if (cellBorders_)
+                drawRect(cellBox, border);
+            const bool text = c <= lastTextColumn_;
+            const int align = (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+            const QString t = grid.cell(c, row);
+            if (!t.isEmpty())
+                drawText(cellBox.adjusted(cellPadding, 0, -cellPadding, 0), align, t, font);
+            left += widths[i];
+        }
+    };
+
+    // Invariant: every row lies wholly on one page, above the bottom space; a
+    // continued page starts with the fixed rows. At least one data row goes on
+    // each page, so even a font taller than the paper cannot loop forever.
+    const double bottom = pageHeight() - std::max(mmToUnits(margins_.bottom()), 0.0) - gridBottomSpace();
+    const double continuedTop = std::max(gridContinuedTop(), mmToUnits(margins_.top()));
+    const int fixed = std::min(grid.fixedRows(), grid.rowCount());
+    bool freshPage = false;   // a continued page that holds no data row yet
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const bool isFixed = row < fixed;
+        // A page must not end on the title row alone: keep it with a data row.
+        const double need = isFixed && row + 1 < grid.rowCount() ? 2 * rowHeight : rowHeight;
+        if (y + need > bottom && !freshPage) {
+            newPage();
+            y = continuedTop;
+            freshPage = true;
+            if (!isFixed) {
+                for (int f = 0; f < fixed; ++f) {
+                    drawRow(f, y);
+                    y += rowHeight;
+                }
+            }
+        }
+        drawRow(row, y);
+        y += rowHeight;
+        if (!isFixed)
+            freshPage = false;
+    }
+    return y;
+}
+
+void PrintDocument::renderPage(QPainter& painter, int index) const
+{
+    for (const PrintItem& item : pages_.at(index).items) {
+        switch (item.kind) {
+        case PrintItem::Kind::Text:
+            painter.setFont(item.font);
+            painter.setPen(item.pen);
+            painter.drawText(item.rect, item.flags, item.text);
+            break;
+        case PrintItem::Kind::Line:
+            painter.setPen(item.pen);
+            painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+            break;
+        case PrintItem::Kind::Rect:
+            painter.setPen(item.pen);
+            painter.setBrush(item.brush);
+            painter.drawRect(item.rect);
+            break;
+        }
+    }
+}
+
+QImage PrintDocument::pageImage(int index, double dpi) const
+{
+    const double scale = dpi / unitsPerInch;
+    QImage image(std::max(1, static_cast<int>(std::lround(pageWidth() * scale))),
+                 std::max(1, static_cast<int>(std::lround(pageHeight() * scale))),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    renderPage(painter, index);
+    painter.end();
+    return image;
+}
+
+WriteResult PrintDocument::writePdf(const QString& path, int fromPage, int toPage) const
+{
+    const int first = std::max(1, fromPage);
+    const int last = toPage < 0 ? pageCount() : std::min(toPage, pageCount());
+    if (first > last)
+        return {false, QStringLiteral("no pages to print (%1 to %2 of %3)").arg(fromPage).arg(toPage).arg(pageCount())};
+
+    return writeReplacing(path, [&](const QString& tempPath) -> QString {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(tempPath);
+        printer.setFullPage(true);   // canvas 0,0 is the paper's corner
+        printer.setPageLayout(QPageLayout(pageSize(), orientation_, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return QStringLiteral("cannot write %1").arg(tempPath);
+        const double scale = printer.resolution() / unitsPerInch;
+        for (int p = first; p <= last; ++p) {
+            if (p > first && !printer.newPage())
+                return QStringLiteral("cannot add a page to %1").arg(tempPath);
+            painter.save();
+            painter.scale(scale, scale);
+            renderPage(painter, p - 1);
+            painter.restore();
+        }
+        if (!painter.end())
+            return QStringLiteral("cannot finish %1").arg(tempPath);
+        return repairPdfFileToUnicode(tempPath);
+    });
+}
+
+WriteResult PrintDocument::writePng(const QString& path, int page, double dpi) const
+{
+    if (page < 0 || page >= pageCount())
+        return {false, QStringLiteral("no page %1 (of %2)").arg(page + 1).arg(pageCount())};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    if (!pageImage(page, dpi).save(&file, "PNG")) {
+        file.cancelWriting();
+        return {false, file.errorString().isEmpty() ? QStringLiteral("PNG encoding failed") : file.errorString()};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}

@@ -1,0 +1,139 @@
+// PrintDocument: the pages of one print job, laid out before anything is shown.
+//
+// Every printed list goes through here: a caller puts heading lines, a grid
+// and free text on the pages, then the pages are shown in the preview, printed
+// or written to a PDF or PNG file. Layout happens once, in canvas units of 96
+// per inch measured from the top left corner of the paper (an A4 page is about
+// 794 x 1123), so the layout numbers of the windows (x 50, y 120, ...) land
+// where they are meant to on every paper. Rendering scales the canvas to the
+// device; changing the paper afterwards does not lay the pages out again.
+//
+// Fonts are kept in canvas units (pixel size), so measuring text here gives
+// the same figures as drawing it on a 1200 dpi printer.
+//
+// Needs a QGuiApplication (fonts); shows no window. GUI thread only.
+#pragma once
+
+#include <vector>
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QPen>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include "fileWrite.h"
+
+class QPainter;
+class TStringGrid;
+
+struct PrintItem {
+    enum class Kind { Text, Line, Rect };
+    Kind kind = Kind::Text;
+    QRectF rect;        // Text: the box; Line: from topLeft to bottomRight
+    QString text;
+    QFont font;
+    int flags = 0;      // Qt::AlignmentFlag | Qt::TextFlag
+    QPen pen;
+    QBrush brush;
+};
+
+struct PrintPage {
+    std::vector<PrintItem> items;
+};
+
+class PrintDocument {
+public:
+    static constexpr double unitsPerInch = 96.0;
+    static double mmToUnits(double mm) { return mm * unitsPerInch / 25.4; }
+    // The face for Chinese text on printed pages (fonts-noto-cjk).
+    static inline const QString traditionalChineseFamily = QStringLiteral("Noto Sans CJK TC");
+    // A font of the given point size in canvas units, Chinese in the
+    // Traditional face.
+    static QFont canvasFont(QFont font);
+
+    // The paper names of the page size list, "自定" last (custom size).
+    static const QStringList& paperNames();
+    static inline const QString customPaper = QStringLiteral("自定");
+
+    PrintDocument();
+
+    // Paper. Unknown names are refused and change nothing; "自定" takes the
+    // last custom size. A custom size must be positive and at most 10 m.
+    bool setPaper(const QString& name);
+    bool setCustomPaper(double widthMm, double heightMm);
+    QString paperName() const { return paperName_; }
+    QSizeF paperSizeMm() const;  // portrait: width <= height for standard papers
+    QPageSize pageSize() const;
+    void setOrientation(QPageLayout::Orientation o) { orientation_ = o; }
+    QPageLayout::Orientation orientation() const { return orientation_; }
+    // The page in canvas units, turned by the orientation.
+    double pageWidth() const;
+    double pageHeight() const;
+
+    // Margins in millimetres, 5 on every side on creation.
+    QMarginsF margins() const { return margins_; }
+    void setMargins(const QMarginsF& mm) { margins_ = mm; }
+
+    // Pages. There is always at least one page; drawing goes to the current one.
+    void clear();
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    int currentPage() const { return current_; }  // 0-based
+    void setCurrentPage(int page);
+    // Moves to the next page, adding one when the current page is the last.
+    void newPage();
+    const PrintPage& page(int index) const { return pages_.at(index); }
+
+    // Free drawing on the current page, in canvas units.
+    void drawText(double x, double y, const QString& text, const QFont& font);  // top left at x, y
+    void drawText(const QRectF& box, int flags, const QString& text, const QFont& font);
+    void drawLine(double x1, double y1, double x2, double y2, const QPen& pen = QPen(Qt::black));
+    void drawRect(const QRectF& r, const QPen& pen, const QBrush& brush = Qt::NoBrush);
+
+    // Heading: line 1 (the owner company name) in 18 point at y 50, line 2
+    // (when not blank) in 14 point at y 75, line 3 (when not blank) in 12 point
+    // at y 100, each centred; then two rules across the page below them.
+    void drawHeading(const QString& line1, const QString& line2, const QString& line3);
+    QString headingLine(int i) const { return headings_.value(i); }
+    QStringList headings() const { return headings_; }
+
+    // Lays a grid out from x, y onwards, continuing on new pages as needed, and
+    // returns the y below its last row on the (then current) last page. Keeps a
+    // pointer to the grid: the grid must outlive this document.
+    // lastColumn: the last text column; -1 makes every column text.
+    double drawGrid(double x, double y, const TStringGrid& grid, int lastColumn);
+    const TStringGrid* grid() const { return grid_; }
+    int lastTextColumn() const { return lastTextColumn_; }
+    bool cellBorders() const { return cellBorders_; }
+    void setCellBorders(bool on) { cellBorders_ = on; }
+
+    // Layout constants of the grid, public for the window and the tests.
+    static double gridBottomSpace() { return mmToUnits(5); }
+    static double gridContinuedTop() { return mmToUnits(15); }
+    double gridRowHeight(const QFont& canvasGridFont) const;
+
+    // Rendering. The painter works in canvas units; renderPage draws one page.
+    void renderPage(QPainter& painter, int page) const;
+    QImage pageImage(int page, double dpi = unitsPerInch) const;
+    // Pages fromPage..toPage (1-based, clamped to the document) to one PDF.
+    WriteResult writePdf(const QString& path, int fromPage = 1, int toPage = -1) const;
+    WriteResult writePng(const QString& path, int page, double dpi = unitsPerInch) const;
+
+private:
+    PrintPage& currentItems() { return pages_[current_]; }
+
+    std::vector<PrintPage> pages_;
+    int current_ = 0;
+    QString paperName_;
+    QSizeF customMm_{210, 297};
+    QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
+    QMarginsF margins_{5, 5, 5, 5};
+    QStringList headings_{QString(), QString(), QString()};
+    const TStringGrid* grid_ = nullptr;
+    int lastTextColumn_ = -1;
+    bool cellBorders_ = false;
+};

@@ -1,0 +1,335 @@
+#include <map>
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include "../ui/QtTestApp.h"
+#include "GridExport.h"
+#include "TStringGrid.h"
+#include "testFiles.h"
+
+namespace {
+
+const QString company = QStringLiteral("東方建築工程有限公司");
+const QString caption = QStringLiteral("工人列表");
+
+// Eight columns, the first a 1-pixel id column; columns 1-4 text, 5-7 numbers.
+void fillGrid(TStringGrid& grid)
+{
+    grid.setColCount(8);
+    grid.setRowCount(4);
+    const int widths[] = {1, 80, 90, 100, 70, 80, 80, 80};
+    const char* rows[][8] = {
+        {"編號", "姓名", "身份證", "地盤", "工種", "日數", "金額", "扣除"},
+        {"ID9001", "陳大文", "A123456(7)", "九龍灣地盤", "室內油漆", "12.500", "1,234.50", "-12.50"},
+        {"ID9002", "李小明, \"明仔\"", "B765432(1)", "將軍澳地盤", "室外噴漆", "3", "10,000.00", "0.00"},
+        {"ID9003", "總數: ", "", "", "", "15.500", "11,234.50", "-12.50"},
+    };
+    for (int c = 0; c < 8; ++c)
+        grid.setColWidth(c, widths[c]);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 8; ++c)
+            grid.setCell(c, r, QString::fromUtf8(rows[r][c]));
+    grid.setFixedRows(1);
+}
+
+// The members of a zip, read with libarchive (independent of the writer).
+std::map<QString, QByteArray> unzip(const QString& path)
+{
+    std::map<QString, QByteArray> files;
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 16384) != ARCHIVE_OK) {
+        ADD_FAILURE() << archive_error_string(a);
+        archive_read_free(a);
+        return files;
+    }
+    archive_entry* e = nullptr;
+    while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+        QByteArray data;
+        char buf[8192];
+        la_ssize_t n;
+        while ((n = archive_read_data(a, buf, sizeof buf)) > 0)
+            data.append(buf, n);
+        files[QString::fromUtf8(archive_entry_pathname(e))] = data;
+    }
+    archive_read_free(a);
+    return files;
+}
+
+struct XlsxCell {
+    QString type;    // "s" shared string, "" number
+    QString style;
+    QString value;
+};
+
+std::map<QString, XlsxCell> sheetCells(const QByteArray& xml)
+{
+    std::map<QString, XlsxCell> cells;
+    QXmlStreamReader r(xml);
+    QString ref;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("c")) {
+            ref = r.attributes().value("r").toString();
+            cells[ref] = {r.attributes().value("t").toString(), r.attributes().value("s").toString(), {}};
+        } else if (r.isStartElement() && r.name() == QLatin1String("v")) {
+            cells[ref].value = r.readElementText();
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return cells;
+}
+
+QStringList sharedStrings(const QByteArray& xml)
+{
+    QStringList strings;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("t"))
+            strings << r.readElementText();
+    }
+    return strings;
+}
+
+// Reads RTF text back: \uN? escapes (N signed UTF-16) and \\ \{ \} escapes;
+// other control words dropped.
+QString decodeRtf(const QByteArray& rtf)
+{
+    QString out;
+    for (int i = 0; i < rtf.size(); ++i) {
+        const char ch = rtf[i];
+        if (ch == '{' || ch == '}' || ch == '\n' || ch == '\r')
+            continue;
+        if (ch != '\\') {
+            out += QLatin1Char(ch);
+            continue;
+        }
+        const char next = i + 1 < rtf.size() ? rtf[i + 1] : 0;
+        if (next == '\\' || next == '{' || next == '}') {
+            out += QLatin1Char(next);
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
+            ++j;
+        const QByteArray word = rtf.mid(i + 1, j - i - 1);
+        int k = j;
+        if (k < rtf.size() && (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k]))))
+            ++k;
+        while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k])))
+            ++k;
+        const int number = rtf.mid(j, k - j).toInt();
+        if (word == "u") {
+            out += QChar(static_cast<char16_t>(number & 0xFFFF));
+            if (k < rtf.size() && rtf[k] == '?')
+                ++k;   // the fallback character
+        } else {
+            if (word == "cell")
+                out += QLatin1Char('|');
+            if (word == "row")
+                out += QLatin1Char('\n');
+            if (k < rtf.size() && rtf[k] == ' ')
+                ++k;   // a control word's delimiter
+        }
+        i = k - 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(GridExport, IdColumnsArePackedAwayAndTextColumnsCounted)
+{
+    struct Case { std::vector<int> widths; int lastTextColumn; int textColumns; int packed; };
+    const Case cases[] = {
+        {{60, 60, 60, 60, 60, 60, 60, 60}, -1, 8, 8},   // -1: every column text
+        {{60, 60, 60, 60, 60, 60, 60, 60}, 4, 5, 8},
+        {{1, 60, 60, 60, 60, 60, 60, 60}, 4, 4, 7},     // last text column 4 becomes 3
+        {{1, 60, 60, 60}, 1, 1, 3},                     // one name column: the amounts stay numbers
+        {{0, 60, 60, 5, 60, 60}, 4, 3, 4},              // a hidden column in the middle
+        {{1, 60, 60}, 0, 0, 2},                         // only the id was text
+    };
+    for (const Case& c : cases) {
+        TStringGrid grid;
+        grid.setColCount(static_cast<int>(c.widths.size()));
+        grid.setRowCount(2);
+        for (size_t i = 0; i < c.widths.size(); ++i) {
+            grid.setColWidth(static_cast<int>(i), c.widths[i]);
+            grid.setCell(static_cast<int>(i), 1, QString::number(i));
+        }
+        const ExportTable t = buildExportTable(grid, {QString(), QString(), QString()}, c.lastTextColumn);
+        EXPECT_EQ(t.textColumns, c.textColumns) << "case with " << c.widths.size() << " columns, last " << c.lastTextColumn;
+        ASSERT_EQ(t.columnCount(), c.packed);
+        ASSERT_EQ(t.rows.size(), 2u);   // no heading lines: no empty rows either
+        // Packed in order: the texts are the original column numbers.
+        int k = 0;
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            if (c.widths[i] >= 6) {
+                EXPECT_EQ(t.rows[1][k++], QString::number(i));
+            }
+    }
+}
+
+TEST(GridExport, XlsxHasHeadingsEmptyRowsTextAndFormattedNumbers)
+{
+    TStringGrid grid;
+    fillGrid(grid);
+    const QString path = scratchDir(QStringLiteral("xlsx")) + QStringLiteral("/工人.xlsx");
+    const WriteResult r = exportGrid(path, grid, {company, caption, QString()}, 4);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    auto files = unzip(path);
+    ASSERT_TRUE(files.count("xl/worksheets/sheet1.xml"));
+    const QStringList strings = sharedStrings(files["xl/sharedStrings.xml"]);
+    const auto cells = sheetCells(files["xl/worksheets/sheet1.xml"]);
+    auto text = [&](const QString& ref) {
+        const auto it = cells.find(ref);
+        if (it == cells.end() || it->second.type != QLatin1String("s"))
+            return QStringLiteral("<not a text>");
+        return strings.value(it->second.value.toInt());
+    };
+
+    EXPECT_EQ(text("A1"), company);
+    EXPECT_EQ(text("A2"), caption);
+    for (const char* ref : {"A3", "A4", "B3", "B4"})
+        EXPECT_FALSE(cells.count(ref)) << ref << ": the two rows after the heading are empty";
+    // The title row, packed: no id column.
+    EXPECT_EQ(text("A5"), QStringLiteral("姓名"));
+    EXPECT_EQ(text("D5"), QStringLiteral("工種"));
+    EXPECT_EQ(text("F5"), QStringLiteral("金額"));
+    EXPECT_EQ(text("A6"), QStringLiteral("陳大文"));
+    EXPECT_EQ(text("D6"), QStringLiteral("室內油漆"));   // the last text column, now D
+    for (const QString& s : strings)
+        EXPECT_FALSE(s.startsWith(QStringLiteral("ID"))) << "id exported";
+    EXPECT_FALSE(cells.count("H5"));
+
+    // Numbers are numbers, in the bold "#,##0.00" style.
+    struct Number { const char* ref; double value; };
+    for (const Number& n : {Number{"E6", 12.5}, Number{"F6", 1234.5}, Number{"G6", -12.5}, Number{"F7", 10000}, Number{"F8", 11234.5}}) {
+        const auto it = cells.find(QString::fromLatin1(n.ref));
+        ASSERT_NE(it, cells.end()) << n.ref;
+        EXPECT_TRUE(it->second.type.isEmpty()) << n.ref << " is not a number cell";
+        EXPECT_DOUBLE_EQ(it->second.value.toDouble(), n.value) << n.ref;
+        EXPECT_FALSE(it->second.style.isEmpty()) << n.ref;
+    }
+    const QString styles = QString::fromUtf8(files["xl/styles.xml"]);
+    const auto fmt = QRegularExpression(QStringLiteral(R"re(<numFmt numFmtId="(\d+)" formatCode="#,##0.00"/>)re")).match(styles);
+    ASSERT_TRUE(fmt.hasMatch()) << styles.toStdString();
+    // The number cells' style uses that format and bold.
+    const int style = cells.at("F6").style.toInt();
+    QXmlStreamReader x(files["xl/styles.xml"]);
+    int fontIndex = -1, xfIndex = -1, numFmt = -1;
+    std::vector<bool> boldFonts;
+    bool inFonts = false, inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("fonts")) inFonts = true;
+            else if (x.name() == QLatin1String("cellXfs")) inCellXfs = true;
+            else if (inFonts && x.name() == QLatin1String("font")) boldFonts.push_back(false);
+            else if (inFonts && x.name() == QLatin1String("b")) boldFonts.back() = true;
+            else if (inCellXfs && x.name() == QLatin1String("xf") && ++xfIndex == style) {
+                numFmt = x.attributes().value("numFmtId").toInt();
+                fontIndex = x.attributes().value("fontId").toInt();
+            }
+        } else if (x.isEndElement()) {
+            if (x.name() == QLatin1String("fonts")) inFonts = false;
+            if (x.name() == QLatin1String("cellXfs")) inCellXfs = false;
+        }
+    }
+    EXPECT_EQ(numFmt, fmt.captured(1).toInt());
+    ASSERT_GE(fontIndex, 0);
+    ASSERT_LT(fontIndex, static_cast<int>(boldFonts.size()));
+    EXPECT_TRUE(boldFonts[fontIndex]);
+}
+
+TEST(GridExport, CsvIsUtf8WithBomAndQuotedFields)
+{
+    TStringGrid grid;
+    fillGrid(grid);
+    const QString path = scratchDir(QStringLiteral("csv")) + QStringLiteral("/工人.csv");
+    ASSERT_TRUE(exportGrid(path, grid, {company, caption, QString()}, 4).ok);
+    const QByteArray bytes = readAll(path);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines[0], company + QStringLiteral(",,,,,,"));
+    EXPECT_EQ(lines[1], caption + QStringLiteral(",,,,,,"));
+    EXPECT_EQ(lines[2], QStringLiteral(",,,,,,"));
+    EXPECT_EQ(lines[3], QStringLiteral(",,,,,,"));
+    EXPECT_EQ(lines[4], QStringLiteral("姓名,身份證,地盤,工種,日數,金額,扣除"));
+    EXPECT_EQ(lines[5], QStringLiteral("陳大文,A123456(7),九龍灣地盤,室內油漆,12.500,\"1,234.50\",-12.50"));
+    EXPECT_EQ(lines[6], QStringLiteral("\"李小明, \"\"明仔\"\"\",B765432(1),將軍澳地盤,室外噴漆,3,\"10,000.00\",0.00"));
+    EXPECT_FALSE(bytes.contains("ID900"));
+}
+
+TEST(GridExport, HtmlDeclaresItsCharsetAndKeepsTheText)
+{
+    TStringGrid grid;
+    fillGrid(grid);
+    const QString path = scratchDir(QStringLiteral("htm")) + QStringLiteral("/工人.htm");
+    ASSERT_TRUE(exportGrid(path, grid, {company, caption, QString()}, 4).ok);
+    const QString html = QString::fromUtf8(readAll(path));
+    EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_EQ(html.count(QStringLiteral("<tr>")), 2 + 2 + 4);
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>") + company + QStringLiteral("</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>李小明, &quot;明仔&quot;</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"right\">1,234.50</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>室內油漆</td>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("ID900")));
+}
+
+TEST(GridExport, RtfIsSevenBitAndItsEscapesDecodeBack)
+{
+    TStringGrid grid;
+    fillGrid(grid);
+    grid.setCell(1, 2, QStringLiteral("李{小}明\\ 𠀋"));   // RTF specials and a character beyond 16 bits
+    const QString path = scratchDir(QStringLiteral("doc")) + QStringLiteral("/工人.doc");
+    ASSERT_TRUE(exportGrid(path, grid, {company, caption, QString()}, 4).ok);
+    const QByteArray rtf = readAll(path);
+    ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
+    for (char ch : rtf)
+        ASSERT_GE(static_cast<signed char>(ch), 0) << "raw 8-bit byte in RTF";
+    EXPECT_EQ(rtf.count("{") - rtf.count("\\{"), rtf.count("}") - rtf.count("\\}"));
+
+    const QStringList rows = decodeRtf(rtf.mid(rtf.indexOf("\\trowd"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_TRUE(rows[0].startsWith(company + QLatin1Char('|')));
+    EXPECT_TRUE(rows[1].startsWith(caption + QLatin1Char('|')));
+    EXPECT_EQ(rows[2], QStringLiteral("|||||||"));
+    EXPECT_EQ(rows[4], QStringLiteral("姓名|身份證|地盤|工種|日數|金額|扣除|"));
+    EXPECT_EQ(rows[6], QStringLiteral("李{小}明\\ 𠀋|B765432(1)|將軍澳地盤|室外噴漆|3|10,000.00|0.00|"));
+    EXPECT_FALSE(rtf.contains("ID900"));
+}
+
+TEST(GridExport, FailuresAreReportedAndKeepTheOldFile)
+{
+    TStringGrid grid;
+    fillGrid(grid);
+    const QString dir = scratchDir(QStringLiteral("fail"));
+    for (const char* name : {"a.xlsx", "a.csv", "a.htm", "a.doc"}) {
+        const QString missing = dir + QStringLiteral("/no-such-folder/") + QLatin1String(name);
+        const WriteResult r = exportGrid(missing, grid, {company}, 4);
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_FALSE(r.error.isEmpty()) << name;
+    }
+    // An unknown ending writes nothing and says so.
+    const WriteResult txt = exportGrid(dir + QStringLiteral("/a.txt"), grid, {company}, 4);
+    EXPECT_FALSE(txt.ok);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/a.txt")));
+
+    // Writing over an existing file replaces it whole.
+    const QString path = dir + QStringLiteral("/b.xlsx");
+    ASSERT_TRUE(exportGrid(path, grid, {company}, 4).ok);
+    grid.setCell(1, 1, QStringLiteral("黃大仙"));
+    ASSERT_TRUE(exportGrid(path, grid, {company}, 4).ok);
+    EXPECT_TRUE(sharedStrings(unzip(path)["xl/sharedStrings.xml"]).contains(QStringLiteral("黃大仙")));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("b.xlsx")});
+}

@@ -1,0 +1,125 @@
+#include <optional>
+
+#include <QHeaderView>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include "QtTestApp.h"
+#include "TStringGrid.h"
+#include "cellText.h"
+
+namespace {
+
+// A summary grid as the report windows build it: hidden id column, a name,
+// an amount with thousands commas, a date; a totals row last.
+void fillSummary(TStringGrid& grid)
+{
+    grid.setColCount(4);
+    grid.setColWidth(0, 1);
+    const char* rows[][4] = {
+        {"id", "名稱", "金額", "日期"},
+        {"11", "陳大文", "1,234.00", "2024-03-01"},
+        {"12", "李小明", "99.50", "2023-12-31"},
+        {"13", "張三", "10,000.00", "2024-01-15"},
+        {"14", "王五", "-5.00", "2024-01-02"},
+        {"15", "趙六", "", ""},
+        {"", "總數: ", "11,328.50", ""},
+    };
+    grid.setRowCount(7);
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 4; ++c)
+            grid.setCell(c, r, QString::fromUtf8(rows[r][c]));
+    grid.setFixedRows(1);
+    grid.setKeepLastRow(true);
+}
+
+QStringList column(const TStringGrid& grid, int col)
+{
+    QStringList l;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        l << grid.cell(col, r);
+    return l;
+}
+
+}  // namespace
+
+TEST(CellText, NumbersAndDatesAreRecognisedStrictly)
+{
+    struct Case { const char* text; std::optional<double> number; };
+    const Case cases[] = {
+        {"1,234.50", 1234.5}, {"-5", -5.0}, {"0.500", 0.5}, {" 7 ", 7.0}, {"10,000,000.00", 1e7},
+        {"1,2", std::nullopt}, {"12,34", std::nullopt}, {"1,2345", std::nullopt},
+        {"總數: ", std::nullopt}, {"", std::nullopt}, {"1.2.3", std::nullopt}, {"3abc", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cellNumber(QString::fromUtf8(c.text)), c.number) << c.text;
+
+    const QDate d(2024, 3, 1);
+    EXPECT_EQ(cellDate(QStringLiteral("2024-03-01")), d);
+    EXPECT_EQ(cellDate(QLocale::system().toString(d, QLocale::ShortFormat)), d);
+    EXPECT_FALSE(cellDate(QStringLiteral("1,234.00")).has_value());
+    EXPECT_FALSE(cellDate(QStringLiteral("陳大文")).has_value());
+}
+
+TEST(TStringGrid, TitleClickSortsNumbersWithCommasAndKeepsTotalsLast)
+{
+    TStringGrid grid;
+    fillSummary(grid);
+
+    emit grid.horizontalHeader()->sectionClicked(2);   // the user clicks "金額"
+    // As text, "10,000.00" would come before "99.50"; blanks sort first.
+    EXPECT_EQ(column(grid, 2), (QStringList{"金額", "", "-5.00", "99.50", "1,234.00", "10,000.00", "11,328.50"}));
+    // Whole rows move: the hidden ids go with their amounts.
+    EXPECT_EQ(column(grid, 0), (QStringList{"id", "15", "14", "12", "11", "13", ""}));
+
+    emit grid.horizontalHeader()->sectionClicked(2);   // a second click turns the order
+    EXPECT_EQ(column(grid, 2), (QStringList{"金額", "10,000.00", "1,234.00", "99.50", "-5.00", "", "11,328.50"}));
+    EXPECT_EQ(grid.cell(1, 6), QStringLiteral("總數: "));
+}
+
+TEST(TStringGrid, SortRecognisesDatesAndFallsBackToText)
+{
+    TStringGrid grid;
+    fillSummary(grid);
+    // One date in the user's own short format among ISO dates.
+    grid.setCell(3, 4, QLocale::system().toString(QDate(2024, 1, 2), QLocale::ShortFormat));
+    grid.sortRows(3, true);
+    EXPECT_EQ(column(grid, 0), (QStringList{"id", "15", "12", "14", "13", "11", ""}));
+
+    // A text among the figures makes the column text: no figure is misread.
+    grid.setCell(2, 1, QStringLiteral("未定"));
+    grid.setKeepLastRow(false);
+    grid.sortRows(2, true);
+    QStringList sorted = column(grid, 2).mid(1);
+    QStringList expected = sorted;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(grid.rowCount(), 7);   // without keepLastRow the totals row took part
+}
+
+TEST(TStringGrid, IdColumnIsHiddenButKeptAndColoursReachTheRightCell)
+{
+    TStringGrid grid;
+    fillSummary(grid);
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    EXPECT_EQ(grid.colWidth(0), 1);   // the export and print read the design width
+    EXPECT_FALSE(grid.isColumnHidden(1));
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("名稱"));
+
+    grid.setCellColors([](int col, int row, QColor& background, QColor&) {
+        if (col == 2 && row == 4)
+            background = Qt::red;
+    });
+    auto* m = grid.model();
+    // Grid row 4 is view row 3: row 0 is the header.
+    EXPECT_EQ(m->data(m->index(3, 2), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(m->data(m->index(4, 2), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(m->data(m->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("王五"));
+
+    EXPECT_EQ(grid.cell(9, 9), QString());   // out of range reads nothing
+    grid.setCell(9, 9, QStringLiteral("x"));  // and writes nothing
+    EXPECT_EQ(grid.appendRow(), 7);
+    EXPECT_EQ(grid.rowCount(), 8);
+}
