@@ -1,0 +1,16 @@
+// checkDatabase: the consistency check of a database file. It tests the
+// numbered invariants of file_format.h on the committed state and returns
+// one line per fault found (empty when the file is sound).
+//
+// REQUIRES: the database is open; the calling thread may hold no lock or a
+// lock of its own (the check takes the shared lock if it holds none and
+// then ends the transaction it started). Changes that are not committed are
+// not looked at.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class dbDatabase;
+
+std::vector<std::string> checkDatabase(dbDatabase& db);

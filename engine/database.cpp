@@ -1,0 +1,953 @@
+// dbDatabase: opening, closing, the lock protocol, commit, rollback and
+// recovery. Allocation lives in allocator.cpp.
+//
+// The order of writes in a commit, and why a crash at any point is safe:
+//  1. Every change of the transaction went to fresh space (copy on write)
+//     or to objects created in this transaction; the committed objects and
+//     the committed index are untouched, except for the `next` link of a
+//     table's committed last row, which recovery resets.
+//  2. The old copies are freed in the working bitmap only (the committed
+//     bitmap pages are themselves untouched objects).
+//  3. The whole mapping is flushed: the new state is on disk, unreferenced.
+//  4. The header's `curr` flips to the working root and is flushed: this
+//     single aligned word is the commit point. Before it, the file's
+//     committed state is the old one; after it, the new one.
+//  5. The new working root is prepared from the committed one. A crash here
+//     is repaired by recovery, which rebuilds the working root from the
+//     committed root whenever a dirty file is opened.
+#include "database.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "monitor.h"
+
+namespace {
+
+int currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+
+// The metatable's own field list: name, type code, offset, size.
+struct MetaField {
+    const char* name;
+    int type;
+    offs_t offset;
+    offs_t size;
+};
+constexpr MetaField kMetaFields[16] = {
+    {"name", 7, 12, 8},
+    {"fields", 9, 20, 8},
+    {"fields[]", 19, 0, 44},
+    {"fields[].name", 7, 0, 8},
+    {"fields[].tableName", 7, 8, 8},
+    {"fields[].inverse", 7, 16, 8},
+    {"fields[].type", 3, 24, 4},
+    {"fields[].offset", 3, 28, 4},
+    {"fields[].size", 3, 32, 4},
+    {"fields[].hashTable", 8, 36, 4},
+    {"fields[].tTree", 8, 40, 4},
+    {"fixedSize", 3, 28, 4},
+    {"nRows", 3, 32, 4},
+    {"nColumns", 3, 36, 4},
+    {"firstRow", 8, 40, 4},
+    {"lastRow", 8, 44, 4},
+};
+
+}  // namespace
+
+dbDatabase::dbDatabase(dbAccessType type, size_t dbInitSize, size_t dbExtensionQuantum, size_t dbInitIndexSize,
+                       int nThreads)
+    : accessType(type),
+      initSize(dbInitSize),
+      extensionQuantum(dbExtensionQuantum),
+      initIndexSize(dbInitIndexSize),
+      nThreads(nThreads <= 0 ? static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)) : (nThreads > 64 ? 64 : nThreads)) {}
+
+dbDatabase::~dbDatabase() {
+    // Memory only: the file is not closed here.
+    while (threadContextList) {
+        dbDatabaseThreadContext* ctx = threadContextList;
+        threadContextList = ctx->next;
+        delete ctx;
+    }
+    threadContext.set(nullptr);
+}
+
+void dbDatabase::handleError(dbErrorClass error, const char* msg, int arg) {
+    switch (error) {
+        case NoError:
+            return;
+        case QueryError:
+            fprintf(stderr, "%s in position %d\n", msg, arg);
+            return;
+        case ArithmeticError:
+            fprintf(stderr, "%s\n", msg);
+            break;
+        case IndexOutOfRangeError:
+            fprintf(stderr, "Index %d is out of range\n", arg);
+            break;
+        case DatabaseOpenError:
+            fprintf(stderr, "%s\n", msg);
+            return;
+        case FileError: {
+            const char* text = strerror(arg);
+            if (text)
+                fprintf(stderr, "%s: %s\n", msg, text);
+            else
+                fprintf(stderr, "%s: unknown error code %u\n", msg, static_cast<unsigned>(arg));
+            break;
+        }
+        case OutOfMemoryError:
+            fprintf(stderr, "Not enough memory: failed to allocate %d bytes\n", arg);
+            break;
+        case Deadlock:
+            fprintf(stderr, "Deadlock is caused by upgrading shared locks to exclusive\n");
+            msg = "Deadlock is caused by upgrading shared locks to exclusive";
+            break;
+        case NullReferenceError:
+            fprintf(stderr, "Null object reference is accessed\n");
+            break;
+        case LockRevoked:
+            fprintf(stderr, "Lock is revoked by some other client\n");
+            msg = "Lock is revoked by some other client";
+            break;
+        case FileLimitExeeded:
+            return;
+        case InconsistentInverseReference:
+            fprintf(stderr, "%s\n", msg);
+            return;
+        case DatabaseReadOnly:
+            fprintf(stderr, "Attempt to modify readonly database\n");
+            msg = "Attempt to modify readonly database";
+            break;
+    }
+    throw dbException(error, msg, arg);
+}
+
+// ---- Thread contexts -------------------------------------------------------
+
+void dbDatabase::attach() {
+    if (threadContext.get()) return;
+    auto* ctx = new dbDatabaseThreadContext;
+    ctx->threadId = currentThreadId();
+    {
+        dbCriticalSection cs(threadContextListMutex);
+        ctx->next = threadContextList;
+        threadContextList = ctx;
+    }
+    threadContext.set(ctx);
+}
+
+void dbDatabase::detach(int flags) {
+    dbDatabaseThreadContext* ctx = threadContext.get();
+    if (!ctx) return;
+    if (flags & COMMIT) {
+        commit();
+    } else if (monitor && monitor->shared()) {
+        monitor->enter();
+        (*monitor)->uncommittedChanges = 1;
+        if (ctx->readAccess || ctx->writeAccess) ctx->concurrentId = (*monitor)->modCount;
+        monitor->leave();
+        endTransaction(ctx);
+    }
+    if (flags & DESTROY_CONTEXT) {
+        {
+            dbCriticalSection cs(threadContextListMutex);
+            for (dbDatabaseThreadContext** pp = &threadContextList; *pp; pp = &(*pp)->next)
+                if (*pp == ctx) {
+                    *pp = ctx->next;
+                    break;
+                }
+        }
+        delete ctx;
+        threadContext.set(nullptr);
+    }
+}
+
+// ---- The lock protocol -----------------------------------------------------
+
+bool dbDatabase::beginTransaction(dbLockType mode) {
+    if (!opened && !monitor) handleError(NoError);
+    attach();
+    dbDatabaseThreadContext* ctx = threadContext.get();
+    dbMonitorLink& mon = *monitor;
+    int tid = ctx->threadId;
+    bool recovered = false;
+
+    if (mode != dbSharedLock) {
+        if (!ctx->writeAccess) {
+            if (accessType == dbReadOnly || accessType == dbConcurrentRead) handleError(DatabaseReadOnly);
+            mon.enter();
+            dbMonitorSlot& me = mon.mySlot();
+            if (ctx->readAccess) {
+                if (mon->nReaders == 1) {
+                    mon->nReaders = 0;
+                    me.readers--;
+                } else if (mon->waitForUpgrade) {
+                    mon.leave();
+                    handleError(Deadlock);
+                } else {
+                    mon->waitForUpgrade = 1;
+                    mon->nWaitWriters++;
+                    me.waitUpgrade = 1;
+                    me.waitWriters++;
+                    while (!(mon->nWriters == 0 && mon->nReaders == 1)) mon.wait();
+                    mon->waitForUpgrade = 0;
+                    mon->nWaitWriters--;
+                    me.waitUpgrade = 0;
+                    me.waitWriters--;
+                    mon->nReaders = 0;
+                    me.readers--;
+                }
+                ctx->readAccess = false;
+            } else if (mon->nWriters != 0 || mon->nReaders != 0 || mon->waitForUpgrade) {
+                mon->nWaitWriters++;
+                me.waitWriters++;
+                while (mon->nWriters != 0 || mon->nReaders != 0 || mon->waitForUpgrade) mon.wait();
+                mon->nWaitWriters--;
+                me.waitWriters--;
+            }
+            mon->nWriters = 1;
+            me.writer = 1;
+            mon->ownerThread = tid;
+            mon.shared()->ownerSlot = mon.slotNo();
+            ctx->writeAccess = true;
+            if (mon.shared()->needRecovery) {
+                // The previous writer died holding the lock: its working
+                // state is garbage, the committed state is intact.
+                remapIfNeeded();
+                recovery();
+                mon.shared()->needRecovery = 0;
+                memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
+                mon->curr = header->curr;
+                mon->commitInProgress = 0;
+                recovered = true;
+            }
+            mon.leave();
+        } else if (mon->ownerThread != tid) {
+            handleError(LockRevoked);
+        }
+    } else if (!ctx->readAccess && !ctx->writeAccess) {
+        mon.enter();
+        dbMonitorSlot& me = mon.mySlot();
+        if (mon->nWriters != 0 || mon->nWaitWriters != 0) {
+            mon->nWaitReaders++;
+            me.waitReaders++;
+            while (mon->nWriters != 0 || (mon->nWaitWriters != 0 && !mon->commitInProgress)) mon.wait();
+            mon->nWaitReaders--;
+            me.waitReaders--;
+        }
+        mon->nReaders++;
+        me.readers++;
+        ctx->readAccess = true;
+        if (mon.shared()->needRecovery && (accessType == dbAllAccess || accessType == dbConcurrentUpdate)) {
+            remapIfNeeded();
+            recovery();
+            mon.shared()->needRecovery = 0;
+            memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
+            mon->curr = header->curr;
+            recovered = true;
+        }
+        mon.leave();
+    }
+    if (mode == dbCommitLock) return true;
+    if (!recovered) {
+        try {
+            remapIfNeeded();
+        } catch (dbException&) {
+            endTransaction(ctx);
+            return false;
+        }
+    }
+    mon.enter();
+    refreshIndexPointers();
+    mon.leave();
+    return true;
+}
+
+void dbDatabase::endTransaction(dbDatabaseThreadContext* ctx) {
+    if (!ctx) return;
+    while (!ctx->cursors.empty()) {
+        dbCursorLink* c = ctx->cursors.first();
+        c->reset();
+        c->unlinkCursor();  // a cursor that forgot to unlink must not loop us
+    }
+    if (!ctx->readAccess && !ctx->writeAccess) return;
+    dbMonitorLink& mon = *monitor;
+    mon.enter();
+    dbMonitorSlot& me = mon.mySlot();
+    if (ctx->writeAccess) {
+        mon->nWriters -= 1;
+        mon->ownerThread = 0;
+        mon.shared()->ownerSlot = -1;
+        me.writer = 0;
+    } else if (ctx->readAccess) {
+        mon->nReaders -= 1;
+        me.readers -= 1;
+    }
+    ctx->readAccess = ctx->writeAccess = false;
+    mon.notifyAll();
+    mon.leave();
+}
+
+int dbDatabase::getUserCount() {
+    if (!monitor || !monitor->shared()) return 0;
+    monitor->enter();
+    int n = monitor->liveUsers();
+    (*monitor)->users = n;
+    monitor->leave();
+    return n;
+}
+
+// REQUIRES: inside the monitor's critical section, holding a lock.
+void dbDatabase::refreshIndexPointers() {
+    header = reinterpret_cast<dbHeader*>(baseAddr);
+    int c = (*monitor)->curr;
+    index[0] = reinterpret_cast<offs_t*>(baseAddr + header->root[0].index);
+    index[1] = reinterpret_cast<offs_t*>(baseAddr + header->root[1].index);
+    int w = (accessType == dbConcurrentRead) ? c : 1 - c;
+    currIndex = index[w];
+    currIndexSize = header->root[w].indexUsed;
+    committedIndexSize = header->root[c].indexUsed;
+}
+
+offs_t dbDatabase::committedPos(oid_t id) const { return index[header->curr][id]; }
+
+// ---- File mapping ----------------------------------------------------------
+
+void dbDatabase::flushMapping() {
+    if (baseAddr && accessType != dbReadOnly && accessType != dbConcurrentRead) {
+        if (msync(baseAddr, mappedSize, MS_SYNC) != 0) handleError(FileError, "Failed to flush database file", errno);
+    }
+}
+
+bool dbDatabase::mapFile(size_t size, bool writable) {
+    void* p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return false;
+    baseAddr = static_cast<char*>(p);
+    mappedSize = size;
+    header = reinterpret_cast<dbHeader*>(baseAddr);
+    // Fault the file in: one byte of every page.
+    char sink = 0;
+    for (size_t i = 0; i < size; i += dbPageSize) sink = static_cast<char>(sink + baseAddr[i]);
+    asm volatile("" : : "r"(sink));
+    return true;
+}
+
+// Another process grew the file: follow it to the new mapping.
+void dbDatabase::remapIfNeeded() {
+    int version = (*monitor)->mappingVersion;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) handleError(FileError, "Failed to reopen database file", errno);
+    size_t size = static_cast<size_t>(st.st_size);
+    if (version == mappedVersion && size == mappedSize) return;
+    if (size != mappedSize) {
+        char* oldBase = baseAddr;
+        size_t oldSize = mappedSize;
+        void* p = mremap(baseAddr, mappedSize, size, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) handleError(FileError, "Failed to reopen database file", errno);
+        baseAddr = static_cast<char*>(p);
+        mappedSize = size;
+        header = reinterpret_cast<dbHeader*>(baseAddr);
+        if (baseAddr != oldBase) fixupCursors(oldBase, oldSize, baseAddr);
+    }
+    mappedVersion = version;
+}
+
+void dbDatabase::fixupCursors(const char* oldBase, size_t oldSize, char* newBase) {
+    dbDatabaseThreadContext* ctx = threadContext.get();
+    if (!ctx) return;
+    for (dbCursorLink* c = ctx->cursors.first(); !ctx->cursors.isEnd(c); c = c->nextCursor())
+        c->fixupAddresses(oldBase, oldSize, newBase);
+}
+
+void dbDatabase::extend(offs_t size) {
+    if (header->used < size) header->used = size;
+    size_t current = mappedSize;
+    if (size <= current) return;
+    dbDatabaseThreadContext* ctx = threadContext.get();
+    if (ctx && ctx->readAccess && !ctx->writeAccess) beginTransaction(dbCommitLock);
+    size_t newSize = current * 2;
+    if (newSize > dbMaxFileSize) {
+        // Past the doubling limit the file grows by the extension quantum.
+        newSize = current + extensionQuantum;
+    }
+    if (newSize < size) newSize = dbAlign(size, extensionQuantum);
+    if (newSize > 0xFFFFF000ull) handleError(OutOfMemoryError, nullptr, static_cast<int>(size));
+    monitor->enter();
+    int version = ++(*monitor)->mappingVersion;
+    monitor->leave();
+    mappingName = databaseName + "." + std::to_string(version);
+    if (ftruncate(fd, static_cast<off_t>(newSize)) != 0) handleError(FileError, "Failed to extend file", errno);
+    char* oldBase = baseAddr;
+    size_t oldSize = mappedSize;
+    void* p = mremap(baseAddr, mappedSize, newSize, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) handleError(FileError, "Failed to extend file", errno);
+    baseAddr = static_cast<char*>(p);
+    mappedSize = newSize;
+    mappedVersion = version;
+    header = reinterpret_cast<dbHeader*>(baseAddr);
+    header->size = static_cast<offs_t>(newSize);
+    // The new length must survive a power cut along with what lies there.
+    fsync(fd);
+    if (baseAddr != oldBase) {
+        ptrdiff_t delta = baseAddr - oldBase;
+        index[0] = reinterpret_cast<offs_t*>(reinterpret_cast<char*>(index[0]) + delta);
+        index[1] = reinterpret_cast<offs_t*>(reinterpret_cast<char*>(index[1]) + delta);
+        currIndex = reinterpret_cast<offs_t*>(reinterpret_cast<char*>(currIndex) + delta);
+        fixupCursors(oldBase, oldSize, baseAddr);
+    }
+}
+
+// ---- Opening and closing ---------------------------------------------------
+
+void dbDatabase::initializeFile() {
+    // Step 1: sizes.
+    size_t n = initIndexSize < dbFirstUserId ? dbFirstUserId : initIndexSize;
+    n = dbAlign(n, dbHandlesPerPage);
+    size_t fileSize = initSize == 0 ? 1024 * 1024 : initSize;
+    if (fileSize < 16 * n) fileSize = 16 * n;
+    fileSize = dbAlign(fileSize, dbBitmapSegmentSize);
+    if (mappedSize < fileSize) {
+        if (ftruncate(fd, static_cast<off_t>(fileSize)) != 0) handleError(FileError, "Failed to extend file", errno);
+        void* p = mremap(baseAddr, mappedSize, fileSize, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) handleError(FileError, "Failed to extend file", errno);
+        baseAddr = static_cast<char*>(p);
+        mappedSize = fileSize;
+    }
+    memset(baseAddr, 0, mappedSize);
+    header = reinterpret_cast<dbHeader*>(baseAddr);
+
+    // Step 2: header and roots.
+    offs_t idx0 = dbPageSize, idx1 = static_cast<offs_t>(dbPageSize + 4 * n);
+    header->root[0] = dbRoot{idx0, idx1, static_cast<offs_t>(n), static_cast<offs_t>(n), dbFirstUserId, 0};
+    header->root[1] = dbRoot{idx1, idx0, static_cast<offs_t>(n), static_cast<offs_t>(n), dbFirstUserId, 0};
+    header->curr = 0;
+    header->dirty = 0;
+    header->initialized = 0;
+    size_t pos = dbPageSize + 8 * n;
+    header->used = static_cast<offs_t>(pos);
+    header->versionMajor = 2;
+    header->versionMinor = 86;
+    header->size = static_cast<offs_t>(mappedSize);
+
+    // Step 3: bitmap pages behind the indexes.
+    size_t o = (pos + dbBitmapSegmentUsable - 1) / dbBitmapSegmentUsable;
+    index[0] = reinterpret_cast<offs_t*>(baseAddr + idx0);
+    index[1] = reinterpret_cast<offs_t*>(baseAddr + idx1);
+    currIndex = index[1];
+    offs_t* idx = currIndex;
+    idx[0] = dbFreeHandle;
+    idx[1] = dbFreeHandle;
+    for (size_t i = 0; i < dbBitmapPages; i++)
+        idx[dbBitmapId + i] = i < o ? static_cast<offs_t>(pos + i * dbPageSize) | dbPageObject : dbFreeHandle;
+    memset(baseAddr + pos, 0xFF, (o * dbPageSize + pos) / (dbAllocationQuantum * 8));
+    currIndexSize = dbFirstUserId;
+    committedIndexSize = 0;  // nothing is committed yet: no copy on write while formatting
+    maxHoleCache.assign(dbBitmapPages, INT32_MAX);
+    currRBitmapPage = currPBitmapPage = 0;
+    currRBitmapOffs = currPBitmapOffs = 0;
+
+    // Step 4: the metatable record as id 1.
+    size_t size = sizeof(dbTable) + 16 * sizeof(dbField) + strlen("Metatable") + 1;
+    for (const MetaField& f : kMetaFields) size += strlen(f.name) + 3;
+    header->dirty = 1;  // beginWrite must not flush a half-made header
+    modified = true;
+    offs_t metaPos = allocate(size);
+    idx = currIndex;
+    idx[dbMetaTableId] = metaPos;
+    auto* table = reinterpret_cast<dbTable*>(baseAddr + metaPos);
+    table->size = static_cast<offs_t>(size);
+    table->next = table->prev = 0;
+    offs_t strOffs = sizeof(dbTable) + 16 * sizeof(dbField);
+    table->name = {static_cast<offs_t>(strlen("Metatable") + 1), strOffs};
+    strcpy(reinterpret_cast<char*>(table) + strOffs, "Metatable");
+    strOffs += table->name.size;
+    table->fields = {16, sizeof(dbTable)};
+    table->fixedSize = sizeof(dbTable);
+    table->nRows = 0;
+    table->nColumns = 5;
+    table->firstRow = table->lastRow = 0;
+    dbField* field = table->fieldEntries();
+    for (int i = 0; i < 16; i++, field++) {
+        offs_t fieldOffs = static_cast<offs_t>(sizeof(dbTable) + i * sizeof(dbField));
+        size_t len = strlen(kMetaFields[i].name) + 1;
+        field->name = {static_cast<offs_t>(len), strOffs - fieldOffs};
+        strcpy(reinterpret_cast<char*>(table) + strOffs, kMetaFields[i].name);
+        strOffs += static_cast<offs_t>(len);
+        field->tableName = {1, strOffs - fieldOffs};
+        reinterpret_cast<char*>(table)[strOffs++] = '\0';
+        field->inverse = {1, strOffs - fieldOffs};
+        reinterpret_cast<char*>(table)[strOffs++] = '\0';
+        field->type = kMetaFields[i].type;
+        field->offset = kMetaFields[i].offset;
+        field->size = kMetaFields[i].size;
+        field->hashTable = 0;
+        field->tTree = 0;
+    }
+
+    // Step 5: both index copies equal, then the file counts as formatted.
+    memcpy(index[0], index[1], 4 * n);
+    flushMapping();
+    header->initialized = 1;
+    flushMapping();
+    committedIndexSize = currIndexSize;
+    modified = false;
+}
+
+// Bounds of a header we are about to trust: a damaged file must give a
+// message, never a read outside the mapping.
+static bool rootLooksSane(const dbRoot& r, size_t fileSize) {
+    if (r.index % 8 || r.shadowIndex % 8) return false;
+    if (r.indexSize < dbFirstUserId || r.shadowIndexSize < dbFirstUserId) return false;
+    if (r.indexSize % dbHandlesPerPage || r.shadowIndexSize % dbHandlesPerPage) return false;
+    if (uint64_t(r.index) + 4ull * r.indexSize > fileSize) return false;
+    if (uint64_t(r.shadowIndex) + 4ull * r.shadowIndexSize > fileSize) return false;
+    if (r.index < dbPageSize || r.shadowIndex < dbPageSize) return false;
+    if (r.indexUsed < dbFirstUserId || r.indexUsed > r.indexSize) return false;
+    if (r.freeList >= r.indexUsed) return false;
+    return true;
+}
+
+bool dbDatabase::checkHeader(bool writable, std::string& problem) {
+    size_t fileSize = mappedSize;
+    const dbHeader& h = *header;
+    if (static_cast<uint32_t>(h.curr) > 1) {
+        problem = "Database file was corrupted: invalid root index";
+        return false;
+    }
+    int c = h.curr;
+    auto structureOk = [&] {
+        const dbRoot& rc = h.root[c];
+        const dbRoot& rw = h.root[1 - c];
+        return rootLooksSane(rc, fileSize) && rc.index == rw.shadowIndex && rc.shadowIndex == rw.index &&
+               rc.indexSize == rw.shadowIndexSize && rc.shadowIndexSize == rw.indexSize;
+    };
+    if (h.initialized == 1) {
+        if (h.dirty == 1) {
+            if (!writable) {
+                problem = "Can not open dirty file in read only moode";
+                return false;
+            }
+            if (!structureOk()) {
+                problem = "Database file was corrupted: invalid header";
+                return false;
+            }
+            header->size = static_cast<offs_t>(fileSize);
+            recovery();
+            return true;
+        }
+        if (h.size != fileSize) {
+            problem = "Database file was corrupted: file size in header differs from actual file size";
+            return false;
+        }
+        if (h.dirty != 0 || !structureOk()) {
+            problem = "Database file was corrupted: invalid header";
+            return false;
+        }
+        return true;
+    }
+    if (!writable) {
+        problem = "Can not open uninitialized file in read only mode";
+        return false;
+    }
+    // Format only a file that is ours to format: a blank one, or one whose
+    // formatting was cut short. Anything else is somebody's file.
+    bool blank = true;
+    for (size_t i = 0; i < sizeof(dbHeader) && i < fileSize; i++)
+        if (baseAddr[i] != 0) blank = false;
+    bool halfFormatted = h.initialized == 0 && h.versionMajor == 2 && h.versionMinor == 86 && h.curr == 0;
+    if (!blank && !halfFormatted) {
+        problem = "Database file was corrupted: invalid header";
+        return false;
+    }
+    initializeFile();
+    return true;
+}
+
+void dbDatabase::recovery() {
+    int c = header->curr, w = 1 - c;
+    header->size = static_cast<offs_t>(mappedSize);
+    dbRoot& rc = header->root[c];
+    dbRoot& rw = header->root[w];
+    rw.indexUsed = rc.indexUsed;
+    rw.freeList = rc.freeList;
+    rw.index = rc.shadowIndex;
+    rw.indexSize = rc.shadowIndexSize;
+    rw.shadowIndex = rc.index;
+    rw.shadowIndexSize = rc.indexSize;
+    index[c] = reinterpret_cast<offs_t*>(baseAddr + rc.index);
+    index[w] = reinterpret_cast<offs_t*>(baseAddr + rw.index);
+    for (oid_t i = 0; i < rc.indexUsed; i++)
+        if (index[w][i] != index[c][i]) index[w][i] = index[c][i];
+    currIndex = index[w];
+    currIndexSize = rc.indexUsed;
+    committedIndexSize = rc.indexUsed;
+    maxHoleCache.assign(dbBitmapPages, INT32_MAX);
+    currRBitmapPage = currPBitmapPage = 0;
+    currRBitmapOffs = currPBitmapOffs = 0;
+    restoreTablesConsistency();
+}
+
+void dbDatabase::restoreTablesConsistency() {
+    // Undo the one in-place change of a transaction: the `next` link that
+    // allocateRow wrote into the committed last row of a table.
+    auto fix = [&](oid_t tableId) {
+        dbTable* t = getTable(tableId);
+        if (t->lastRow != 0) {
+            dbRecord* last = getRow(t->lastRow);
+            if (last->next != 0) last->next = 0;
+        }
+    };
+    fix(dbMetaTableId);
+    dbTable* meta = getTable(dbMetaTableId);
+    oid_t id = meta->firstRow;
+    for (int n = meta->nRows; id != 0 && n > 0; n--) {
+        fix(id);
+        id = getRow(id)->next;
+    }
+}
+
+bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeoutMillis, unsigned commitDelaySec) {
+    if (opened) {
+        handleError(DatabaseOpenError, "Database is already opened");
+        return false;
+    }
+    databaseName = dbName ? dbName : "";
+    fileName = fName ? fName : databaseName + ".fdb";
+    lockTimeout = waitLockTimeoutMillis;
+    commitDelay = commitDelaySec;
+    tables = nullptr;
+    modified = false;
+    if (accessType == dbConcurrentUpdate || commitDelay != 0) {
+        handleError(DatabaseOpenError, "Concurrent update access and delayed commits are not supported");
+        return false;
+    }
+    bool writable = accessType == dbAllAccess;
+    std::error_code ec;
+    std::string absPath = std::filesystem::absolute(fileName, ec).lexically_normal().string();
+
+    monitor = std::make_unique<dbMonitorLink>();
+    bool first = false;
+    std::string err;
+    if (!monitor->open(databaseName, absPath, first, err)) {
+        handleError(DatabaseOpenError, err.c_str());
+        monitor.reset();
+        return false;
+    }
+    maxHoleCache.assign(dbBitmapPages, INT32_MAX);
+    currRBitmapPage = currPBitmapPage = 0;
+    currRBitmapOffs = currPBitmapOffs = 0;
+    reservedLocations.clear();
+    attach();
+
+    auto fail = [&](const char* msg) {
+        if (msg) handleError(DatabaseOpenError, msg);
+        if (baseAddr) munmap(baseAddr, mappedSize);
+        baseAddr = nullptr;
+        mappedSize = 0;
+        header = nullptr;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        detach(DESTROY_CONTEXT);
+        monitor.reset();
+        return false;
+    };
+
+    fd = ::open(fileName.c_str(), (writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(writable ? "Failed to create database file" : "Failed to open database file");
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("Failed to open database file");
+    if (static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFull) {
+        try {
+            throw dbException(0, "Database file is larger than 4 GiB");
+        } catch (dbException& e) {
+            return fail(e.getMsg());
+        }
+    }
+    size_t fileSize = static_cast<size_t>(st.st_size);
+    if (first) {
+        if (fileSize == 0) {
+            if (!writable) return fail("Can not open uninitialized file in read only mode");
+            size_t size = initSize ? initSize : 1024 * 1024;
+            if (ftruncate(fd, static_cast<off_t>(size)) != 0) return fail("Failed to create database file");
+            fileSize = size;
+        } else if (fileSize < sizeof(dbHeader)) {
+            return fail("Database file was corrupted: file size in header differs from actual file size");
+        }
+        if (!mapFile(fileSize, writable)) return fail("Failed to open database file");
+        mappedVersion = 1;
+        mappingName = databaseName + ".1";
+        std::string problem;
+        try {
+            if (!checkHeader(writable, problem)) return fail(problem.c_str());
+        } catch (dbException& e) {
+            return fail(e.getMsg() ? e.getMsg() : "Database file was corrupted: invalid header");
+        }
+        if (writable) futimens(fd, nullptr);
+        (*monitor)->curr = header->curr;
+        memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
+        opened = true;
+        bool ok = false;
+        try {
+            ok = loadSchema(true);
+        } catch (dbException& e) {
+            ok = false;
+        }
+        monitor->releaseInit();
+        if (!ok) {
+            opened = false;
+            return fail(nullptr);
+        }
+    } else {
+        if (fileSize < sizeof(dbHeader) || !mapFile(fileSize, writable)) return fail("Failed to open database file");
+        mappedVersion = (*monitor)->mappingVersion;
+        mappingName = databaseName + "." + std::to_string(mappedVersion);
+        opened = true;
+        bool ok = false;
+        try {
+            ok = loadSchema(false);
+        } catch (dbException& e) {
+            ok = false;
+        }
+        if (!ok) {
+            opened = false;
+            return fail(nullptr);
+        }
+    }
+    getUserCount();
+    return true;
+}
+
+void dbDatabase::close() {
+    if (!opened) return;
+    try {
+        detach(COMMIT | DESTROY_CONTEXT);
+    } catch (dbException&) {
+        // The commit failed and reported itself; the file stays dirty and
+        // the next open recovers the last committed state.
+    }
+    while (threadContextList) {
+        dbDatabaseThreadContext* ctx = threadContextList;
+        threadContextList = ctx->next;
+        delete ctx;
+    }
+    dbMonitorLink& mon = *monitor;
+    mon.enter();
+    mon->users = mon.liveUsers() - 1;
+    if (header->dirty && accessType == dbAllAccess && mon->nWriters == 0 && mon.liveUsers() == 1) {
+        flushMapping();
+        header->dirty = 0;
+        flushMapping();
+    }
+    mon.leave();
+    unbindTables();
+    munmap(baseAddr, mappedSize);
+    baseAddr = nullptr;
+    header = nullptr;
+    mappedSize = 0;
+    ::close(fd);
+    fd = -1;
+    monitor.reset();
+    opened = false;
+}
+
+void dbDatabase::touchFile() {
+    if (fd >= 0) futimens(fd, nullptr);
+}
+
+// ---- Commit and rollback ---------------------------------------------------
+
+void dbDatabase::setDirty() {
+    if (accessType == dbReadOnly || accessType == dbConcurrentRead) handleError(DatabaseReadOnly);
+    header->dirty = 1;
+    flushMapping();
+}
+
+void dbDatabase::beginWrite() {
+    if (header->dirty == 0) setDirty();
+    modified = true;
+}
+
+void dbDatabase::markDirtyPage(oid_t id) {
+    size_t page = id >> dbHandlesPerPageBits;
+    (*monitor)->dirtyPageMap[page >> 5] |= 1u << (page & 31);
+}
+
+bool dbDatabase::isDirtyPage(size_t page) const {
+    return ((*monitor)->dirtyPageMap[page >> 5] >> (page & 31)) & 1;
+}
+
+void dbDatabase::freeOldCopy(offs_t entry) {
+    offs_t pos = dbEntryOffset(entry);
+    offs_t kind = dbEntryKind(entry);
+    size_t size = kind == dbRecordObject ? reinterpret_cast<dbRecord*>(baseAddr + pos)->size
+                                         : dbInternalObjectSize[kind];
+    deallocate(pos, size);
+}
+
+void dbDatabase::commit() {
+    dbDatabaseThreadContext* ctx = threadContext.get();
+    if (!ctx || ctx->commitDelayed) return;
+    if (!opened) return;
+    dbMonitorLink& mon = *monitor;
+    if (ctx->writeAccess && mon->ownerThread != ctx->threadId) handleError(LockRevoked);
+    mon.enter();
+    bool hasWork = modified && !mon->commitInProgress &&
+                   (mon->uncommittedChanges || ctx->writeAccess || ctx->concurrentId == mon->modCount);
+    mon.leave();
+    if (!hasWork) {
+        endTransaction(ctx);
+        return;
+    }
+    if (!ctx->writeAccess) beginTransaction(dbCommitLock);
+    commitLocked(ctx);
+}
+
+void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
+    dbMonitorLink& mon = *monitor;
+    int c = header->curr, w = 1 - c;
+    oid_t committedUsed = committedIndexSize;
+
+    // Step 4: the working index grew; its shadow must grow too.
+    bool grew = header->root[w].indexSize > header->root[c].indexSize;
+    if (grew) {
+        size_t newSize = header->root[w].indexSize;
+        offs_t shadow = allocate(newSize * sizeof(offs_t));
+        offs_t oldIndex = header->root[c].index;
+        size_t oldSize = header->root[c].indexSize;
+        header->root[w].shadowIndex = shadow;
+        header->root[w].shadowIndexSize = static_cast<offs_t>(newSize);
+        deallocate(oldIndex, oldSize * sizeof(offs_t));
+    }
+
+    // Step 5: the exclusive lock becomes a shared one; readers may come in
+    // and see the state being committed.
+    mon.enter();
+    mon->commitInProgress = 1;
+    mon->nWriters -= 1;
+    mon->nReaders += 1;
+    mon->ownerThread = 0;
+    mon.shared()->ownerSlot = -1;
+    mon.mySlot().writer = 0;
+    mon.mySlot().readers += 1;
+    ctx->writeAccess = false;
+    ctx->readAccess = true;
+    mon.notifyAll();
+    mon.leave();
+
+    // Step 6: free the old copies of changed and deleted objects.
+    offs_t* committed = reinterpret_cast<offs_t*>(baseAddr + header->root[c].index);
+    size_t fullPages = committedUsed / dbHandlesPerPage;
+    for (size_t page = 0; page < fullPages; page++) {
+        if (!isDirtyPage(page)) continue;
+        for (oid_t i = static_cast<oid_t>(page * dbHandlesPerPage); i < (page + 1) * dbHandlesPerPage; i++) {
+            offs_t* working = reinterpret_cast<offs_t*>(baseAddr + header->root[w].index);
+            committed = reinterpret_cast<offs_t*>(baseAddr + header->root[c].index);
+            if (committed[i] != working[i] && !dbIsFreeEntry(committed[i])) freeOldCopy(committed[i]);
+        }
+    }
+    for (oid_t i = static_cast<oid_t>(fullPages * dbHandlesPerPage); i < committedUsed; i++) {
+        offs_t* working = reinterpret_cast<offs_t*>(baseAddr + header->root[w].index);
+        committed = reinterpret_cast<offs_t*>(baseAddr + header->root[c].index);
+        if (committed[i] != working[i] && !dbIsFreeEntry(committed[i])) freeOldCopy(committed[i]);
+    }
+
+    // Steps 7 and 8: everything on disk, then the commit point.
+    flushMapping();
+    header->curr = w;
+    flushMapping();
+
+    // Step 9: the next working state in root c.
+    dbRoot& rc = header->root[c];
+    dbRoot& rw = header->root[w];
+    rc.indexUsed = rw.indexUsed;
+    rc.freeList = rw.freeList;
+    offs_t* from = reinterpret_cast<offs_t*>(baseAddr + rw.index);
+    if (!grew) {
+        offs_t* to = reinterpret_cast<offs_t*>(baseAddr + rc.index);
+        size_t used = rw.indexUsed;
+        size_t pages = used / dbHandlesPerPage;
+        for (size_t page = 0; page < pages; page++) {
+            if (isDirtyPage(page)) {
+                memcpy(to + page * dbHandlesPerPage, from + page * dbHandlesPerPage, dbPageSize);
+                (*monitor)->dirtyPageMap[page >> 5] &= ~(1u << (page & 31));
+            }
+        }
+        memcpy(to + pages * dbHandlesPerPage, from + pages * dbHandlesPerPage,
+               (used - pages * dbHandlesPerPage) * sizeof(offs_t));
+        (*monitor)->dirtyPageMap[pages >> 5] &= ~(1u << (pages & 31));
+        for (size_t page = pages + 1; page < rw.indexSize / dbHandlesPerPage; page++)
+            (*monitor)->dirtyPageMap[page >> 5] &= ~(1u << (page & 31));
+    } else {
+        rc.index = rw.shadowIndex;
+        rc.indexSize = rw.shadowIndexSize;
+        rc.shadowIndex = rw.index;
+        rc.shadowIndexSize = rw.indexSize;
+        memcpy(baseAddr + rc.index, from, rw.indexUsed * sizeof(offs_t));
+        memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
+    }
+
+    // Step 10.
+    mon.enter();
+    modified = false;
+    mon->uncommittedChanges = 0;
+    mon->commitInProgress = 0;
+    mon->curr = w;
+    mon->modCount += 1;
+    refreshIndexPointers();
+    mon.leave();
+
+    // Step 11.
+    endTransaction(ctx);
+}
+
+void dbDatabase::rollback() {
+    dbDatabaseThreadContext* ctx = threadContext.get();
+    if (!opened) return;
+    if (!ctx) return;
+    dbMonitorLink& mon = *monitor;
+    mon.enter();
+    bool hasWork = modified && (mon->uncommittedChanges || ctx->writeAccess || ctx->concurrentId == mon->modCount);
+    mon.leave();
+    if (hasWork) {
+        if (!ctx->writeAccess) beginTransaction(dbCommitLock);
+        currRBitmapPage = currPBitmapPage = 0;
+        currRBitmapOffs = currPBitmapOffs = 0;
+        int c = header->curr, w = 1 - c;
+        dbRoot& rc = header->root[c];
+        dbRoot& rw = header->root[w];
+        offs_t* committed = reinterpret_cast<offs_t*>(baseAddr + rc.index);
+        if (rw.index == rc.shadowIndex) {
+            offs_t* working = reinterpret_cast<offs_t*>(baseAddr + rw.index);
+            size_t pages = rw.indexSize / dbHandlesPerPage;
+            for (size_t page = 0; page < pages; page++)
+                if (isDirtyPage(page))
+                    memcpy(working + page * dbHandlesPerPage, committed + page * dbHandlesPerPage, dbPageSize);
+        } else {
+            size_t pages = (rc.indexUsed + dbHandlesPerPage - 1) / dbHandlesPerPage;
+            memcpy(baseAddr + rc.shadowIndex, committed, pages * dbPageSize);
+        }
+        rw.indexSize = rc.shadowIndexSize;
+        rw.indexUsed = rc.indexUsed;
+        rw.freeList = rc.freeList;
+        rw.index = rc.shadowIndex;
+        mon.enter();
+        memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
+        modified = false;
+        mon->uncommittedChanges = 0;
+        mon->modCount += 1;
+        refreshIndexPointers();
+        mon.leave();
+        restoreTablesConsistency();
+    }
+    endTransaction(ctx);
+}

@@ -1,0 +1,241 @@
+// dbDatabase: one database file mapped whole into memory, with shadow-paged
+// transactions.
+//
+// Every stored thing is an object with a 32-bit id; the object index turns
+// an id into the object's offset. There are two copies of the index: root
+// `curr` of the header describes the committed state, the other root the
+// working state of the transaction in progress. A committed object is never
+// changed in place: getForUpdate() copies it to fresh space and points the
+// working index at the copy. Commit makes the working state durable and then
+// flips the header's `curr` — that one word is the commit point.
+//
+// Threads: a thread must be attached (open attaches the opening thread).
+// All changes run under the exclusive lock, taken implicitly by the first
+// change; reads take the shared lock. commit() and rollback() end the
+// thread's transaction and reset every cursor of the thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cursor_link.h"
+#include "exception.h"
+#include "file_format.h"
+#include "sync.h"
+
+class dbMonitorLink;
+class dbTableDescriptor;
+class dbFieldDescriptor;
+class dbAnyCursor;
+
+// One per thread and database: which lock the thread holds and which
+// cursors it has open.
+struct dbDatabaseThreadContext {
+    dbDatabaseThreadContext* next = nullptr;
+    bool readAccess = false;
+    bool writeAccess = false;
+    int concurrentId = 0;
+    bool mutatorCSLocked = false;
+    dbCursorList cursors;
+    int threadId = 0;
+    bool commitDelayed = false;
+    bool removeContext = false;
+};
+
+class dbDatabase {
+public:
+    enum dbAccessType { dbReadOnly = 0, dbAllAccess = 1, dbConcurrentRead = 2, dbConcurrentUpdate = 3 };
+
+    enum dbErrorClass {
+        NoError = 0,
+        QueryError = 1,
+        ArithmeticError = 2,
+        IndexOutOfRangeError = 3,
+        DatabaseOpenError = 4,
+        FileError = 5,
+        OutOfMemoryError = 6,
+        Deadlock = 7,
+        NullReferenceError = 8,
+        LockRevoked = 9,
+        FileLimitExeeded = 10,
+        InconsistentInverseReference = 11,
+        DatabaseReadOnly = 12,
+    };
+
+    static constexpr int dbWaitForever = -1;
+
+    explicit dbDatabase(dbAccessType type = dbAllAccess, size_t dbInitSize = 1024 * 1024,
+                        size_t dbExtensionQuantum = 4 * 1024 * 1024, size_t dbInitIndexSize = 64 * 1024,
+                        int nThreads = 1);
+    // Reports an error: writes its line to standard error, then throws a
+    // dbException for codes 2, 3, 5, 6, 7, 8, 9 and 12 and returns otherwise.
+    virtual void handleError(dbErrorClass error, const char* msg = nullptr, int arg = 0);
+    // Releases memory only; does not close the file.
+    virtual ~dbDatabase();
+
+    dbDatabase(const dbDatabase&) = delete;
+    dbDatabase& operator=(const dbDatabase&) = delete;
+
+    // REQUIRES: not open. `fileName` defaults to "<databaseName>.fdb".
+    bool open(const char* databaseName, const char* fileName = nullptr, int waitLockTimeoutMillis = dbWaitForever,
+              unsigned commitDelaySec = 0);
+    void close();
+    void commit();
+    void rollback();
+    // Sets the file's last-write time to now.
+    void touchFile();
+
+    void attach();
+    enum { COMMIT = 1, DESTROY_CONTEXT = 2 };
+    void detach(int flags = COMMIT | DESTROY_CONTEXT);
+    // Takes the exclusive lock for the calling thread's transaction.
+    void lock() { beginTransaction(dbExclusiveLock); }
+    // Processes that have this database open (live ones only).
+    int getUserCount();
+
+    bool isOpen() const { return opened; }
+    dbAccessType getAccessType() const { return accessType; }
+    const std::string& getDatabaseName() const { return databaseName; }
+    const std::string& getFileName() const { return fileName; }
+
+    // ---- Internal operations of the store (tables, cursors, indexes) ----
+
+    // Address of a committed or already copied object.
+    // Throws dbException(0) on a free entry or an offset outside the file.
+    byte* get(oid_t id);
+    // Address of an object of any kind (index nodes, pages, ...).
+    byte* getObject(oid_t id);
+    dbRecord* getRow(oid_t id) { return reinterpret_cast<dbRecord*>(get(id)); }
+    dbTable* getTable(oid_t id) { return reinterpret_cast<dbTable*>(get(id)); }
+    // A writable copy of the object (copy on write, once per transaction).
+    byte* getForUpdate(oid_t id);
+    dbRecord* putRow(oid_t id) { return reinterpret_cast<dbRecord*>(getForUpdate(id)); }
+    dbTable* putTable(oid_t id) { return reinterpret_cast<dbTable*>(getForUpdate(id)); }
+
+    oid_t allocateId(int n = 1);
+    void freeId(oid_t id, int n = 1);
+    // Allocates size bytes; with an id, copies the object there and points
+    // its working entry at the new place (keeping the kind bits).
+    offs_t allocate(size_t size, oid_t id = 0);
+    void deallocate(offs_t pos, size_t size);
+    void extend(offs_t size);
+
+    // Objects other than rows (index nodes, pages): a new id with kind bits.
+    oid_t allocateObject(dbObjectKind kind);
+    // A record-kind object of the given size that is not a table row.
+    oid_t allocateRecordObject(size_t size);
+    // Frees an object of any kind and its id (copy-on-write aware).
+    void freeObject(oid_t id);
+
+    dbRecord* allocateRow(oid_t tableId, oid_t id, size_t size);
+    dbRecord* reallocateRow(oid_t id, size_t size);
+    void freeRow(oid_t tableId, oid_t id);
+
+    void beginWrite();
+
+    enum dbLockType { dbSharedLock = 0, dbExclusiveLock = 1, dbCommitLock = 2 };
+    bool beginTransaction(dbLockType mode);
+    void endTransaction() { endTransaction(threadContext.get()); }
+    void endTransaction(dbDatabaseThreadContext* ctx);
+
+    dbDatabaseThreadContext* getThreadContext() { return threadContext.get(); }
+
+    // Working-index access (REQUIRES: the calling thread holds a lock).
+    offs_t getPos(oid_t id) const { return currIndex[id]; }
+    void setPos(oid_t id, offs_t pos) { currIndex[id] = pos; }
+    offs_t committedPos(oid_t id) const;
+    oid_t getUsedIndexSize() const { return currIndexSize; }
+    char* getBase() const { return baseAddr; }
+    size_t getMappedSize() const { return mappedSize; }
+    const dbHeader* getHeader() const { return header; }
+    // Is `id` a live object of the current (working or committed) state?
+    bool isValidId(oid_t id) const;
+
+    // For tests and the administrator's tool.
+    void flushMapping();  // msync of the whole mapping (and fsync)
+    int64_t getAllocatedDelta() const { return allocatedDelta; }
+
+    // ---- Tables and records: kept by the table descriptors' module ----
+    bool loadSchema(bool changesAllowed);
+    void unbindTables();  // run by close()
+    oid_t insertRecord(dbTableDescriptor* table, const void* record);
+    void updateRecord(oid_t id, dbTableDescriptor* table, const void* record);
+    void removeRecord(dbTableDescriptor* table, oid_t id);
+    dbTableDescriptor* tables = nullptr;        // descriptors bound to this database
+    oid_t updatedRecordId = 0;                  // record whose update is in progress
+    std::vector<oid_t> removedRecords;          // chain of records being removed
+    bool schemaChangesAllowed = true;
+
+protected:
+    friend class dbMonitorLink;
+
+    void initializeFile();
+    bool checkHeader(bool writable, std::string& problem);
+    void recovery();
+    void restoreTablesConsistency();
+    void refreshIndexPointers();
+    void fixupCursors(const char* oldBase, size_t oldSize, char* newBase);
+    void releaseLocks(dbDatabaseThreadContext* ctx) { endTransaction(ctx); }
+    bool mapFile(size_t size, bool create);
+    void remapIfNeeded();
+    void setDirty();
+    void markDirtyPage(oid_t id);
+    bool isDirtyPage(size_t page) const;
+    void makeBitmapWritable(offs_t pos, size_t size);
+    byte* bitmapPageForUpdate(size_t pageNo);  // pageNo from 0
+    offs_t allocateFromBitmap(size_t size, bool pageAligned);
+    bool searchRange(size_t quanta, bool pageAligned, size_t fromPage, size_t fromByte, size_t toPage,
+                     offs_t& found);
+    offs_t growForAllocation(size_t size);
+    void setBits(offs_t pos, size_t quanta);
+    size_t lastBitmapPage() const;
+    void freeOldCopy(offs_t entry);
+    void commitLocked(dbDatabaseThreadContext* ctx);
+
+    dbAccessType accessType;
+    size_t initSize;
+    size_t extensionQuantum;
+    size_t initIndexSize;
+    int nThreads;
+
+    std::string databaseName;
+    std::string fileName;
+    std::string mappingName;
+    int lockTimeout = dbWaitForever;
+    unsigned commitDelay = 0;
+
+    int fd = -1;
+    char* baseAddr = nullptr;
+    size_t mappedSize = 0;
+    int mappedVersion = 0;
+    dbHeader* header = nullptr;
+    offs_t* index[2] = {nullptr, nullptr};
+    offs_t* currIndex = nullptr;      // the working index
+    oid_t currIndexSize = 0;          // the working index's used count
+    oid_t committedIndexSize = 0;     // the committed used count at transaction start
+    bool modified = false;
+    bool opened = false;
+    int64_t allocatedDelta = 0;
+
+    // allocation cursors: [0] small objects, [1] page-sized requests
+    size_t currPBitmapPage = 0, currPBitmapOffs = 0;
+    size_t currRBitmapPage = 0, currRBitmapOffs = 0;
+    std::vector<int32_t> maxHoleCache;  // per bitmap page (from page 2)
+    struct dbLocation {
+        offs_t pos;
+        size_t size;
+    };
+    std::vector<dbLocation> reservedLocations;
+
+    std::unique_ptr<dbMonitorLink> monitor;
+    dbThreadContext<dbDatabaseThreadContext> threadContext;
+    dbDatabaseThreadContext* threadContextList = nullptr;
+    dbMutex threadContextListMutex;
+    dbMutex delayedCommitStartTimerMutex;
+    dbMutex delayedCommitStopTimerMutex;
+    dbMutex backupMutex;
+};

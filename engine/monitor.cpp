@@ -1,0 +1,260 @@
+#include "monitor.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kMagic = 0x4d4f4e31;  // "MON1"
+constexpr int kInitByte = 0;
+constexpr int kFirstSlotByte = 1;
+
+uint64_t fnv1a(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::string dbMonitorLink::sharedName(const std::string& databaseName, const std::string& absolutePath) {
+    // Names are unique per database file: two installations in two folders
+    // never share a monitor.
+    std::string safe;
+    for (char c : databaseName) safe += (isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    if (safe.size() > 64) safe.resize(64);
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(absolutePath)));
+    return "/brakmoor." + safe + "." + hash + ".dm";
+}
+
+dbMonitorLink::~dbMonitorLink() { close(); }
+
+bool dbMonitorLink::lockByte(int byteNo, short type, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byteNo;
+    fl.l_len = 1;
+    while (fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+void dbMonitorLink::unlockByte(int byteNo) { lockByte(byteNo, F_UNLCK, false); }
+
+bool dbMonitorLink::slotAlive(int slot) const {
+    if (slot == slot_) return true;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kFirstSlotByte + slot;
+    fl.l_len = 1;
+    if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return true;  // cannot tell: assume alive
+    return fl.l_type != F_UNLCK;
+}
+
+bool dbMonitorLink::open(const std::string& databaseName, const std::string& absolutePath, bool& first,
+                         std::string& error) {
+    name_ = sharedName(databaseName, absolutePath);
+    for (int attempt = 0; attempt < 100; attempt++) {
+        fd_ = shm_open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error = "Failed to start database initialization";
+            return false;
+        }
+        if (!lockByte(kInitByte, F_WRLCK, true)) {
+            error = "Failed to start database initialization";
+            ::close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        // The last user may have unlinked the object between our open and
+        // our lock: then start again on the current one.
+        struct stat mine {}, current {};
+        std::string path = "/dev/shm" + name_;
+        if (fstat(fd_, &mine) == 0 && stat(path.c_str(), &current) == 0 && mine.st_ino == current.st_ino) break;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0) {
+        error = "Failed to start database initialization";
+        return false;
+    }
+    initLocked_ = true;
+
+    bool alone = true;
+    int freeSlot = -1;
+    for (int s = 0; s < dbMaxMonitorSlots; s++) {
+        slot_ = -1;
+        if (slotAlive(s))
+            alone = false;
+        else if (freeSlot < 0)
+            freeSlot = s;
+    }
+    if (freeSlot < 0 || !lockByte(kFirstSlotByte + freeSlot, F_RDLCK, false)) {
+        error = "Failed to open database monitor";
+        releaseInit();
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    slot_ = freeSlot;
+
+    struct stat st {};
+    fstat(fd_, &st);
+    if (alone || st.st_size != static_cast<off_t>(sizeof(dbMonitorShared))) {
+        if (!alone) {
+            // Someone is attached, yet the block is not ours to trust.
+            error = "Failed to open database monitor";
+            close();
+            return false;
+        }
+        if (ftruncate(fd_, sizeof(dbMonitorShared)) != 0) {
+            error = "Failed to open database monitor";
+            close();
+            return false;
+        }
+    }
+    void* p = mmap(nullptr, sizeof(dbMonitorShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) {
+        error = "Failed to open database monitor";
+        close();
+        return false;
+    }
+    shared_ = static_cast<dbMonitorShared*>(p);
+    if (alone) {
+        // Whatever a dead process left here is stale: start afresh.
+        memset(shared_, 0, sizeof(dbMonitorShared));
+        pthread_mutexattr_t ma;
+        pthread_mutexattr_init(&ma);
+        pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
+        pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
+        pthread_mutexattr_settype(&ma, PTHREAD_MUTEX_ERRORCHECK);
+        pthread_mutex_init(&shared_->cs, &ma);
+        pthread_mutexattr_destroy(&ma);
+        pthread_condattr_t ca;
+        pthread_condattr_init(&ca);
+        pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
+        pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
+        pthread_cond_init(&shared_->changed, &ca);
+        pthread_condattr_destroy(&ca);
+        shared_->m.csCounter = 1;
+        shared_->m.modCount = 1;
+        shared_->m.mappingVersion = 1;
+        shared_->ownerSlot = -1;
+        shared_->magic = kMagic;
+    } else if (shared_->magic != kMagic) {
+        error = "Failed to open database monitor";
+        close();
+        return false;
+    }
+    first = alone;
+    enter();
+    dbMonitorSlot& me = shared_->slots[slot_];
+    memset(&me, 0, sizeof me);
+    me.pid = getpid();
+    leave();
+    if (!alone) releaseInit();
+    return true;
+}
+
+void dbMonitorLink::releaseInit() {
+    if (initLocked_) {
+        unlockByte(kInitByte);
+        initLocked_ = false;
+    }
+}
+
+void dbMonitorLink::close() {
+    if (fd_ < 0) return;
+    if (!initLocked_) initLocked_ = lockByte(kInitByte, F_WRLCK, true);
+    bool someoneElse = false;
+    if (shared_) {
+        enter();
+        memset(&shared_->slots[slot_], 0, sizeof(dbMonitorSlot));
+        leave();
+        for (int s = 0; s < dbMaxMonitorSlots; s++)
+            if (s != slot_ && slotAlive(s)) someoneElse = true;
+        munmap(shared_, sizeof(dbMonitorShared));
+        shared_ = nullptr;
+    } else {
+        for (int s = 0; s < dbMaxMonitorSlots; s++)
+            if (s != slot_ && slotAlive(s)) someoneElse = true;
+    }
+    // Holding the initialisation lock, nobody can be attaching right now.
+    if (!someoneElse) shm_unlink(name_.c_str());
+    if (slot_ >= 0) unlockByte(kFirstSlotByte + slot_);
+    slot_ = -1;
+    releaseInit();
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void dbMonitorLink::enter() {
+    int rc = pthread_mutex_lock(&shared_->cs);
+    if (rc == EOWNERDEAD) {
+        // The previous holder died inside the critical section.
+        pthread_mutex_consistent(&shared_->cs);
+        reapDead();
+    }
+}
+
+void dbMonitorLink::leave() { pthread_mutex_unlock(&shared_->cs); }
+
+void dbMonitorLink::notifyAll() { pthread_cond_broadcast(&shared_->changed); }
+
+void dbMonitorLink::wait(int sliceMillis) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    ts.tv_nsec += static_cast<long>(sliceMillis) * 1000000L;
+    ts.tv_sec += ts.tv_nsec / 1000000000L;
+    ts.tv_nsec %= 1000000000L;
+    int rc = pthread_cond_timedwait(&shared_->changed, &shared_->cs, &ts);
+    if (rc == EOWNERDEAD) pthread_mutex_consistent(&shared_->cs);
+    reapDead();
+}
+
+bool dbMonitorLink::reapDead() {
+    bool writerDied = false;
+    dbMonitor& m = shared_->m;
+    for (int s = 0; s < dbMaxMonitorSlots; s++) {
+        dbMonitorSlot& sl = shared_->slots[s];
+        if (sl.pid == 0 || slotAlive(s)) continue;
+        m.nReaders -= sl.readers;
+        m.nWaitReaders -= sl.waitReaders;
+        m.nWaitWriters -= sl.waitWriters;
+        if (sl.waitUpgrade) m.waitForUpgrade = 0;
+        if (sl.writer) {
+            m.nWriters = 0;
+            m.ownerThread = 0;
+            m.commitInProgress = 0;
+            shared_->ownerSlot = -1;
+            shared_->needRecovery = 1;
+            writerDied = true;
+        }
+        memset(&sl, 0, sizeof sl);
+        if (m.nReaders < 0) m.nReaders = 0;
+        if (m.nWaitReaders < 0) m.nWaitReaders = 0;
+        if (m.nWaitWriters < 0) m.nWaitWriters = 0;
+        notifyAll();
+    }
+    return writerDied;
+}
+
+int dbMonitorLink::liveUsers() {
+    int n = 0;
+    for (int s = 0; s < dbMaxMonitorSlots; s++)
+        if (shared_->slots[s].pid != 0 && slotAlive(s)) n++;
+    return n;
+}

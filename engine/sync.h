@@ -1,0 +1,78 @@
+// Small in-process synchronisation helpers of the store.
+//
+// dbMutex: a recursive lock that knows whether it is initialised; once
+// destroyed, lock and unlock do nothing (static objects may outlive it).
+// dbCriticalSection: locks a dbMutex for the lifetime of the guard.
+// dbThreadContext<T>: a per-thread slot holding a T*.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+class dbMutex {
+public:
+    dbMutex() : initialized_(true) {}
+    ~dbMutex() { initialized_ = false; }
+    dbMutex(const dbMutex&) = delete;
+    dbMutex& operator=(const dbMutex&) = delete;
+
+    void lock() {
+        if (initialized_) mutex_.lock();
+    }
+    void unlock() {
+        if (initialized_) mutex_.unlock();
+    }
+    bool isInitialized() const { return initialized_; }
+
+private:
+    std::recursive_mutex mutex_;
+    bool initialized_;
+};
+
+class dbCriticalSection {
+public:
+    explicit dbCriticalSection(dbMutex& m) : mutex_(m) { mutex_.lock(); }
+    ~dbCriticalSection() { mutex_.unlock(); }
+    dbCriticalSection(const dbCriticalSection&) = delete;
+    dbCriticalSection& operator=(const dbCriticalSection&) = delete;
+
+private:
+    dbMutex& mutex_;
+};
+
+// One slot per thread and per dbThreadContext object: a database keeps its
+// thread contexts here, the sort keeps its comparison context.
+template <class T>
+class dbThreadContext {
+public:
+    dbThreadContext() : key_(nextKey()) {}
+    dbThreadContext(const dbThreadContext&) = delete;
+    dbThreadContext& operator=(const dbThreadContext&) = delete;
+
+    T* get() const {
+        auto& m = slots();
+        auto it = m.find(key_);
+        return it == m.end() ? nullptr : it->second;
+    }
+    void set(T* value) {
+        if (value)
+            slots()[key_] = value;
+        else
+            slots().erase(key_);
+    }
+
+private:
+    // Keys are never reused, so a slot left behind by a destroyed owner can
+    // never be mistaken for a live one.
+    static uint64_t nextKey() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+    static std::unordered_map<uint64_t, T*>& slots() {
+        thread_local std::unordered_map<uint64_t, T*> m;
+        return m;
+    }
+    uint64_t key_;
+};
