@@ -341,6 +341,9 @@ offs_t dbDatabase::allocate(size_t size, oid_t id) {
         grown = true;
     }
     reservedLocations.push_back({pos, size});
+    // The bitmap covers more than the file: space found past its end
+    // needs the file to grow first.
+    if (pos + size > mappedSize) extend(static_cast<offs_t>(pos + size));
     if (id != 0) {
         offs_t e = currIndex[id];
         size_t objSize = objectSize(baseAddr, e);

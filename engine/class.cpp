@@ -294,7 +294,6 @@ size_t dbTableDescriptor::layoutFields(dbFieldDescriptor* list, const std::strin
             if (enclosing) enclosing->attr |= dbFieldDescriptor::hasVaryingComponents;
             fd->attr |= dbFieldDescriptor::hasVaryingComponents;
             dbFieldDescriptor* elem = fd->components;
-            elem->name = "[]";
             size_t eAppEnd = 0, eAppAlign = 1;
             // element descriptors follow the array in the field list
             layoutFields(elem, fd->longName, 0, 0, nullptr, true, tail, eAppEnd, eAppAlign);

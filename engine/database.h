@@ -165,6 +165,12 @@ public:
     oid_t insertRecord(dbTableDescriptor* table, const void* record);
     void updateRecord(oid_t id, dbTableDescriptor* table, const void* record);
     void removeRecord(dbTableDescriptor* table, oid_t id);
+    // Inverse-reference upkeep: `target` gains or loses `owner` in the
+    // inverse field of `field`. REQUIRES: the exclusive lock.
+    void insertInverseReference(dbFieldDescriptor* field, oid_t owner, oid_t target);
+    void removeInverseReference(dbFieldDescriptor* field, oid_t owner, oid_t target);
+    // Tells every cursor of the calling thread that `id` changed or went.
+    void notifyCursors(oid_t id, bool removed);
     dbTableDescriptor* tables = nullptr;        // descriptors bound to this database
     oid_t updatedRecordId = 0;                  // record whose update is in progress
     std::vector<oid_t> removedRecords;          // chain of records being removed
