@@ -224,11 +224,13 @@ WriteResult writeRtf(const QString& path, const ExportTable& table)
     return saveText(path, rtf);
 }
 
-WriteResult exportGrid(const QString& path, const TStringGrid& grid, const QStringList& headings,
-                       int lastTextColumn)
+namespace {
+using Writer = WriteResult (*)(const QString&, const ExportTable&);
+
+Writer writerFor(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    WriteResult (*writer)(const QString&, const ExportTable&) = nullptr;
+    Writer writer = nullptr;
     if (suffix == QLatin1String("xlsx"))
         writer = writeXlsx;
     else if (suffix == QLatin1String("csv"))
@@ -237,6 +239,19 @@ WriteResult exportGrid(const QString& path, const TStringGrid& grid, const QStri
         writer = writeHtml;
     else if (suffix == QLatin1String("doc") || suffix == QLatin1String("rtf"))
         writer = writeRtf;
+    return writer;
+}
+}  // namespace
+
+bool exportSupported(const QString& path)
+{
+    return writerFor(path) != nullptr;
+}
+
+WriteResult exportGrid(const QString& path, const TStringGrid& grid, const QStringList& headings,
+                       int lastTextColumn)
+{
+    const Writer writer = writerFor(path);
     if (!writer)
         return {false, QStringLiteral("不支援的檔案類型: %1").arg(QFileInfo(path).fileName())};
     const ExportTable table = buildExportTable(grid, headings, lastTextColumn);

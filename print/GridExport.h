@@ -44,6 +44,9 @@ WriteResult writeHtml(const QString& path, const ExportTable& table);
 // as \uN? escapes.
 WriteResult writeRtf(const QString& path, const ExportTable& table);
 
+// Whether exportGrid has a writer for the file name's ending.
+bool exportSupported(const QString& path);
+
 // Chooses the writer by the file name's ending (any case): .xlsx, .csv,
 // .htm/.html, .doc/.rtf. Any other ending writes nothing and fails.
 WriteResult exportGrid(const QString& path, const TStringGrid& grid, const QStringList& headings,

@@ -310,34 +310,39 @@ QImage PrintDocument::pageImage(int index, double dpi) const
     return image;
 }
 
-WriteResult PrintDocument::writePdf(const QString& path, int fromPage, int toPage) const
+QString PrintDocument::printTo(QPrinter& printer, int fromPage, int toPage) const
 {
     const int first = std::max(1, fromPage);
     const int last = toPage < 0 ? pageCount() : std::min(toPage, pageCount());
     if (first > last)
-        return {false, QStringLiteral("no pages to print (%1 to %2 of %3)").arg(fromPage).arg(toPage).arg(pageCount())};
+        return QStringLiteral("no pages to print (%1 to %2 of %3)").arg(fromPage).arg(toPage).arg(pageCount());
+    printer.setFullPage(true);   // canvas 0,0 is the paper's corner
+    printer.setPageLayout(QPageLayout(pageSize(), orientation_, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return QStringLiteral("cannot print on %1").arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
+    const double scale = printer.resolution() / unitsPerInch;
+    for (int p = first; p <= last; ++p) {
+        if (p > first && !printer.newPage())
+            return QStringLiteral("cannot start page %1").arg(p);
+        painter.save();
+        painter.scale(scale, scale);
+        renderPage(painter, p - 1);
+        painter.restore();
+    }
+    if (!painter.end())
+        return QStringLiteral("printing did not finish");
+    return {};
+}
 
+WriteResult PrintDocument::writePdf(const QString& path, int fromPage, int toPage) const
+{
     return writeReplacing(path, [&](const QString& tempPath) -> QString {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(tempPath);
-        printer.setFullPage(true);   // canvas 0,0 is the paper's corner
-        printer.setPageLayout(QPageLayout(pageSize(), orientation_, QMarginsF(0, 0, 0, 0)));
-        QPainter painter;
-        if (!painter.begin(&printer))
-            return QStringLiteral("cannot write %1").arg(tempPath);
-        const double scale = printer.resolution() / unitsPerInch;
-        for (int p = first; p <= last; ++p) {
-            if (p > first && !printer.newPage())
-                return QStringLiteral("cannot add a page to %1").arg(tempPath);
-            painter.save();
-            painter.scale(scale, scale);
-            renderPage(painter, p - 1);
-            painter.restore();
-        }
-        if (!painter.end())
-            return QStringLiteral("cannot finish %1").arg(tempPath);
-        return repairPdfFileToUnicode(tempPath);
+        const QString error = printTo(printer, fromPage, toPage);
+        return error.isEmpty() ? repairPdfFileToUnicode(tempPath) : error;
     });
 }
 

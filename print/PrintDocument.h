@@ -29,6 +29,7 @@
 #include "fileWrite.h"
 
 class QPainter;
+class QPrinter;
 class TStringGrid;
 
 struct PrintItem {
@@ -119,7 +120,10 @@ public:
     // Rendering. The painter works in canvas units; renderPage draws one page.
     void renderPage(QPainter& painter, int page) const;
     QImage pageImage(int page, double dpi = unitsPerInch) const;
-    // Pages fromPage..toPage (1-based, clamped to the document) to one PDF.
+    // Prints pages fromPage..toPage (1-based; a toPage past the end or -1
+    // means the last page) on a set-up printer; an empty text on success.
+    QString printTo(QPrinter& printer, int fromPage = 1, int toPage = -1) const;
+    // The same pages to one PDF file.
     WriteResult writePdf(const QString& path, int fromPage = 1, int toPage = -1) const;
     WriteResult writePng(const QString& path, int page, double dpi = unitsPerInch) const;
 

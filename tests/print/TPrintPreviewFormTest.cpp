@@ -1,0 +1,225 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "../ui/QtTestApp.h"
+#include "TPrintPreviewForm.h"
+#include "TStringGrid.h"
+#include "testFiles.h"
+
+namespace {
+
+// Answers the window's questions from a script and keeps what it said.
+struct Script {
+    QStringList messages;
+    QStringList questions;
+    QList<bool> answers;
+    QString exportName;
+    QString pdfName;
+    QStringList opened;
+
+    PreviewPrompts prompts()
+    {
+        PreviewPrompts p;
+        p.message = [this](QWidget*, const QString& t) { messages << t; };
+        p.askYesNo = [this](QWidget*, const QString& t) {
+            questions << t;
+            return answers.isEmpty() ? false : answers.takeFirst();
+        };
+        p.exportFileName = [this](QWidget*) { return exportName; };
+        p.pdfFileName = [this](QWidget*) { return pdfName; };
+        p.openFile = [this](const QString& path) { opened << path; };
+        return p;
+    }
+};
+
+struct MemoryStore : PreviewPaperStore {
+    std::optional<PreviewPaperSetting> kept;
+    int saves = 0;
+    std::optional<PreviewPaperSetting> load() override { return kept; }
+    void save(const PreviewPaperSetting& s) override
+    {
+        kept = s;
+        ++saves;
+    }
+};
+
+void threePages(TPrintPreviewForm& form)
+{
+    for (int p = 1; p <= 3; ++p) {
+        if (p > 1)
+            form.document().newPage();
+        form.document().drawText(50, 130, QStringLiteral("頁%1").arg(p), QFont());
+    }
+}
+
+}  // namespace
+
+TEST(TPrintPreviewForm, PagingButtonsStatusAndPageJump)
+{
+    Script script;
+    TPrintPreviewForm form(nullptr, nullptr, script.prompts());
+    threePages(form);
+    form.show();
+    EXPECT_EQ(form.pageCountPanel->text(), QStringLiteral("總 3 頁"));
+    EXPECT_EQ(form.toPage->text(), QStringLiteral("3"));
+    EXPECT_FALSE(form.exportButton->isVisible());   // no grid handed over
+    EXPECT_FALSE(form.uFirst->isEnabled());
+    EXPECT_TRUE(form.uLast->isEnabled());
+
+    form.uNext->click();
+    EXPECT_EQ(form.currentPagePanel->text(), QStringLiteral("第 2 頁"));
+    EXPECT_TRUE(form.uFirst->isEnabled() && form.uNext->isEnabled());
+    form.uLast->click();
+    EXPECT_FALSE(form.uNext->isEnabled() || form.uLast->isEnabled());
+    EXPECT_TRUE(form.uPrevious->isEnabled());
+
+    struct Jump { const char* text; int page; const char* message; };
+    const Jump jumps[] = {
+        {"0", 3, "頁數不能少過零."}, {"4", 3, "頁數不能太過總頁數."}, {"abc", 3, nullptr}, {"2", 2, nullptr},
+    };
+    for (const Jump& j : jumps) {
+        script.messages.clear();
+        form.fromPage->setText(QString::fromUtf8(j.text));
+        emit form.fromPage->returnPressed();
+        EXPECT_EQ(form.currentPageNumber(), j.page) << j.text;
+        EXPECT_EQ(script.messages, j.message ? QStringList{QString::fromUtf8(j.message)} : QStringList()) << j.text;
+        EXPECT_EQ(form.fromPage->selectedText(), form.fromPage->text());
+    }
+}
+
+TEST(TPrintPreviewForm, ZoomStepsAndStopsAtOneStep)
+{
+    Script script;
+    TPrintPreviewForm form(nullptr, nullptr, script.prompts());
+    EXPECT_EQ(form.zoom(), 80);
+    form.zoomIn->click();
+    EXPECT_EQ(form.zoom(), 90);
+    form.setZoom(20);
+    form.zoomOut->click();
+    EXPECT_EQ(form.zoom(), 10);
+    form.zoomOut->click();
+    EXPECT_EQ(form.zoom(), 10);
+}
+
+TEST(TPrintPreviewForm, PaperChoiceIsAppliedLoadedAndKept)
+{
+    Script script;
+    MemoryStore store;
+    store.kept = PreviewPaperSetting{static_cast<int>(PrintDocument::paperNames().indexOf(QStringLiteral("自定"))), 150, 100};
+    {
+        TPrintPreviewForm form(nullptr, &store, script.prompts());
+        EXPECT_EQ(form.pageSize->currentText(), QStringLiteral("自定"));
+        EXPECT_EQ(form.document().paperName(), QStringLiteral("自定"));
+        EXPECT_NEAR(form.document().pageWidth(), 378, 1);
+        EXPECT_FALSE(form.pageWidth->isReadOnly());
+
+        form.pageSize->setCurrentText(QStringLiteral("Letter"));
+        emit form.pageSize->activated(form.pageSize->currentIndex());
+        EXPECT_EQ(form.document().paperName(), QStringLiteral("Letter"));
+        EXPECT_EQ(form.pageHeight->text(), QStringLiteral("279.4"));
+        EXPECT_EQ(form.pageWidth->text(), QStringLiteral("215.9"));
+        EXPECT_TRUE(form.pageHeight->isReadOnly());
+
+        form.pageSize->setCurrentText(QStringLiteral("Legal"));
+        emit form.pageSize->activated(form.pageSize->currentIndex());
+        EXPECT_EQ(form.document().paperName(), QStringLiteral("Legal"));
+
+        form.pageSize->setCurrentText(QStringLiteral("自定"));
+        emit form.pageSize->activated(form.pageSize->currentIndex());
+        form.pageWidth->setText(QStringLiteral("1,000"));
+        emit form.pageWidth->returnPressed();
+        EXPECT_NEAR(form.document().paperSizeMm().width(), 1000, 0.01);
+        form.pageWidth->setText(QStringLiteral("寬"));   // unreadable: the paper stays
+        emit form.pageWidth->returnPressed();
+        EXPECT_NEAR(form.document().paperSizeMm().width(), 1000, 0.01);
+        form.pageWidth->setText(QStringLiteral("200"));
+
+        form.show();
+        form.reject();
+    }
+    ASSERT_EQ(store.saves, 1);
+    EXPECT_EQ(store.kept->pageSize, PrintDocument::paperNames().indexOf(QStringLiteral("自定")));
+    EXPECT_EQ(store.kept->pageWidth, 200);
+    EXPECT_EQ(store.kept->pageHeight, 355.6);   // the Legal height the boxes kept
+
+    {   // A window never shown keeps nothing (print at once).
+        TPrintPreviewForm form(nullptr, &store, script.prompts());
+    }
+    EXPECT_EQ(store.saves, 1);
+}
+
+TEST(TPrintPreviewForm, PrintRangeStopsAtTheLastPage)
+{
+    Script script;
+    TPrintPreviewForm form(nullptr, nullptr, script.prompts());
+    threePages(form);
+    form.show();
+    form.printer->setCurrentText(TPrintPreviewForm::pdfPrinter);
+    script.pdfName = scratchDir(QStringLiteral("preview-print")) + QStringLiteral("/range.pdf");
+    form.fromPage->setText(QStringLiteral("2"));
+    form.toPage->setText(QStringLiteral("99"));
+    form.printButton->click();
+    const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {script.pdfName, QStringLiteral("-")}));
+    EXPECT_EQ(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("頁\\d"))).size(), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("頁2")) && text.contains(QStringLiteral("頁3")));
+    EXPECT_FALSE(text.contains(QStringLiteral("頁1")));
+
+    form.toPage->setText(QStringLiteral("x"));
+    QFile::remove(script.pdfName);
+    form.printButton->click();
+    EXPECT_FALSE(QFile::exists(script.pdfName));   // nothing printed
+    EXPECT_EQ(script.messages.size(), 1);
+}
+
+TEST(TPrintPreviewForm, ExportAsksBeforeReplacingAndReportsFailure)
+{
+    Script script;
+    TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(4);
+    grid.setColWidth(0, 1);
+    for (int r = 0; r < 4; ++r)
+        grid.setCell(1, r, QStringLiteral("工人%1").arg(r));
+
+    {   // Without a grid there is nothing to export.
+        TPrintPreviewForm form(nullptr, nullptr, script.prompts());
+        form.exportButtonClick();
+        EXPECT_EQ(script.messages, QStringList{QStringLiteral("無法使用這功能.")});
+    }
+
+    TPrintPreviewForm form(nullptr, nullptr, script.prompts());
+    form.drawHeading(QStringLiteral("東方建築工程有限公司"), QStringLiteral("工人列表"), QString());
+    form.drawGrid(50, 130, grid, 1);
+    form.show();
+    EXPECT_TRUE(form.exportButton->isVisible());
+
+    const QString dir = scratchDir(QStringLiteral("preview-export"));
+    script.exportName = dir + QStringLiteral("/list.csv");
+    {
+        QFile old(script.exportName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    script.messages.clear();
+    script.answers = {false};
+    form.exportButton->click();
+    EXPECT_EQ(script.questions, QStringList{QStringLiteral("檔案存在, 取代它嗎?")});
+    EXPECT_EQ(readAll(script.exportName), QByteArray("old"));
+
+    script.questions.clear();
+    script.answers = {true, true};
+    form.exportButton->click();
+    ASSERT_EQ(script.questions.size(), 2);
+    EXPECT_EQ(script.questions[1], QStringLiteral("3 個資料已成功輸出到%1, 開啟嗎?").arg(script.exportName));
+    EXPECT_EQ(script.opened, QStringList{script.exportName});
+    EXPECT_TRUE(QString::fromUtf8(readAll(script.exportName)).contains(QStringLiteral("東方建築工程有限公司")));
+
+    script.exportName = dir + QStringLiteral("/missing/list.xlsx");
+    form.exportButton->click();
+    EXPECT_EQ(script.messages, QStringList{QStringLiteral("檔案可能使用中, 不能寫入.")});
+}
