@@ -1,13 +1,252 @@
-// Placeholder until table descriptors exist: no tables to match or create.
+// Schema reconciliation at open: every table descriptor of the program is
+// matched with the table record of the same name in the file; an equal one
+// is bound, a changed one converts the stored rows (first process only), a
+// missing one gets a new table record. Then inverse references are checked.
+//
+// All of it runs in one transaction: a failure rolls back, unbinds what was
+// bound and makes open fail, leaving the file as it was committed.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "class.h"
 #include "database.h"
+
+namespace {
+
+std::string format(const char* fmt, const char* a, const char* b, const char* c = "", const char* d = "",
+                   const char* e = "") {
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c, d, e);
+    return buf;
+}
+
+const char* orEmpty(const char* s) { return s ? s : ""; }
+
+// Points reference fields at the descriptors of the record classes they
+// name, among the tables this database binds.
+void resolveReferences(const std::vector<dbTableDescriptor*>& tables) {
+    for (dbTableDescriptor* t : tables)
+        for (dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField) {
+            if (!fd->refDescribe) continue;
+            fd->refTable = nullptr;
+            fd->refTableName = nullptr;
+            for (dbTableDescriptor* r : tables)
+                if (r->describe == fd->refDescribe) {
+                    fd->refTable = r;
+                    fd->refTableName = r->name;
+                    break;
+                }
+        }
+}
+
+// Index hook: creating and dropping hash tables and ordered indexes to match
+// the descriptor belongs to the index module. Until it exists nothing is
+// created or dropped, and the stored index ids the fields took over are kept.
+bool alterIndexes(dbDatabase&, dbTableDescriptor*, bool changesAllowed) { return true; }
+
+// An index id of the stored table that no field took over.
+void dropIndex(dbDatabase&, oid_t indexId) {}
+
+bool compatible(const dbFieldDescriptor* fd, const dbField& f) {
+    if (dbIsNumericType(fd->type) && dbIsNumericType(f.type)) return true;
+    if (fd->type != f.type) return false;
+    if (fd->type == dbTypeReference) return std::strcmp(orEmpty(fd->refTableName), f.tableNameText()) == 0;
+    return fd->type == dbTypeString || fd->type > dbTypeReference;
+}
+
+// Converts the rows of `table` (stored as `tableId`) to the descriptor's
+// layout and rewrites the table record.
+// Throws dbException(0) with a message when a stored field has no
+// compatible match.
+void convertTable(dbDatabase& db, dbTableDescriptor* t, oid_t tableId) {
+    const dbTable* stored = db.getTable(tableId);
+    std::vector<byte> oldRecord(reinterpret_cast<const byte*>(stored),
+                                reinterpret_cast<const byte*>(stored) + stored->size);
+    const dbTable* old = reinterpret_cast<const dbTable*>(oldRecord.data());
+    const dbField* entries = old->fieldEntries();
+    size_t nEntries = old->fields.size;
+    std::vector<bool> taken(nEntries, false);
+
+    for (dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField) {
+        fd->oldDbsType = dbTypeUnknown;
+        fd->oldDbsOffs = fd->oldDbsSize = 0;
+        for (size_t i = 0; i < nEntries; ++i) {
+            if (taken[i] || fd->longName != entries[i].nameText()) continue;
+            if (!compatible(fd, entries[i])) {
+                std::string msg = format("Field %s.%s of the stored table has an incompatible type", t->name,
+                                         fd->longName.c_str());
+                throw dbException(0, msg.c_str());
+            }
+            taken[i] = true;
+            fd->oldDbsType = entries[i].type;
+            fd->oldDbsOffs = entries[i].offset;
+            fd->oldDbsSize = entries[i].size;
+            fd->hashTable = entries[i].hashTable;
+            fd->tTree = entries[i].tTree;
+            break;
+        }
+    }
+    for (size_t i = 0; i < nEntries; ++i)
+        if (!taken[i]) {
+            // Deleting a column would lose data and is never confirmed.
+            std::string msg = format("Field %s.%s of the stored table is missing from the class definition",
+                                     t->name, entries[i].nameText());
+            throw dbException(0, msg.c_str());
+        }
+
+    for (oid_t id = old->firstRow; id != 0;) {
+        const dbRecord* r = db.getRow(id);
+        std::vector<byte> row(reinterpret_cast<const byte*>(r), reinterpret_cast<const byte*>(r) + r->size);
+        oid_t next = r->next;
+        size_t size = dbCopyStoredFields(t->columns, nullptr, 0, row.data(), 0, t->fixedSize, true);
+        byte* dst = reinterpret_cast<byte*>(db.reallocateRow(id, size));
+        std::memset(dst + sizeof(dbRecord), 0, size - sizeof(dbRecord));
+        dbCopyStoredFields(t->columns, dst, 0, row.data(), 0, t->fixedSize, true);
+        id = next;
+    }
+
+    for (size_t i = 0; i < nEntries; ++i) {
+        if (entries[i].hashTable && !taken[i]) dropIndex(db, entries[i].hashTable);
+        if (entries[i].tTree && !taken[i]) dropIndex(db, entries[i].tTree);
+    }
+    dbTable* rewritten = reinterpret_cast<dbTable*>(db.reallocateRow(tableId, t->tableRecordSize()));
+    t->storeTableRecord(rewritten);
+    rewritten->nRows = old->nRows;
+    rewritten->firstRow = old->firstRow;
+    rewritten->lastRow = old->lastRow;
+}
+
+void checkInverseReferences(dbDatabase& db, dbTableDescriptor* t) {
+    for (dbFieldDescriptor* fd = t->inverseFields; fd; fd = fd->nextInverseField) {
+        fd->inverseRef = nullptr;
+        dbTableDescriptor* rt = fd->refTable;
+        dbFieldDescriptor* other = rt ? rt->findField(fd->inverseRefName) : nullptr;
+        if (!other) {
+            std::string msg = format("Failed to locate inverse reference field %s.%s for field %s.%s",
+                                     orEmpty(fd->refTableName), fd->inverseRefName, t->name, fd->longName.c_str());
+            db.handleError(dbDatabase::InconsistentInverseReference, msg.c_str());
+            continue;
+        }
+        // The other side must name this field and refer to this table; the
+        // upkeep would otherwise write into records of another layout.
+        if (!other->inverseRefName || fd->longName != other->inverseRefName || other->refTable != t) {
+            std::string msg = format("Inverse references for field %s.%s is %s.%s, but its inverse reference is %s",
+                                     t->name, fd->longName.c_str(), rt->name, fd->inverseRefName,
+                                     orEmpty(other->inverseRefName));
+            db.handleError(dbDatabase::InconsistentInverseReference, msg.c_str());
+            continue;
+        }
+        fd->inverseRef = other;
+    }
+}
+
+}  // namespace
+
+void dbDatabase::unbindTables() {
+    for (dbTableDescriptor* t = tables; t;) {
+        dbTableDescriptor* next = t->nextDbTable;
+        t->tableId = 0;
+        t->nextDbTable = nullptr;
+        if (t->cloneOf) {
+            delete t;
+        } else if (t->fixedDatabase && t->db == this) {
+            // declared for this database only: it forgets it
+        }
+        t = next;
+    }
+    tables = nullptr;
+}
 
 bool dbDatabase::loadSchema(bool changesAllowed) {
     schemaChangesAllowed = changesAllowed;
-    if (!beginTransaction(accessType == dbReadOnly || accessType == dbConcurrentRead ? dbSharedLock
-                                                                                     : dbExclusiveLock))
-        return false;
-    commit();
-    return true;
-}
+    bool readOnly = accessType == dbReadOnly || accessType == dbConcurrentRead;
+    if (!beginTransaction(readOnly ? dbSharedLock : dbExclusiveLock)) return false;
+    unbindTables();
 
-void dbDatabase::unbindTables() { tables = nullptr; }
+    std::vector<dbTableDescriptor*> candidates;
+    {
+        dbCriticalSection cs(dbTableDescriptor::chainMutex());
+        for (dbTableDescriptor* d = dbTableDescriptor::chain; d; d = d->next) {
+            if (d->db == nullptr || d->db == this)
+                candidates.push_back(d);
+            else if (d->db == dbTableDescriptor::cloneForEachDatabase)
+                candidates.push_back(d->clone(this));
+        }
+    }
+    auto fail = [&](const char* msg) {
+        if (msg) handleError(DatabaseOpenError, msg);
+        for (dbTableDescriptor* d : candidates) {
+            d->tableId = 0;
+            d->nextDbTable = nullptr;
+            if (d->cloneOf) delete d;
+        }
+        tables = nullptr;
+        rollback();
+        return false;
+    };
+
+    try {
+        resolveReferences(candidates);
+        const dbTable* meta = getTable(dbMetaTableId);
+        oid_t firstRow = meta->firstRow;
+        int nRows = meta->nRows;
+        oid_t lastFound = 0;
+        dbTableDescriptor** tail = &tables;
+        for (dbTableDescriptor* d : candidates) {
+            for (dbFieldDescriptor* fd = d->firstField; fd; fd = fd->nextField) {
+                fd->hashTable = fd->tTree = 0;
+                fd->attr &= ~dbFieldDescriptor::fieldUpdated;
+            }
+            // Tables are usually found in the order they were created:
+            // start after the last one found and wrap around.
+            oid_t found = 0;
+            oid_t id = lastFound ? getRow(lastFound)->next : firstRow;
+            if (id == 0) id = firstRow;
+            for (int i = 0; i < nRows && id != 0; ++i) {
+                const dbTable* t = getTable(id);
+                if (std::strcmp(t->nameText(), d->name) == 0) {
+                    found = id;
+                    break;
+                }
+                id = t->next ? t->next : firstRow;
+            }
+            if (found) {
+                lastFound = found;
+                const dbTable* t = getTable(found);
+                if (d->equal(t)) {
+                    const dbField* f = t->fieldEntries();
+                    for (dbFieldDescriptor* fd = d->firstField; fd; fd = fd->nextField, ++f) {
+                        fd->hashTable = f->hashTable;
+                        fd->tTree = f->tTree;
+                    }
+                } else if (!changesAllowed) {
+                    return fail("Incompatible class definition in application");
+                } else {
+                    beginTransaction(dbExclusiveLock);
+                    modified = true;
+                    convertTable(*this, d, found);
+                }
+                d->tableId = found;
+            } else {
+                if (readOnly) return fail("New table definition can not be added to read only database");
+                size_t size = d->tableRecordSize();
+                oid_t tableId = allocateId();
+                dbRecord* r = allocateRow(dbMetaTableId, tableId, size);
+                d->storeTableRecord(reinterpret_cast<dbTable*>(r));
+                d->tableId = tableId;
+                modified = true;
+            }
+            *tail = d;
+            tail = &d->nextDbTable;
+            if (!readOnly && !alterIndexes(*this, d, changesAllowed))
+                return fail("Failed to alter indices with active applications");
+        }
+        for (dbTableDescriptor* d = tables; d; d = d->nextDbTable) checkInverseReferences(*this, d);
+        commit();
+        return true;
+    } catch (dbException& e) {
+        return fail(e.getMsg() ? e.getMsg() : "Failed to load the database schema");
+    }
+}
