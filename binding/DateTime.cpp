@@ -1,0 +1,148 @@
+#include "DateTime.h"
+
+#include <QDate>
+#include <QLocale>
+#include <cmath>
+#include <cstdlib>
+
+// ---- dbDateTime --------------------------------------------------------------
+
+dbDateTime::dbDateTime(int year, int month, int day, int hour, int minute, int second) {
+    struct tm t {};
+    t.tm_year = year > 1900 ? year - 1900 : year;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    stamp = static_cast<int32_t>(mktime(&t));
+}
+
+dbDateTime dbDateTime::now() { return dbDateTime(static_cast<int32_t>(time(nullptr))); }
+
+dbDateTime dbDateTime::today() {
+    time_t t = time(nullptr);
+    struct tm lt {};
+    localtime_r(&t, &lt);
+    lt.tm_hour = lt.tm_min = lt.tm_sec = 0;
+    lt.tm_isdst = -1;
+    return dbDateTime(static_cast<int32_t>(mktime(&lt)));
+}
+
+struct tm dbDateTime::local() const {
+    time_t t = stamp;
+    struct tm lt {};
+    localtime_r(&t, &lt);
+    return lt;
+}
+
+struct tm dbDateTime::toDateTime() const {
+    time_t t = stamp > 0 ? stamp : time(nullptr);
+    struct tm lt {};
+    localtime_r(&t, &lt);
+    return lt;
+}
+
+std::string dbDateTime::dateText() const {
+    struct tm lt = toDateTime();
+    QDate d(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
+    return QLocale::system().toString(d, QLocale::ShortFormat).toStdString();
+}
+
+bool dbDateTime::setTimeOfDay(const char* text) {
+    if (!text || strlen(text) < 5 || text[2] != ':') return false;
+    auto twoDigits = [](const char* p, int& v) {
+        char buf[3] = {p[0], p[1], 0};
+        char* end = nullptr;
+        long n = strtol(buf, &end, 10);
+        if (end == buf || *end != '\0') return false;
+        v = static_cast<int>(n);
+        return true;
+    };
+    int h = 0, m = 0;
+    if (!twoDigits(text, h) || !twoDigits(text + 3, m)) return false;
+    if (stamp == -1) *this = now();
+    struct tm lt = local();
+    lt.tm_hour = h;
+    lt.tm_min = m;
+    lt.tm_sec = (m % 10 == 9) ? 59 : 0;
+    lt.tm_isdst = -1;
+    stamp = static_cast<int32_t>(mktime(&lt));
+    return true;
+}
+
+// ---- queltTDateTime ------------------------------------------------------------
+// Day 0 is 1899-12-30; the calendar is proleptic Gregorian.
+
+namespace {
+
+// Days from 1970-01-01 to y-m-d (civil calendar).
+long daysFromCivil(long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+void civilFromDays(long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long yy = static_cast<long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yy + (m <= 2));
+}
+
+const long kEpochOffset = daysFromCivil(1899, 12, 30);  // day 0 relative to 1970
+
+}  // namespace
+
+queltTDateTime::queltTDateTime(int year, int month, int day, int hour, int minute, int second) {
+    stamp = static_cast<double>(daysFromCivil(year, month, day) - kEpochOffset) +
+            (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+void queltTDateTime::civil(int& y, int& m, int& d) const {
+    civilFromDays(static_cast<long>(std::floor(stamp)) + kEpochOffset, y, m, d);
+}
+
+int queltTDateTime::secondsOfDay() const {
+    double frac = std::fabs(stamp - std::trunc(stamp));
+    return static_cast<int>(std::lround(frac * 86400.0)) % 86400;
+}
+
+int queltTDateTime::year() const {
+    int y, m, d;
+    civil(y, m, d);
+    return y;
+}
+int queltTDateTime::month() const {
+    int y, m, d;
+    civil(y, m, d);
+    return m;
+}
+int queltTDateTime::day() const {
+    int y, m, d;
+    civil(y, m, d);
+    return d;
+}
+int queltTDateTime::dayOfYear() const {
+    int y, m, d;
+    civil(y, m, d);
+    return static_cast<int>(std::floor(stamp)) + kEpochOffset - daysFromCivil(y, 1, 1) + 1;
+}
+int queltTDateTime::dayOfWeek() const {
+    // 1899-12-30 was a Saturday (7).
+    long n = static_cast<long>(std::floor(stamp));
+    return static_cast<int>(((n + 6) % 7 + 7) % 7) + 1;
+}
+int queltTDateTime::hour() const { return secondsOfDay() / 3600; }
+int queltTDateTime::minute() const { return secondsOfDay() / 60 % 60; }
+int queltTDateTime::second() const { return secondsOfDay() % 60; }
