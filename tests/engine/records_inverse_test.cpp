@@ -153,6 +153,29 @@ TEST_F(RecordsInverse, RecordOwnedTwiceSurvivesTheFirstOwner) {
     db.commit();
 }
 
+// A relation to a record that is gone is refused before anything is written.
+TEST_F(RecordsInverse, ReferenceToARemovedRecordIsRefusedWhole) {
+    oid_t p = addPlace("gone");
+    oid_t keep = addPlace("kept");
+    oid_t i = addIncome(keep);
+    db.removeRecord(&places, p);
+    db.commit();
+    try {
+        addIncome(p);
+        FAIL() << "no exception";
+    } catch (const dbException& e) {
+        EXPECT_EQ(e.getErrCode(), dbDatabase::NullReferenceError);
+    }
+    Income moved;
+    incomes.fetchRecord(&moved, rowBytes(db, i));
+    moved.place = p;
+    EXPECT_THROW(db.updateRecord(i, &incomes, &moved), dbException);
+    EXPECT_EQ(tableRows(db, incomes), std::vector<oid_t>{i});
+    EXPECT_EQ(placeOf(i), keep);
+    EXPECT_EQ(incomesOf(keep), std::vector<oid_t>{i});
+    db.commit();
+}
+
 TEST_F(RecordsInverse, MovingARecordBetweenOwnersUpdatesBothArrays) {
     oid_t p1 = addPlace("one"), p2 = addPlace("two");
     oid_t a = addIncome(p1), b = addIncome(p1), c = addIncome(p2);

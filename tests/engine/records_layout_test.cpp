@@ -297,4 +297,70 @@ TEST(RecordsLayout, NullAndEmptyStringsPackAlike) {
     EXPECT_EQ(a[0], 0xAA) << "the object header is not written";
 }
 
+// The table record layout described as an ordinary record class: the
+// descriptor must reproduce, byte for byte, the metatable record that a new
+// file starts with.
+struct FieldEntry {
+    const char* name = nullptr;
+    const char* tableName = nullptr;
+    const char* inverse = nullptr;
+    int32_t type = 0, offset = 0, size = 0;
+    dbReference<FieldEntry> hashTable, tTree;
+    TYPE_DESCRIPTOR((FIELD(name), FIELD(tableName), FIELD(inverse), FIELD(type), FIELD(offset), FIELD(size),
+                     FIELD(hashTable), FIELD(tTree)));
+};
+struct MetaTable {
+    const char* name = nullptr;
+    dbArray<FieldEntry> fields;
+    int32_t fixedSize = 0, nRows = 0, nColumns = 0;
+    dbReference<MetaTable> firstRow, lastRow;
+    TYPE_DESCRIPTOR((FIELD(name), FIELD(fields), FIELD(fixedSize), FIELD(nRows), FIELD(nColumns), FIELD(firstRow),
+                     FIELD(lastRow)));
+};
+
+TEST(RecordsLayout, TableRecordWriterReproducesTheMetatable) {
+    std::string path = testPath("meta.mem");
+    dbDatabase db, neverOpened;
+    dbTableDescriptor meta("Metatable", &neverOpened, sizeof(MetaTable), &dbDescribeTable<MetaTable>);
+    ASSERT_TRUE(db.open("records", path.c_str()));
+    db.beginTransaction(dbDatabase::dbSharedLock);
+    const dbRecord* stored = db.getRow(dbMetaTableId);
+    ASSERT_EQ(stored->size, meta.tableRecordSize());
+    std::vector<byte> written(stored->size);
+    meta.storeTableRecord(reinterpret_cast<dbTable*>(written.data()));
+    // The metatable's "nColumns" is fixed at 5 by the file format; a
+    // description counts its 7 top-level fields. Every other byte agrees.
+    EXPECT_EQ(meta.nColumns, 7u);
+    EXPECT_EQ(db.getTable(dbMetaTableId)->nColumns, 5);
+    for (size_t i = 12; i < stored->size; ++i)
+        if (i < 36 || i >= 40) EXPECT_EQ(written[i], reinterpret_cast<const byte*>(stored)[i]) << "byte " << i;
+
+    MetaTable m;
+    meta.fetchRecord(&m, reinterpret_cast<const byte*>(stored));
+    EXPECT_STREQ(m.name, "Metatable");
+    ASSERT_EQ(m.fields.length(), 16u);
+    EXPECT_STREQ(m.fields[3].name, "fields[].name");
+    EXPECT_EQ(m.fields[9].type, dbTypeReference);
+    EXPECT_EQ(m.fields[9].offset, 36);
+    EXPECT_EQ(m.fixedSize, 48);
+    db.commit();
+    db.close();
+}
+
+struct HalfDescribed {
+    int32_t a = 0;
+    double b = 0;
+    TYPE_DESCRIPTOR((FIELD(a)));
+};
+
+TEST(RecordsLayout, UndescribedMembersAreWarnedAbout) {
+    testing::internal::CaptureStderr();
+    dbTableDescriptor t("HalfDescribed", nullptr, sizeof(HalfDescribed), &dbDescribeTable<HalfDescribed>);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: may be not all fields of the class 'HalfDescribed' were described\n");
+    testing::internal::CaptureStderr();
+    dbTableDescriptor s("Sample", nullptr, sizeof(Sample), &dbDescribeTable<Sample>);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
