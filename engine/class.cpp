@@ -162,7 +162,6 @@ const dbFieldDescriptor* dbStructureComponents(const dbFieldDescriptor* structur
 // Table descriptors and layout
 
 dbTableDescriptor* dbTableDescriptor::chain = nullptr;
-dbDatabase* const dbTableDescriptor::cloneForEachDatabase = reinterpret_cast<dbDatabase*>(static_cast<intptr_t>(-1));
 
 dbMutex& dbTableDescriptor::chainMutex() {
     static dbMutex m;
@@ -174,7 +173,7 @@ dbTableDescriptor::dbTableDescriptor(const char* tableName, dbDatabase* database
     : name(tableName),
       appSize(size),
       db(database),
-      fixedDatabase(database != nullptr && database != cloneForEachDatabase),
+      fixedDatabase(database != nullptr && database != cloneForEachDatabase()),
       describe(describeFn),
       cloneOf(prototype) {
     dbSymbolTable::add(name, 0);

@@ -157,7 +157,9 @@ public:
     // database that opens it binds a clone of its own; otherwise declared
     // for that database only. `prototype` is set only for clones, which are
     // not linked into the process-wide list.
-    static dbDatabase* const cloneForEachDatabase;
+    // (A function, not a constant: descriptors of other translation units
+    // use it while static objects are still being constructed.)
+    static dbDatabase* cloneForEachDatabase() { return reinterpret_cast<dbDatabase*>(static_cast<intptr_t>(-1)); }
 
     dbTableDescriptor(const char* name, dbDatabase* database, size_t appSize, dbDescribeFunc describe,
                       dbTableDescriptor* prototype = nullptr);

@@ -169,6 +169,9 @@ public:
     // inverse field of `field`. REQUIRES: the exclusive lock.
     void insertInverseReference(dbFieldDescriptor* field, oid_t owner, oid_t target);
     void removeInverseReference(dbFieldDescriptor* field, oid_t owner, oid_t target);
+    // The descriptor this database bound for `desc`: itself, or the clone
+    // made of it for this database; null when not bound here.
+    dbTableDescriptor* findTable(const dbTableDescriptor* desc) const;
     // Tells every cursor of the calling thread that `id` changed or went.
     void notifyCursors(oid_t id, bool removed);
     dbTableDescriptor* tables = nullptr;        // descriptors bound to this database

@@ -159,6 +159,12 @@ void dbDatabase::unbindTables() {
     tables = nullptr;
 }
 
+dbTableDescriptor* dbDatabase::findTable(const dbTableDescriptor* desc) const {
+    for (dbTableDescriptor* t = tables; t; t = t->nextDbTable)
+        if (t == desc || t->cloneOf == desc) return t;
+    return nullptr;
+}
+
 bool dbDatabase::loadSchema(bool changesAllowed) {
     schemaChangesAllowed = changesAllowed;
     bool readOnly = accessType == dbReadOnly || accessType == dbConcurrentRead;
@@ -171,7 +177,7 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
         for (dbTableDescriptor* d = dbTableDescriptor::chain; d; d = d->next) {
             if (d->db == nullptr || d->db == this)
                 candidates.push_back(d);
-            else if (d->db == dbTableDescriptor::cloneForEachDatabase)
+            else if (d->db == dbTableDescriptor::cloneForEachDatabase())
                 candidates.push_back(d->clone(this));
         }
     }

@@ -265,6 +265,56 @@ TEST(RecordsSchema, SecondProcessWithAnotherDescriptionIsRefused) {
     db.close();
 }
 
+struct Site;
+struct Payment {
+    float amount = 0;
+    dbReference<Site> site;
+    TYPE_DESCRIPTOR((FIELD(amount), RELATION(site, payments)));
+};
+struct Site {
+    const char* name = nullptr;
+    dbArray<dbReference<Payment>> payments;
+    TYPE_DESCRIPTOR((FIELD(name), OWNER(payments, site)));
+};
+
+// Descriptors cloned for each database: two open databases keep apart.
+TEST(RecordsSchema, EachDatabaseBindsItsOwnClones) {
+    dbTableDescriptor sites("Site", dbTableDescriptor::cloneForEachDatabase(), sizeof(Site), &dbDescribeTable<Site>);
+    dbTableDescriptor payments("Payment", dbTableDescriptor::cloneForEachDatabase(), sizeof(Payment),
+                               &dbDescribeTable<Payment>);
+    std::string path1 = testPath("clone1.mem"), path2 = testPath("clone2.mem");
+    dbDatabase one, two;
+    ASSERT_TRUE(one.open("records1", path1.c_str()));
+    ASSERT_TRUE(two.open("records2", path2.c_str()));
+    EXPECT_EQ(sites.getId(), 0u) << "the prototype itself is never bound";
+    dbTableDescriptor* s1 = one.findTable(&sites);
+    dbTableDescriptor* s2 = two.findTable(&sites);
+    ASSERT_TRUE(s1 && s2);
+    EXPECT_NE(s1, s2);
+    dbTableDescriptor* p1 = one.findTable(&payments);
+    EXPECT_EQ(p1->findField("site")->refTable, s1);
+    EXPECT_EQ(s1->findField("payments")->inverseRef, p1->findField("site"));
+
+    Site site;
+    site.name = "one";
+    oid_t id = one.insertRecord(s1, &site);
+    Payment pay;
+    pay.site = id;
+    one.insertRecord(p1, &pay);
+    one.commit();
+    one.beginTransaction(dbDatabase::dbSharedLock);
+    Site back;
+    s1->fetchRecord(&back, rowBytes(one, id));
+    EXPECT_EQ(back.payments.length(), 1u);
+    one.commit();
+    two.beginTransaction(dbDatabase::dbSharedLock);
+    EXPECT_TRUE(tableRows(two, *s2).empty());
+    two.commit();
+    one.close();
+    EXPECT_EQ(one.findTable(&sites), nullptr);
+    two.close();
+}
+
 struct Left;
 struct Right;
 struct Left {
