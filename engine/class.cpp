@@ -428,15 +428,25 @@ void dbTableDescriptor::storeRecord(byte* dst, const void* record, bool insert) 
 // ---------------------------------------------------------------------------
 // Unpacking
 
+// A varying part must lie inside its row: a damaged file is refused with
+// the store's consistency exception instead of reading past the row.
+static void checkInRow(const byte* row, uint64_t pos, uint64_t len) {
+    if (pos + len > reinterpret_cast<const dbRecord*>(row)->size) throw dbException(0);
+}
+
+static void fetchList(const dbFieldDescriptor* list, byte* app, const byte* row, size_t holder);
+
 static void fetchField(const dbFieldDescriptor* fd, byte* app, const byte* row, size_t holder) {
     byte* dst = app + fd->appOffs;
     const byte* src = row + holder + fd->dbsOffs;
     switch (fd->type) {
     case dbTypeStructure:
-        dbFetchFields(fd->components, dst, row, holder);
+        fetchList(fd->components, dst, row, holder);
         return;
     case dbTypeString: {
         dbVarying v = readPair(src);
+        checkInRow(row, uint64_t(holder) + v.offs, v.size);
+        if (v.size == 0 || row[holder + v.offs + v.size - 1] != 0) throw dbException(0);
         const char* s = reinterpret_cast<const char*>(row + holder + v.offs);
         std::memcpy(dst, &s, sizeof s);
         return;
@@ -446,6 +456,7 @@ static void fetchField(const dbFieldDescriptor* fd, byte* app, const byte* row, 
         dbAnyArray* a = reinterpret_cast<dbAnyArray*>(dst);
         const dbFieldDescriptor* elem = fd->components;
         size_t block = holder + v.offs;
+        checkInRow(row, uint64_t(holder) + v.offs, uint64_t(v.size) * elem->dbsSize);
         if (fd->attr & dbFieldDescriptor::oneToOneMapped) {
             fd->arrayAllocator(a, const_cast<byte*>(row + block), v.size);
         } else {
@@ -462,7 +473,7 @@ static void fetchField(const dbFieldDescriptor* fd, byte* app, const byte* row, 
     }
 }
 
-void dbFetchFields(const dbFieldDescriptor* list, byte* app, const byte* row, size_t holder) {
+static void fetchList(const dbFieldDescriptor* list, byte* app, const byte* row, size_t holder) {
     if (!list) return;
     const dbFieldDescriptor* fd = list;
     do {
@@ -472,8 +483,13 @@ void dbFetchFields(const dbFieldDescriptor* list, byte* app, const byte* row, si
     } while (fd != list);
 }
 
+void dbFetchFields(const dbFieldDescriptor* list, byte* app, const byte* row, size_t holder) {
+    fetchList(list, app, row, holder);
+}
+
 void dbTableDescriptor::fetchRecord(void* record, const byte* src) const {
-    dbFetchFields(columns, static_cast<byte*>(record), src, 0);
+    checkInRow(src, 0, fixedSize);
+    fetchList(columns, static_cast<byte*>(record), src, 0);
 }
 
 static void fixupFields(const dbFieldDescriptor* list, byte* app, const char* oldBase, size_t oldSize,
@@ -557,6 +573,7 @@ static size_t copyStoredField(const dbFieldDescriptor* fd, byte* dst, size_t dst
     switch (fd->type) {
     case dbTypeString: {
         dbVarying v = readPair(s);
+        checkInRow(src, uint64_t(srcHolder) + v.offs, v.size);
         if (dst) {
             writePair(d, v.size, end - dstHolder);
             std::memcpy(dst + end, src + srcHolder + v.offs, v.size);
@@ -567,6 +584,7 @@ static size_t copyStoredField(const dbFieldDescriptor* fd, byte* dst, size_t dst
         dbVarying v = readPair(s);
         const dbFieldDescriptor* elem = fd->components;
         size_t oldElemSize = converting ? elem->oldDbsSize : elem->dbsSize;
+        checkInRow(src, uint64_t(srcHolder) + v.offs, uint64_t(v.size) * oldElemSize);
         end = dbAlign(end, elem->alignment);
         size_t block = end;
         if (dst) writePair(d, v.size, block - dstHolder);

@@ -28,6 +28,12 @@ dbVarying pairAt(const byte* p) {
     return v;
 }
 
+// A damaged array pair is refused rather than read past its row.
+void checkArrayInRow(const byte* row, const dbVarying& v) {
+    if (uint64_t(v.offs) + uint64_t(v.size) * sizeof(oid_t) > reinterpret_cast<const dbRecord*>(row)->size)
+        throw dbException(0);
+}
+
 // The references held by `fd` (a reference or an array of references at the
 // top level of a stored record), copied out of the record.
 std::vector<oid_t> referencesOf(const dbFieldDescriptor* fd, const byte* row) {
@@ -38,6 +44,7 @@ std::vector<oid_t> referencesOf(const dbFieldDescriptor* fd, const byte* row) {
         ids.push_back(id);
     } else {
         dbVarying v = pairAt(row + fd->dbsOffs);
+        checkArrayInRow(row, v);
         ids.resize(v.size);
         if (v.size) std::memcpy(ids.data(), row + v.offs, v.size * sizeof(oid_t));
     }
@@ -90,6 +97,7 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor* table, const void* record) {
     size_t size = table->storedSize(record);
     std::vector<byte> packed(size);
     table->storeRecord(packed.data(), record, true);
+    reinterpret_cast<dbRecord*>(packed.data())->size = static_cast<offs_t>(size);
     checkReferenceTargets(*this, table, packed.data());
 
     oid_t id = allocateId();
@@ -114,6 +122,7 @@ void dbDatabase::updateRecord(oid_t id, dbTableDescriptor* table, const void* re
     // which the inverse-reference upkeep below may move.
     std::vector<byte> packed(size);
     table->storeRecord(packed.data(), record, false);
+    reinterpret_cast<dbRecord*>(packed.data())->size = static_cast<offs_t>(size);
     checkReferenceTargets(*this, table, packed.data());
 
     const byte* old = reinterpret_cast<const byte*>(getRow(id));
@@ -206,6 +215,7 @@ void dbDatabase::insertInverseReference(dbFieldDescriptor* fd, oid_t owner, oid_
     size_t rowSize = reinterpret_cast<const dbRecord*>(cur)->size;
     std::vector<byte> snap(cur, cur + rowSize);
     dbVarying arr = pairAt(snap.data() + inv->dbsOffs);
+    checkArrayInRow(snap.data(), arr);
     size_t n = arr.size;
     size_t elemSize = sizeof(oid_t);
     size_t other = dbAlign(dbCopyStoredFields(tt->columns, nullptr, 0, snap.data(), 0, tt->fixedSize, false, inv),
@@ -261,6 +271,7 @@ void dbDatabase::removeInverseReference(dbFieldDescriptor* fd, oid_t owner, oid_
         std::memcpy(reinterpret_cast<byte*>(putRow(target)) + inv->dbsOffs, &none, sizeof none);
     } else {
         dbVarying v = pairAt(cur + inv->dbsOffs);
+        checkArrayInRow(cur, v);
         std::vector<oid_t> ids(v.size);
         if (v.size) std::memcpy(ids.data(), cur + v.offs, v.size * sizeof(oid_t));
         size_t i = ids.size();

@@ -24,6 +24,27 @@ std::string format(const char* fmt, const char* a, const char* b, const char* c 
 
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
+// Is the stored table record whole: its strings and field entries inside
+// the record and zero-terminated? A damaged one fails the open.
+bool textInRecord(const byte* holder, const dbVarying& v, const byte* rec, size_t size) {
+    uint64_t pos = uint64_t(holder - rec) + v.offs;
+    return v.size >= 1 && pos + v.size <= size && rec[pos + v.size - 1] == 0;
+}
+
+void checkTableRecord(const dbTable* t) {
+    const byte* rec = reinterpret_cast<const byte*>(t);
+    size_t size = t->size;
+    bool ok = size >= sizeof(dbTable) && textInRecord(rec, t->name, rec, size) &&
+              uint64_t(t->fields.offs) + uint64_t(t->fields.size) * sizeof(dbField) <= size;
+    for (size_t i = 0; ok && i < t->fields.size; ++i) {
+        const dbField& f = t->fieldEntries()[i];
+        const byte* h = reinterpret_cast<const byte*>(&f);
+        ok = textInRecord(h, f.name, rec, size) && textInRecord(h, f.tableName, rec, size) &&
+             textInRecord(h, f.inverse, rec, size);
+    }
+    if (!ok) throw dbException(0, "Database file was corrupted: invalid table record");
+}
+
 // Points reference fields at the descriptors of the record classes they
 // name, among the tables this database binds.
 void resolveReferences(const std::vector<dbTableDescriptor*>& tables) {
@@ -62,6 +83,7 @@ bool compatible(const dbFieldDescriptor* fd, const dbField& f) {
 // compatible match.
 void convertTable(dbDatabase& db, dbTableDescriptor* t, oid_t tableId) {
     const dbTable* stored = db.getTable(tableId);
+    checkTableRecord(stored);
     std::vector<byte> oldRecord(reinterpret_cast<const byte*>(stored),
                                 reinterpret_cast<const byte*>(stored) + stored->size);
     const dbTable* old = reinterpret_cast<const dbTable*>(oldRecord.data());
@@ -100,6 +122,7 @@ void convertTable(dbDatabase& db, dbTableDescriptor* t, oid_t tableId) {
         const dbRecord* r = db.getRow(id);
         std::vector<byte> row(reinterpret_cast<const byte*>(r), reinterpret_cast<const byte*>(r) + r->size);
         oid_t next = r->next;
+        if (row.size() < old->fixedSize) throw dbException(0, "Database file was corrupted: invalid table record");
         size_t size = dbCopyStoredFields(t->columns, nullptr, 0, row.data(), 0, t->fixedSize, true);
         byte* dst = reinterpret_cast<byte*>(db.reallocateRow(id, size));
         std::memset(dst + sizeof(dbRecord), 0, size - sizeof(dbRecord));
@@ -212,6 +235,7 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
             if (id == 0) id = firstRow;
             for (int i = 0; i < nRows && id != 0; ++i) {
                 const dbTable* t = getTable(id);
+                checkTableRecord(t);
                 if (std::strcmp(t->nameText(), d->name) == 0) {
                     found = id;
                     break;

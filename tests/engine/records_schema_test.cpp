@@ -265,6 +265,45 @@ TEST(RecordsSchema, SecondProcessWithAnotherDescriptionIsRefused) {
     db.close();
 }
 
+// Damaged bytes in a row or a table record are refused, never read past.
+TEST(RecordsSchema, DamagedRowsAndTableRecordsAreRefused) {
+    std::string path = fileWithV1Rows("damaged.mem");
+    {
+        dbDatabase db;
+        Table<WorkerV1> t(db);
+        ASSERT_TRUE(db.open("records", path.c_str()));
+        db.beginTransaction(dbDatabase::dbExclusiveLock);
+        oid_t row = tableRows(db, t.d)[0];
+        struct Damage {
+            size_t at;
+            offs_t value;
+        } damages[] = {{20, 1u << 20}, {16, 1u << 20}, {16, 0}};  // name: offset, size, no zero byte
+        for (const Damage& d : damages) {
+            byte* r = reinterpret_cast<byte*>(db.putRow(row));
+            offs_t saved;
+            std::memcpy(&saved, r + d.at, 4);
+            std::memcpy(r + d.at, &d.value, 4);
+            WorkerV1 w;
+            try {
+                t.d.fetchRecord(&w, rowBytes(db, row));
+                ADD_FAILURE() << "damage at " << d.at << " was read";
+            } catch (const dbException& e) {
+                EXPECT_EQ(e.getErrCode(), 0);
+            }
+            std::memcpy(reinterpret_cast<byte*>(db.putRow(row)) + d.at, &saved, 4);
+        }
+        // a field entry whose name runs out of the table record
+        dbTable* tr = db.putTable(t.d.getId());
+        tr->fieldEntries()[1].name.offs = 1u << 20;
+        db.commit();
+        db.close();
+    }
+    RecordingDatabase db;
+    Table<WorkerV1> t(db);
+    EXPECT_FALSE(db.open("records", path.c_str()));
+    EXPECT_TRUE(db.reported(dbDatabase::DatabaseOpenError, "Database file was corrupted: invalid table record"));
+}
+
 struct Site;
 struct Payment {
     float amount = 0;
