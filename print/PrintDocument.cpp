@@ -135,7 +135,8 @@ void PrintDocument::drawText(double x, double y, const QString& text, const QFon
     drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text, f);
 }
 
-void PrintDocument::drawText(const QRectF& box, int flags, const QString& text, const QFont& font)
+void PrintDocument::drawText(const QRectF& box, int flags, const QString& text, const QFont& font,
+                             const QColor& color)
 {
     PrintItem item;
     item.kind = PrintItem::Kind::Text;
@@ -143,7 +144,7 @@ void PrintDocument::drawText(const QRectF& box, int flags, const QString& text, 
     item.text = text;
     item.font = canvasFont(font);
     item.flags = flags;
-    item.pen = QPen(Qt::black);
+    item.pen = QPen(color);
     currentItems().items.push_back(std::move(item));
 }
 
@@ -163,6 +164,25 @@ void PrintDocument::drawRect(const QRectF& r, const QPen& pen, const QBrush& bru
     item.rect = r;
     item.pen = pen;
     item.brush = brush;
+    currentItems().items.push_back(std::move(item));
+}
+
+void PrintDocument::drawEllipse(const QRectF& r, const QPen& pen, const QBrush& brush)
+{
+    PrintItem item;
+    item.kind = PrintItem::Kind::Ellipse;
+    item.rect = r;
+    item.pen = pen;
+    item.brush = brush;
+    currentItems().items.push_back(std::move(item));
+}
+
+void PrintDocument::drawImage(const QRectF& r, const QImage& image)
+{
+    PrintItem item;
+    item.kind = PrintItem::Kind::Image;
+    item.rect = r;
+    item.image = image;
     currentItems().items.push_back(std::move(item));
 }
 
@@ -287,6 +307,14 @@ void PrintDocument::renderPage(QPainter& painter, int index) const
             painter.setPen(item.pen);
             painter.setBrush(item.brush);
             painter.drawRect(item.rect);
+            break;
+        case PrintItem::Kind::Ellipse:
+            painter.setPen(item.pen);
+            painter.setBrush(item.brush);
+            painter.drawEllipse(item.rect);
+            break;
+        case PrintItem::Kind::Image:
+            painter.drawImage(item.rect, item.image);
             break;
         }
     }

@@ -33,14 +33,15 @@ class QPrinter;
 class TStringGrid;
 
 struct PrintItem {
-    enum class Kind { Text, Line, Rect };
+    enum class Kind { Text, Line, Rect, Ellipse, Image };
     Kind kind = Kind::Text;
     QRectF rect;        // Text: the box; Line: from topLeft to bottomRight
     QString text;
     QFont font;
     int flags = 0;      // Qt::AlignmentFlag | Qt::TextFlag
-    QPen pen;
+    QPen pen;           // Text: its colour
     QBrush brush;
+    QImage image;       // Image: drawn into rect
 };
 
 struct PrintPage {
@@ -91,9 +92,12 @@ public:
 
     // Free drawing on the current page, in canvas units.
     void drawText(double x, double y, const QString& text, const QFont& font);  // top left at x, y
-    void drawText(const QRectF& box, int flags, const QString& text, const QFont& font);
+    void drawText(const QRectF& box, int flags, const QString& text, const QFont& font,
+                  const QColor& color = Qt::black);
     void drawLine(double x1, double y1, double x2, double y2, const QPen& pen = QPen(Qt::black));
     void drawRect(const QRectF& r, const QPen& pen, const QBrush& brush = Qt::NoBrush);
+    void drawEllipse(const QRectF& r, const QPen& pen, const QBrush& brush = Qt::NoBrush);
+    void drawImage(const QRectF& r, const QImage& image);
 
     // Heading: line 1 (the owner company name) in 18 point at y 50, line 2
     // (when not blank) in 14 point at y 75, line 3 (when not blank) in 12 point

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "GridExport.h"
+#include "drawControls.h"
 #include "TStringGrid.h"
 
 namespace {
@@ -257,6 +258,11 @@ void TPrintPreviewForm::drawHeading(const QString& line1, const QString& line2, 
 double TPrintPreviewForm::drawGrid(double x, double y, const TStringGrid& grid, int lastColumn)
 {
     return doc_.drawGrid(x, y, grid, lastColumn);
+}
+
+void TPrintPreviewForm::drawControls(QWidget& container, double x, double y, bool allComponents)
+{
+    ::drawControls(doc_, container, x, y, allComponents);
 }
 
 void TPrintPreviewForm::showEvent(QShowEvent* event)

@@ -2,8 +2,9 @@
 // through.
 //
 // A caller creates the window, lays its content out (drawHeading, drawGrid,
-// document() for free text, orientation and margins), then either shows it
-// modally with exec() or calls printAtOnce() without showing it, and frees it.
+// drawControls, document() for free text, orientation and margins), then
+// either shows it modally with exec() or calls printAtOnce() without showing
+// it, and frees it.
 // The page model is PrintDocument; this window adds paging, zoom, the paper
 // and printer choice, printing of a page range and the export of the grid.
 //
@@ -69,6 +70,9 @@ public:
     PrintDocument& document() { return doc_; }
     void drawHeading(const QString& line1, const QString& line2, const QString& line3);
     double drawGrid(double x, double y, const TStringGrid& grid, int lastColumn);
+    // The visible controls of a window or panel at their positions plus x, y
+    // (see drawControls.h). Grids among them keep the current lastTextColumn.
+    void drawControls(QWidget& container, double x, double y, bool allComponents = false);
 
     // Prints every page on the chosen printer without showing the window.
     // With no printer installed it writes a PDF and tells the user where.
