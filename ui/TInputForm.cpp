@@ -1,0 +1,86 @@
+#include "TInputForm.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+
+namespace {
+
+// Upper-cases the text as it is typed or pasted; never refuses anything.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+}  // namespace
+
+TInputForm::TInputForm(QWidget* owner) : FormBase(owner, QStringLiteral("輸入字串"), 606, 286)
+{
+    msg = label("msg", QStringLiteral("請輸入字串:"), {24, 24, 558, 60}, Qt::AlignCenter, true);
+    QFont big = msg->font();
+    big.setPointSize(14);
+    msg->setFont(big);
+
+    inputText = edit("inputText", {60, 110, 486, 36});
+    inputText->setFont(big);
+
+    YesAction = action("YesAction", QStringLiteral("確定 F4"), Qt::Key_F4, [this] { YesActionExecute(); });
+    NoAction = action("NoAction", QStringLiteral("取消 Esc"), Qt::Key_Escape, [this] { NoActionExecute(); });
+    YesButton = button("YesButton", YesAction, {150, 200, 130, 40});
+    NoButton = button("NoButton", NoAction, {326, 200, 130, 40});
+
+    connect(inputText, &QLineEdit::returnPressed, this, &TInputForm::inputTextReturnPressed);
+    setTabOrder(inputText, YesButton);
+    setTabOrder(YesButton, NoButton);
+    inputText->setFocus();
+}
+
+void TInputForm::setUpperCase()
+{
+    inputText->clear();
+    inputText->setValidator(new UpperCaseValidator(inputText));
+}
+
+void TInputForm::setPassword()
+{
+    inputText->clear();
+    inputText->setEchoMode(QLineEdit::Password);
+    inputText->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+}
+
+void TInputForm::YesActionExecute()
+{
+    if (allowEmpty || !isBlank(inputText->text()))
+        closeWith(mrOK);
+}
+
+void TInputForm::inputTextReturnPressed()
+{
+    if (!isBlank(inputText->text()))
+        closeWith(mrOK);
+}
+
+void TInputForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in the edit is inputTextReturnPressed's alone: the dialog must not
+    // also press a default button, which would bypass the blank-text rule.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == inputText) {
+        event->accept();
+        return;
+    }
+    FormBase::keyPressEvent(event);
+}
