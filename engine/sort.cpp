@@ -1,0 +1,227 @@
+// The ORDER BY comparison and the sort of a selection (Part 1.4).
+#include "sort.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "cursor.h"
+#include "database.h"
+#include "evaluate.h"
+
+namespace {
+
+constexpr size_t smallRange = 50;
+constexpr size_t pivotSeed = 1527239318;
+
+void heapSort(oid_t* a, size_t n, dbIdComparator& cmp) {
+    auto siftDown = [&](size_t root, size_t end) {
+        for (;;) {
+            size_t child = 2 * root + 1;
+            if (child >= end) return;
+            if (child + 1 < end && cmp.compare(a[child], a[child + 1]) < 0) child += 1;
+            if (cmp.compare(a[root], a[child]) >= 0) return;
+            std::swap(a[root], a[child]);
+            root = child;
+        }
+    };
+    for (size_t i = n / 2; i-- > 0;) siftDown(i, n);
+    for (size_t end = n; end-- > 1;) {
+        std::swap(a[0], a[end]);
+        siftDown(0, end);
+    }
+}
+
+bool inOrder(const oid_t* a, size_t n, dbIdComparator& cmp) {
+    for (size_t i = 1; i < n; ++i)
+        if (cmp.compare(a[i - 1], a[i]) > 0) return false;
+    return true;
+}
+
+// Moves the median of a[0], a[1], a[n-1] to the front.
+void medianToFront(oid_t* a, size_t n, dbIdComparator& cmp) {
+    oid_t x = a[0], y = a[1], z = a[n - 1];
+    size_t m;
+    if (cmp.compare(x, y) < 0) {
+        if (cmp.compare(y, z) < 0)
+            m = 1;        // x < y < z
+        else if (cmp.compare(x, z) < 0)
+            m = n - 1;    // x < z <= y
+        else
+            m = 0;        // z <= x < y
+    } else {
+        if (cmp.compare(x, z) < 0)
+            m = 0;        // y <= x < z
+        else if (cmp.compare(y, z) < 0)
+            m = n - 1;    // y < z <= x
+        else
+            m = 1;        // z <= y <= x
+    }
+    if (m != 0) std::swap(a[0], a[m]);
+}
+
+void insertionSort(oid_t* a, size_t n, dbIdComparator& cmp) {
+    if (n < 2) return;
+    size_t smallest = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (cmp.compare(a[i], a[smallest]) < 0) smallest = i;
+    std::swap(a[0], a[smallest]);
+    for (size_t i = 2; i < n; ++i) {
+        oid_t v = a[i];
+        size_t j = i;
+        while (cmp.compare(v, a[j - 1]) < 0) {  // a[0] is a sentinel
+            a[j] = a[j - 1];
+            j -= 1;
+        }
+        a[j] = v;
+    }
+}
+
+void introSort(oid_t* a, size_t n, int depth, dbIdComparator& cmp) {
+    while (n > smallRange) {
+        if (inOrder(a, n, cmp)) return;
+        if (depth == 0) {
+            heapSort(a, n, cmp);
+            return;
+        }
+        std::swap(a[0], a[pivotSeed % (n - 1)]);
+        medianToFront(a, n, cmp);
+        // partition around a[0]
+        size_t i = 0, j = n;
+        for (;;) {
+            do {
+                i += 1;
+            } while (i < n && cmp.compare(a[i], a[0]) < 0);
+            do {
+                j -= 1;
+            } while (cmp.compare(a[j], a[0]) > 0);
+            if (i >= j) break;
+            std::swap(a[i], a[j]);
+        }
+        std::swap(a[0], a[j]);
+        depth -= 1;
+        introSort(a + j + 1, n - j - 1, depth, cmp);  // the right part
+        n = j;                                         // continue with the left part
+    }
+    insertionSort(a, n, cmp);
+}
+
+int log2Floor(size_t x) {
+    int r = 0;
+    while (x > 1) {
+        x >>= 1;
+        r += 1;
+    }
+    return r;
+}
+
+template <class T>
+T read(const byte* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Stored values of a plain field compared directly.
+int compareStored(const dbOrderByNode* o, const byte* ra, const byte* rb) {
+    const dbFieldDescriptor* fd = o->field;
+    const byte* pa = ra + fd->dbsOffs;
+    const byte* pb = rb + fd->dbsOffs;
+    auto cmp3 = [](auto x, auto y) { return x < y ? -1 : x > y ? 1 : 0; };
+    if (o->lengthOf || fd->type == dbTypeArray) return cmp3(read<dbVarying>(pa).size, read<dbVarying>(pb).size);
+    switch (fd->type) {
+    case dbTypeBool: return cmp3(*pa, *pb);
+    case dbTypeInt1: return cmp3(static_cast<int8_t>(*pa), static_cast<int8_t>(*pb));
+    case dbTypeInt2: return cmp3(read<int16_t>(pa), read<int16_t>(pb));
+    case dbTypeInt4: return cmp3(read<int32_t>(pa), read<int32_t>(pb));
+    case dbTypeInt8: {
+        // high word signed, then low word unsigned
+        int32_t ha = read<int32_t>(pa + 4), hb = read<int32_t>(pb + 4);
+        if (ha != hb) return cmp3(ha, hb);
+        return cmp3(read<uint32_t>(pa), read<uint32_t>(pb));
+    }
+    case dbTypeReal4: return cmp3(read<float>(pa), read<float>(pb));
+    case dbTypeReal8: return cmp3(read<double>(pa), read<double>(pb));
+    case dbTypeString: {
+        dbVarying va = read<dbVarying>(pa), vb = read<dbVarying>(pb);
+        const char* sa = reinterpret_cast<const char*>(ra + va.offs);
+        const char* sb = reinterpret_cast<const char*>(rb + vb.offs);
+        return dbCompareStrings(sa, va.size ? va.size - 1 : 0, sb, vb.size ? vb.size - 1 : 0);
+    }
+    case dbTypeReference: return cmp3(read<oid_t>(pa), read<oid_t>(pb));
+    default: return fd->comparator(pa, pb, fd->dbsSize);  // raw binary
+    }
+}
+
+int compareValues(int type, const dbSynthesizedAttribute& x, const dbSynthesizedAttribute& y) {
+    switch (type) {
+    case tpInteger: return x.ivalue < y.ivalue ? -1 : x.ivalue > y.ivalue ? 1 : 0;
+    case tpBoolean: return (x.ivalue != 0) - (y.ivalue != 0);  // false first
+    case tpReal: return x.fvalue < y.fvalue ? -1 : x.fvalue > y.fvalue ? 1 : 0;
+    case tpString: return dbCompareStrings(x.str, x.len, y.str, y.len);
+    default: return 0;  // references compare equal
+    }
+}
+
+class RecordComparator : public dbIdComparator {
+public:
+    RecordComparator(dbInheritedAttribute& attr, const dbOrderByNode* order) : attr_(attr), order_(order) {}
+    int compare(oid_t a, oid_t b) override { return dbCompareRecords(attr_, order_, a, b); }
+
+private:
+    dbInheritedAttribute& attr_;
+    const dbOrderByNode* order_;
+};
+
+}  // namespace
+
+void dbSortIds(oid_t* a, size_t n, dbIdComparator& cmp) {
+    if (n < 2) return;
+    if (inOrder(a, n, cmp)) return;
+    bool nonIncreasing = true;
+    for (size_t i = 1; i < n; ++i)
+        if (cmp.compare(a[i - 1], a[i]) < 0) {
+            nonIncreasing = false;
+            break;
+        }
+    if (nonIncreasing) {
+        for (size_t i = 0, j = n - 1; i < j; ++i, --j) std::swap(a[i], a[j]);
+        return;
+    }
+    int d = n < 4 ? 2 : 3 + log2Floor(n / 4);
+    introSort(a, n, 2 * d, cmp);
+}
+
+int dbCompareRecords(dbInheritedAttribute& attr, const dbOrderByNode* order, oid_t a, oid_t b) {
+    const byte* ra = reinterpret_cast<const byte*>(attr.db->getRow(a));
+    const byte* rb = reinterpret_cast<const byte*>(attr.db->getRow(b));
+    for (const dbOrderByNode* o = order; o; o = o->next) {
+        int diff;
+        if (o->field) {
+            diff = compareStored(o, ra, rb);
+        } else {
+            dbSynthesizedAttribute x, y;
+            attr.reset();
+            attr.oid = a;
+            attr.record = ra;
+            dbEvaluate(o->expr, attr, x);
+            attr.oid = b;
+            attr.record = rb;
+            dbEvaluate(o->expr, attr, y);
+            diff = compareValues(o->expr->type, x, y);
+            attr.reset();
+        }
+        if (diff != 0) return o->ascent ? diff : -diff;
+    }
+    return 0;
+}
+
+void dbSortSelection(dbSelection& selection, const dbOrderByNode* order, dbInheritedAttribute& attr) {
+    size_t n = selection.getNumberOfRecords();
+    if (n < 2 || !order) return;
+    std::vector<oid_t> ids;
+    selection.toArray(ids);
+    RecordComparator cmp(attr, order);
+    dbSortIds(ids.data(), ids.size(), cmp);
+    selection.fromArray(ids);
+}
