@@ -329,8 +329,9 @@ void dbDatabase::flushMapping() {
     }
 }
 
-bool dbDatabase::mapFile(size_t size, bool writable) {
-    void* p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+bool dbDatabase::mapFile(size_t size, bool writable, bool privateCopy) {
+    void* p = mmap(nullptr, size, writable || privateCopy ? PROT_READ | PROT_WRITE : PROT_READ,
+                   privateCopy ? MAP_PRIVATE : MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) return false;
     baseAddr = static_cast<char*>(p);
     mappedSize = size;
@@ -533,7 +534,7 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
     };
     if (h.initialized == 1) {
         if (h.dirty == 1) {
-            if (!writable) {
+            if (!writable && !recoverPrivately) {
                 problem = "Can not open dirty file in read only moode";
                 return false;
             }
@@ -684,6 +685,10 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
             return fail("Database file was corrupted: file size in header differs from actual file size");
         }
         if (!mapFile(fileSize, writable)) return fail("Failed to open database file");
+        if (!writable && recoverPrivately && reinterpret_cast<dbHeader*>(baseAddr)->dirty) {
+            munmap(baseAddr, mappedSize);
+            if (!mapFile(fileSize, false, true)) return fail("Failed to open database file");
+        }
         mappedVersion = 1;
         mappingName = databaseName + ".1";
         std::string problem;

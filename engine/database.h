@@ -97,6 +97,12 @@ public:
     // Processes that have this database open (live ones only).
     int getUserCount();
 
+    // A read-only database that finds its file dirty (the program never
+    // closes its file) recovers the committed state in a private copy of
+    // the mapping instead of refusing; the file itself is never written.
+    // For administrators' tools; set before open.
+    void setRecoverPrivately(bool on) { recoverPrivately = on; }
+
     bool isOpen() const { return opened; }
     dbAccessType getAccessType() const { return accessType; }
     const std::string& getDatabaseName() const { return databaseName; }
@@ -189,7 +195,7 @@ protected:
     void refreshIndexPointers();
     void fixupCursors(const char* oldBase, size_t oldSize, char* newBase);
     void releaseLocks(dbDatabaseThreadContext* ctx) { endTransaction(ctx); }
-    bool mapFile(size_t size, bool create);
+    bool mapFile(size_t size, bool writable, bool privateCopy = false);
     void remapIfNeeded();
     void setDirty();
     void markDirtyPage(oid_t id);
@@ -228,6 +234,7 @@ protected:
     oid_t committedIndexSize = 0;     // the committed used count at transaction start
     bool modified = false;
     bool opened = false;
+    bool recoverPrivately = false;
     int64_t allocatedDelta = 0;
 
     // allocation cursors: [0] small objects, [1] page-sized requests
