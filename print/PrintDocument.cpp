@@ -194,8 +194,12 @@ void PrintDocument::drawHeading(const QString& line1, const QString& line2, cons
         QFont f = QApplication::font("QPushButton");
         f.setPointSizeF(points);
         f = canvasFont(f);
-        const QRectF box(0, y, width, QFontMetricsF(f).height());
-        drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text, f);
+        // The layout numbers assume type whose line is as tall as its size.
+        // The CJK face adds about half a size of leading, which would push
+        // line 3 through the rules at y 120; centring the line on a box one
+        // size tall puts the glyphs between y and y + size instead.
+        const QRectF box(0, y, width, f.pixelSize());
+        drawText(box, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text, f);
     };
     const bool has2 = !line2.trimmed().isEmpty();
     const bool has3 = !line3.trimmed().isEmpty();

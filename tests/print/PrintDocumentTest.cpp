@@ -111,6 +111,25 @@ TEST(PrintDocument, HeadingRulesFollowTheLinesGiven)
     }
 }
 
+// Regression: the CJK face's tall line box put line 3 (y 100) through the
+// rules at y 120. The glyphs must sit between their y and the rules.
+TEST(PrintDocument, HeadingTextStaysAboveTheRules)
+{
+    PrintDocument doc;
+    doc.drawHeading(company, QStringLiteral("工人列表"), QStringLiteral("陳大文"));
+    const QImage page = doc.pageImage(0);
+    auto inked = [&](int y) {
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 160)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(108));   // line 3 is drawn
+    for (int y = 117; y < 119; ++y)   // the antialiased rule touches 119
+        EXPECT_FALSE(inked(y)) << "ink at y " << y;
+    EXPECT_TRUE(inked(120));   // the first rule
+}
+
 TEST(PrintDocument, LastTextColumnDecidesAlignment)
 {
     TStringGrid grid;
