@@ -72,6 +72,28 @@ bool dbDateTime::setTimeOfDay(const char* text) {
     return true;
 }
 
+dbQueryExpression dbDateTime::compare(const char* field, const char* op, const dbDateTime& var) {
+    dbQueryExpression e;
+    e.addText((std::string(field) + ".stamp" + op).c_str());
+    e.addVariable(&var.stamp, dbQueryElement::qVarInt4);
+    return e;
+}
+
+dbQueryExpression dbDateTime::between(const char* field, const dbDateTime& from, const dbDateTime& till) {
+    dbQueryExpression e;
+    e.addText((std::string(field) + ".stamp between").c_str());
+    e.addVariable(&from.stamp, dbQueryElement::qVarInt4);
+    e.addText("and");
+    e.addVariable(&till.stamp, dbQueryElement::qVarInt4);
+    return e;
+}
+
+dbQueryExpression dbDateTime::field(const char* name) {
+    dbQueryExpression e;
+    e.addText((std::string(name) + ".stamp").c_str());
+    return e;
+}
+
 // ---- queltTDateTime ------------------------------------------------------------
 // Day 0 is 1899-12-30; the calendar is proleptic Gregorian.
 

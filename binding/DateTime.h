@@ -17,6 +17,7 @@
 #include <string>
 
 #include "class.h"
+#include "query.h"
 
 class dbDateTime {
 public:
@@ -56,11 +57,23 @@ public:
 
     friend bool operator==(const dbDateTime& a, const dbDateTime& b) { return a.stamp == b.stamp; }
 
+    // Query pieces on a date field of the program's own naming; the
+    // variables are bound by address and read when the query runs, and a
+    // query appends each piece in parentheses.
+    static dbQueryExpression equalTo(const char* field, const dbDateTime& var) { return compare(field, "=", var); }
+    static dbQueryExpression lessThan(const char* field, const dbDateTime& var) { return compare(field, "<", var); }
+    static dbQueryExpression notAfter(const char* field, const dbDateTime& var) { return compare(field, "<=", var); }
+    // The period condition: both ends included.
+    static dbQueryExpression between(const char* field, const dbDateTime& from, const dbDateTime& till);
+    // name.stamp alone, for ORDER BY.
+    static dbQueryExpression field(const char* name);
+
     TYPE_DESCRIPTOR((KEY(stamp, HASHED | INDEXED), METHOD(year), METHOD(month), METHOD(day), METHOD(dayOfYear),
                      METHOD(dayOfWeek), METHOD(hour), METHOD(minute), METHOD(second)));
 
 private:
     struct tm local() const;
+    static dbQueryExpression compare(const char* field, const char* op, const dbDateTime& var);
 };
 
 class queltTDateTime {
