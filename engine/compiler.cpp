@@ -167,6 +167,7 @@ void dbCompiler::error(const char* msg, int pos) {
 
 void dbCompiler::advanceElement() {
     element = element->next;
+    if (!element) return;  // the end: positions stay at the end of the last piece
     currPos = 0;
     lineStart = 0;
     firstPos = 0;
@@ -370,7 +371,8 @@ dbTableDescriptor* dbCompiler::refTableOf(const dbFieldDescriptor* fd) {
     return tableOf(fd->refDescribe);
 }
 
-bool dbCompiler::isRecordField(const dbExprNode* e) const { return e->cop == dbvmLoad; }
+// A field of the record itself (not one reached through a reference).
+bool dbCompiler::isRecordField(const dbExprNode* e) const { return e->cop == dbvmLoad && !e->operand[0]; }
 
 dbExprNode* dbCompiler::loadField(dbFieldDescriptor* fd, dbExprNode* holder) {
     dbExprNode* e;

@@ -108,6 +108,12 @@ public:
         return *this;
     }
     virtual ~dbQueryExpression() { clearElements(); }
+    // Starts the chain again with `text`.
+    dbQueryExpression& operator=(const char* text) {
+        clearElements();
+        addText(text);
+        return *this;
+    }
 
     // General append of a C string: text, or a string value after text.
     dbQueryExpression& operator,(const char* s) { return addString(s); }
