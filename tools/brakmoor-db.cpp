@@ -22,7 +22,9 @@
 #include "Big5Text.h"
 #include "Schema.h"
 #include "check.h"
+#include "cursor.h"
 #include "database.h"
+#include "query.h"
 
 namespace {
 
@@ -313,7 +315,45 @@ int main(int argc, char** argv) {
     return usage();
 }
 
-int cmdQuery(const std::string& file, const std::string& table, const std::string& condition) {
-    fprintf(stderr, "brakmoor-db: query is not available yet\n");
-    return 1;
+int cmdQuery(const std::string& file, const std::string& tableName, const std::string& condition) {
+    payrollTables();  // queries need the program's descriptions of the tables
+    ToolDatabase db(dbDatabase::dbReadOnly);
+    if (!openForReading(db, file)) return 1;
+    int rc = 1;
+    try {
+        dbTableDescriptor* table = nullptr;
+        for (dbTableDescriptor* t : payrollTables())
+            if (tableName == t->getName()) table = db.findTable(t);
+        if (!table) {
+            fprintf(stderr, "brakmoor-db: no table %s\n", tableName.c_str());
+        } else {
+            // Running the administrator's condition is this command's job.
+            // Outside texts are Big5 in the file, so the condition is too.
+            std::string bad;
+            auto text = toBig5(condition, &bad);
+            if (!text) {
+                fprintf(stderr, "brakmoor-db: %s\n", big5RefusalMessage(bad).c_str());
+            } else {
+                std::vector<std::max_align_t> buffer(table->appSize / sizeof(std::max_align_t) + 1);
+                dbAnyCursor cursor(table, dbCursorViewOnly, reinterpret_cast<byte*>(buffer.data()), &db);
+                cursor.setPrefetchMode(false);
+                dbQuery q(text->c_str());
+                if (!q.prepare(table, &db)) {
+                    fprintf(stderr, "brakmoor-db: the condition does not compile (see the message above)\n");
+                } else {
+                    cursor.select(q, dbCursorViewOnly);
+                    std::vector<oid_t> ids;
+                    if (cursor.hasCurrent()) do ids.push_back(cursor.getOid());
+                        while (cursor.next());
+                    rc = dumpRows(db, tableName, &ids);
+                }
+            }
+        }
+        db.commit();
+    } catch (const dbException& e) {
+        fprintf(stderr, "brakmoor-db: %s\n", e.what());
+        rc = 1;
+    }
+    db.close();
+    return rc;
 }

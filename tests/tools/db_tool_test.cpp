@@ -185,6 +185,34 @@ TEST(DbTool, ReadsADirtyDatabaseWithRowsInEveryTableWithoutChangingIt) {
     EXPECT_TRUE(readFile(path) == before);
 }
 
+TEST(DbTool, QuerySelectsRowsByACondition) {
+    std::string path = populated();
+    std::string before = readFile(path);
+    struct Case {
+        const char* table;
+        const char* condition;
+        int rows;
+    } cases[] = {
+        {"Worker", "hkid='A123456(7)'", 1},
+        {"Worker", "name like '%大%'", 1},        // the condition's text is converted to Big5
+        {"Worker", "enterDate.year=2023", 0},
+        {"Work", "worker.name='陳大文' and period=1", 1},  // through a reference
+        {"Place", "length(income1s)=1", 1},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = tool("query " + path + " " + c.table + " \"" + c.condition + "\"");
+        EXPECT_EQ(r.code, 0) << c.condition << r.err;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + c.rows) << c.condition << r.out;
+    }
+    ToolRun r = tool("query " + path + " Worker \"salary >\"");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("in position"), std::string::npos) << r.err;
+    r = tool("query " + path + " Worker \"name='们'\"");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("们"), std::string::npos) << r.err;
+    EXPECT_TRUE(readFile(path) == before);
+}
+
 TEST(DbTool, DamagedFileGivesAMessageAndStaysUnchanged) {
     std::string path = scratch("bad.mem");
     ASSERT_EQ(tool("init " + path).code, 0);
