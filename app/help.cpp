@@ -1,0 +1,111 @@
+#include "help.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "THelpForm.h"
+
+namespace {
+
+QString databaseDirectory;
+
+// The window a help page should stay usable beside: a help window that is
+// a child of the modal window in front is not blocked by it.
+QWidget* helpOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+void showPage(const QString& path)
+{
+    auto* form = new THelpForm(helpOwner());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->showPage(path);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+}  // namespace
+
+void setHelpDirectory(const QString& dir)
+{
+    databaseDirectory = dir;
+}
+
+QString helpDirectory()
+{
+    return databaseDirectory;
+}
+
+QStringList helpFolders()
+{
+    QStringList candidates;
+    if (!databaseDirectory.isEmpty())
+        candidates << databaseDirectory + QStringLiteral("/help");
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    candidates << QStringLiteral(BRAKMOOR_SOURCE_HELP_DIR);
+    QStringList folders;
+    for (const QString& c : candidates) {
+        const QString clean = QDir::cleanPath(QFileInfo(c).absoluteFilePath());
+        if (QFileInfo(clean).isDir() && !folders.contains(clean))
+            folders << clean;
+    }
+    return folders;
+}
+
+QString helpTopicPage(int n)
+{
+    for (const QString& folder : helpFolders()) {
+        QFile index(folder + QStringLiteral("/topics.txt"));
+        if (!index.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&index);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const int eq = line.indexOf(QLatin1Char('='));
+            bool ok = false;
+            if (eq > 0 && line.left(eq).trimmed().toInt(&ok) == n && ok)
+                return line.mid(eq + 1).trimmed();
+        }
+    }
+    return QString();
+}
+
+QString helpPagePath(const QString& page)
+{
+    if (page.isEmpty())
+        return QString();
+    for (const QString& folder : helpFolders()) {
+        const QString path = folder + QLatin1Char('/') + page;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+void showHelpTopic(int n)
+{
+    const QString path = helpPagePath(helpTopicPage(n));
+    if (path.isEmpty()) {
+        qWarning("help topic %d is not installed", n);
+        return;
+    }
+    showPage(path);
+}
+
+void openHelpPage(const QString& page)
+{
+    const QString path = helpPagePath(page);
+    if (!path.isEmpty())
+        showPage(path);
+}

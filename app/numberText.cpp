@@ -1,0 +1,162 @@
+#include "numberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// The whole number n (n >= 0, integral) in plain digits. Below 10^15 every
+// whole double is written exactly; above, the general conversion keeps 15
+// significant digits, and we pad with zeros instead of switching to an
+// exponent so that the text still reads as an amount.
+std::string wholeText(double n)
+{
+    char buf[400];
+    if (n < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", n);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.14e", n);   // d.dddddddddddddde+XX
+    const std::string s = buf;
+    const std::size_t e = s.find('e');
+    const int exponent = std::stoi(s.substr(e + 1));
+    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);   // 15 digits
+    digits.resize(std::size_t(exponent) + 1, '0');
+    return digits;
+}
+
+// The k below are small non-negative counts of decimal units; truncation
+// toward zero as written.
+long long cut(double x)
+{
+    return static_cast<long long>(std::trunc(x));
+}
+
+std::string padded(long long k, int width)
+{
+    std::string s = std::to_string(k);
+    if (int(s.size()) < width)
+        s.insert(0, std::size_t(width) - s.size(), '0');
+    return s;
+}
+
+std::string formatPositive(double value, int decimals)
+{
+    const double n = std::floor(value);
+    const double f = value - n;
+    const auto whole = [&] { return wholeText(n); };
+    const auto next = [&] { return wholeText(n + 1); };
+
+    switch (decimals) {
+    case 0: {
+        const long long k = cut((f + 0.0001) * 1000) + 500;
+        return k > 999 ? next() : whole();
+    }
+    case 1: {
+        const long long k = cut((f + 0.0001) * 1000) + 50;
+        if (k < 100)
+            return whole() + ".0";
+        if (k > 999)
+            return next() + ".0";
+        return whole() + "." + std::to_string(k / 100);
+    }
+    case 2: {
+        const long long k = cut((f + 0.0001) * 1000) + 5;
+        if (k <= 9)
+            return whole() + ".00";
+        if (k <= 99)
+            return whole() + ".0" + std::to_string(k / 10);
+        if (k <= 999)
+            return whole() + "." + std::to_string(k / 10);
+        return next() + ".00";
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        // 3: +0.0001 ×1000; 4: +0.00001 ×10^4; 5: +10^-6 ×10^5; 6: +10^-7 ×10^6.
+        static const double nudge[] = {0.0001, 0.00001, 0.000001, 0.0000001};
+        static const double scale[] = {1000.0, 10000.0, 100000.0, 1000000.0};
+        static const long long full[] = {1000, 10000, 100000, 1000000};
+        const int i = decimals - 3;
+        const long long k = cut((f + nudge[i]) * scale[i]);
+        if (k <= 0)
+            return whole();
+        if (k >= full[i])
+            return next();
+        return whole() + "." + padded(k, decimals);
+    }
+    default:
+        return "0";
+    }
+}
+
+std::string format(double value, int decimals)
+{
+    if (decimals == -1)
+        decimals = 2;
+    if (-0.000001 < value && value < 0.000001)
+        return "0";
+    if (std::isnan(value))
+        return "Nan";
+    if (value < 0)
+        return "-" + format(-value, decimals);
+    if (std::isinf(value))
+        return "INF";
+    return formatPositive(value, decimals);
+}
+
+}  // namespace
+
+QString formatNumber(double value, int decimals)
+{
+    return QString::fromStdString(format(value, decimals));
+}
+
+bool amountsEqual(double a, double b)
+{
+    return b - 0.01 < a && a - 0.01 < b;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    const std::string s = t.trimmed().toStdString();
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    // from_chars would also take "inf", "nan" and a second sign.
+    if (i == s.size() || !(std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.'))
+        return std::nullopt;
+    double v = 0;
+    const char* end = s.data() + s.size();
+    const auto [p, ec] = std::from_chars(s.data() + i, end, v, std::chars_format::general);
+    if (ec != std::errc() || p != end || !std::isfinite(v))
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+QString notANumberText(const QString& text)
+{
+    return QStringLiteral("'%1' 不是有效的數字.").arg(text);
+}
+
+QString timeText(std::int64_t stamp)
+{
+    if (stamp < 0)
+        return QStringLiteral("00:00");
+    const std::time_t t = static_cast<std::time_t>(stamp);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return QStringLiteral("00:00");
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", local.tm_hour, local.tm_min);
+    return QString::fromLatin1(buf);
+}

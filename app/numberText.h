@@ -1,0 +1,41 @@
+// The number and time texts of every window: formatNumber for amounts and
+// day counts, amountsEqual for comparing them, parseNumber for reading what
+// the user typed, timeText for the time of day of a stored date.
+//
+// Pure functions without widgets, callable from any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+// The text of `value` with `decimals` places (-1 means 2), without thousands
+// separators:
+//  - |value| below 0.000001 gives "0", NaN gives "Nan", infinities "INF" and
+//    "-INF";
+//  - 0 to 2 decimals: rounded half up after adding 0.0001, always exactly
+//    that many decimals ("0.01" for 0.005, "3.00" for 2.999);
+//  - 3 to 6 decimals: cut, not rounded, after adding 10^-(decimals+1); the
+//    decimals are written in full ("1.200"), but a fraction that cuts to zero
+//    writes no decimal point at all ("1");
+//  - any other number of decimals gives "0".
+// Money, rates and salaries use -1; day counts of attendance use 3.
+// The whole part is written in plain digits; from 10^15 on only its first 15
+// significant digits are kept, the rest written as zeros.
+QString formatNumber(double value, int decimals = -1);
+
+// True exactly when a and b differ by less than 0.01.
+bool amountsEqual(double a, double b);
+
+// The number in `text` as typed into an edit: the empty text is 0; otherwise
+// every "," is removed and the rest must be a decimal number (optional
+// surrounding spaces, optional sign, optional exponent). Anything else, and
+// a number out of range, gives nullopt; callers then show
+// notANumberText(text) and abort the action.
+std::optional<double> parseNumber(const QString& text);
+QString notANumberText(const QString& text);
+
+// The time of day of a stored date's stamp (seconds since 1970-01-01 UTC,
+// read in local time) as "HH:MM"; a stamp below 0 gives "00:00".
+QString timeText(std::int64_t stamp);

@@ -1,0 +1,107 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include "../ui/QtTestApp.h"
+#include "THelpForm.h"
+#include "help.h"
+
+namespace {
+
+QList<THelpForm*> helpWindows()
+{
+    QList<THelpForm*> found;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<THelpForm*>(w); f && f->isVisible())
+            found << f;
+    return found;
+}
+
+void closeHelpWindows()
+{
+    for (THelpForm* f : helpWindows())
+        delete f;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// A database directory of its own for each test, forgotten afterwards.
+class HelpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray root = qgetenv("BRAKMOOR_TEST_TMP");
+        dir_ = std::make_unique<QTemporaryDir>(root.isEmpty() ? QDir::tempPath() + "/help-XXXXXX"
+                                                               : QString::fromLocal8Bit(root) + "/help-XXXXXX");
+        ASSERT_TRUE(dir_->isValid());
+        setHelpDirectory(dir_->path());
+    }
+    void TearDown() override
+    {
+        closeHelpWindows();
+        setHelpDirectory(QString());
+    }
+    QString databaseDir() const { return dir_->path(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+}  // namespace
+
+TEST_F(HelpTest, TopicZeroIsInstalledAndExplainsEveryCommand)
+{
+    EXPECT_EQ(helpTopicPage(0), QStringLiteral("topic0.htm"));
+    const QString path = helpPagePath(helpTopicPage(0));
+    ASSERT_FALSE(path.isEmpty());
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    for (const char* caption : {"說明 F1", "工人 F2", "上班 F3", "上班出糧 F4", "判工 F5", "外判 F6", "外判出糧 F7",
+                                "地盤 F8", "設定 F9", "報表 F10", "資料庫備份 F11", "離開 F12"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(caption))) << caption;
+
+    showHelpTopic(0);
+    const QList<THelpForm*> shown = helpWindows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(QFileInfo(shown[0]->pagePath()).fileName(), QStringLiteral("topic0.htm"));
+    EXPECT_TRUE(shown[0]->browser->toPlainText().contains(QStringLiteral("關閉系統?")));
+}
+
+TEST_F(HelpTest, DatabaseDirectoryComesFirst)
+{
+    // The installation's own page and index win over the installed ones.
+    writeFile(databaseDir() + "/help/topic0.htm", "<html><body>local</body></html>");
+    writeFile(databaseDir() + "/help/topics.txt", "# local\n5 = place.htm\n");
+    writeFile(databaseDir() + "/help/place.htm", "<html><body>sites</body></html>");
+    EXPECT_EQ(helpPagePath(QStringLiteral("topic0.htm")), QDir::cleanPath(databaseDir() + "/help/topic0.htm"));
+    EXPECT_EQ(helpTopicPage(5), QStringLiteral("place.htm"));
+    EXPECT_EQ(helpTopicPage(0), QStringLiteral("topic0.htm"));   // from the installed index
+
+    showHelpTopic(5);
+    ASSERT_EQ(helpWindows().size(), 1);
+    EXPECT_EQ(helpWindows()[0]->browser->toPlainText().trimmed(), QStringLiteral("sites"));
+}
+
+TEST_F(HelpTest, MissingPagesAndTopicsShowNothing)
+{
+    openHelpPage(QStringLiteral("Hurt.htm"));
+    showHelpTopic(99);
+    openHelpPage(QString());
+    EXPECT_TRUE(helpWindows().isEmpty());
+
+    writeFile(databaseDir() + "/help/Hurt.htm", "<html><body>injury</body></html>");
+    openHelpPage(QStringLiteral("Hurt.htm"));
+    ASSERT_EQ(helpWindows().size(), 1);
+    EXPECT_EQ(helpWindows()[0]->pagePath(), QDir::cleanPath(databaseDir() + "/help/Hurt.htm"));
+}
