@@ -412,7 +412,18 @@ void TPrintPreviewForm::printButtonClick()
         prompts_.message(this, QStringLiteral("'%1' 不是有效的整數.").arg(okFrom ? toPage->text() : fromPage->text()));
         return;
     }
-    printPages(from, std::min(to, doc_.pageCount()));
+    // A range with no page in it would otherwise fail only after the PDF
+    // name was asked, with a misleading "in use" message.
+    const int last = std::min(to, doc_.pageCount());
+    if (from > doc_.pageCount()) {
+        prompts_.message(this, QStringLiteral("頁數不能太過總頁數."));
+        return;
+    }
+    if (std::max(from, 1) > last) {
+        prompts_.message(this, QStringLiteral("列印範圍錯誤."));
+        return;
+    }
+    printPages(from, last);
 }
 
 void TPrintPreviewForm::printCurrentButtonClick()

@@ -227,6 +227,16 @@ TEST(DrawControls, EveryKindAtItsWindowPosition)
             dots.push_back(i.rect);
     EXPECT_EQ(dots, (std::vector<QRectF>{QRectF(QPointF(x + 30 + 7, y + 110 + 7), QPointF(x + 30 + 13, y + 110 + 13))}));
 
+    // Check list: a 15-pixel box 25 pixels left of each item's text, ticked
+    // for the ticked item only.
+    for (const auto& [itemText, ticks] : {std::pair{QStringLiteral("噴漆"), 2}, std::pair{QStringLiteral("油漆"), 0}}) {
+        const PrintItem* item = findText(p1, itemText);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->rect.left(), x + 420 + 30);
+        EXPECT_EQ(linesInside(p1, QRectF(item->rect.left() - 25, item->rect.top(), 15, item->rect.height())), ticks)
+            << itemText.toStdString();
+    }
+
     // The grid goes through drawGrid at its position; its id column is not printed.
     const PrintItem* title = findText(p1, QStringLiteral("證書"));
     ASSERT_NE(title, nullptr);

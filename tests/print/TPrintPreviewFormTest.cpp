@@ -169,11 +169,23 @@ TEST(TPrintPreviewForm, PrintRangeStopsAtTheLastPage)
     EXPECT_TRUE(text.contains(QStringLiteral("頁2")) && text.contains(QStringLiteral("頁3")));
     EXPECT_FALSE(text.contains(QStringLiteral("頁1")));
 
-    form.toPage->setText(QStringLiteral("x"));
+    // Ranges with nothing to print say why before asking for a file name.
+    struct Bad { const char* from; const char* to; const char* message; };
+    const Bad bad[] = {
+        {"1", "x", "'x' 不是有效的整數."},
+        {"4", "99", "頁數不能太過總頁數."},
+        {"3", "2", "列印範圍錯誤."},
+        {"0", "0", "列印範圍錯誤."},
+    };
     QFile::remove(script.pdfName);
-    form.printButton->click();
-    EXPECT_FALSE(QFile::exists(script.pdfName));   // nothing printed
-    EXPECT_EQ(script.messages.size(), 1);
+    for (const Bad& b : bad) {
+        script.messages.clear();
+        script.pdfName.clear();   // a file dialog now would be cancelled
+        form.fromPage->setText(QString::fromUtf8(b.from));
+        form.toPage->setText(QString::fromUtf8(b.to));
+        form.printButton->click();
+        EXPECT_EQ(script.messages, QStringList{QString::fromUtf8(b.message)}) << b.from << " to " << b.to;
+    }
 }
 
 TEST(TPrintPreviewForm, ExportAsksBeforeReplacingAndReportsFailure)
