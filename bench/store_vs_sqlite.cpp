@@ -1,0 +1,630 @@
+// The store against SQLite on the payroll schema's Work, Worker and Place
+// tables: 300 workers, 50 sites and 1,000,000 Work records over ten years,
+// generated deterministically. Every measurement runs in a child process of
+// its own (so peak memory is that workload's), several times; the medians
+// and the ratio SQLite / store are printed (above 1: the store is faster).
+//
+//   brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME]
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Schema.h"
+#include "cursor.h"
+#include "database.h"
+#include "query.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Config {
+    int works = 1000000;
+    int workers = 300;
+    int places = 50;
+    int smallTx = 1000;
+    int lookups = 20000;
+    int bigWorkers = 1000000;
+    int reps = 5;
+    std::string dir = "/tmp/brakmoor-bench";
+    std::string only;
+} cfg;
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A small deterministic generator, the same for both sides.
+struct Rng {
+    uint64_t s;
+    explicit Rng(uint64_t seed) : s(seed * 2654435761u + 1) {}
+    uint32_t next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(s >> 33);
+    }
+    uint32_t below(uint32_t n) { return next() % n; }
+};
+
+struct WorkRow {
+    int32_t transDate;
+    float period;
+    int place;   // 0-based
+    int worker;  // 0-based
+    float amount;
+};
+
+const float kPeriods[] = {1, 1, 1, 1, 0.5f, -1, -0.5f, 0, -0.8f, 0.25f, 1.5f};
+const int32_t kFirstDay = 1420041600;  // 2015-01-01 00:00 +08:00
+const int kDays = 3652;                // ten years
+
+WorkRow workRow(Rng& r) {
+    WorkRow w;
+    w.transDate = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+    w.period = kPeriods[r.below(sizeof kPeriods / sizeof kPeriods[0])];
+    w.place = static_cast<int>(r.below(cfg.places));
+    w.worker = static_cast<int>(r.below(cfg.workers));
+    w.amount = r.below(2) ? 0.0f : static_cast<float>(r.below(120000)) / 100.0f;
+    return w;
+}
+
+std::string hkidOf(int i) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%c%06d(%d)", 'A' + i % 26, i, i % 10);
+    return buf;
+}
+
+// ---- The store ---------------------------------------------------------------
+
+dbTableDescriptor* tableOf(dbDatabase& db, const char* name) {
+    for (dbTableDescriptor* t : payrollTables())
+        if (strcmp(t->getName(), name) == 0) return db.findTable(t);
+    return nullptr;
+}
+
+struct Store {
+    dbDatabase db;
+    explicit Store(const std::string& path) {
+        payrollTables();
+        if (!db.open("bench", path.c_str())) {
+            fprintf(stderr, "cannot open %s\n", path.c_str());
+            exit(1);
+        }
+    }
+    ~Store() { db.close(); }
+};
+
+void storeMasterData(Store& s, int workers, std::vector<oid_t>& workerIds, std::vector<oid_t>& placeIds) {
+    dbTableDescriptor* worker = tableOf(s.db, "Worker");
+    dbTableDescriptor* place = tableOf(s.db, "Place");
+    for (int i = 0; i < workers; i++) {
+        Worker w;
+        std::string hkid = hkidOf(i);
+        w.hkid = hkid.c_str();
+        w.name = "\xb3\xaf\xa4\x6a\xa4\xe5";  // a Big5 name
+        w.salary = 800;
+        w.leaveDate = dbDateTime(0);
+        workerIds.push_back(s.db.insertRecord(worker, &w));
+    }
+    for (int i = 0; i < cfg.places; i++) {
+        Place p;
+        p.name = "site";
+        placeIds.push_back(s.db.insertRecord(place, &p));
+    }
+}
+
+void storeBulk(Store& s, int n, const std::vector<oid_t>& workerIds, const std::vector<oid_t>& placeIds) {
+    dbTableDescriptor* work = tableOf(s.db, "Work");
+    Rng r(42);
+    Work w;
+    for (int i = 0; i < n; i++) {
+        WorkRow row = workRow(r);
+        w.transDate = dbDateTime(row.transDate);
+        w.period = row.period;
+        w.place = dbReference<Place>(placeIds[row.place]);
+        w.worker = dbReference<Worker>(workerIds[row.worker]);
+        w.amount = row.amount;
+        s.db.insertRecord(work, &w);
+    }
+    s.db.commit();
+}
+
+// ---- SQLite --------------------------------------------------------------------
+
+struct Lite {
+    sqlite3* db = nullptr;
+    explicit Lite(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+            fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+            exit(1);
+        }
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+    }
+    ~Lite() { sqlite3_close(db); }
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            fprintf(stderr, "sqlite: %s: %s\n", sql, err);
+            exit(1);
+        }
+    }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            fprintf(stderr, "sqlite: %s: %s\n", sql, sqlite3_errmsg(db));
+            exit(1);
+        }
+        return st;
+    }
+};
+
+void liteSchema(Lite& l) {
+    l.exec("CREATE TABLE IF NOT EXISTS Worker(id INTEGER PRIMARY KEY, hkid TEXT, name TEXT, salary REAL, "
+           "leaveDate INTEGER)");
+    l.exec("CREATE INDEX IF NOT EXISTS WorkerHkid ON Worker(hkid)");
+    l.exec("CREATE TABLE IF NOT EXISTS Place(id INTEGER PRIMARY KEY, name TEXT)");
+    l.exec("CREATE TABLE IF NOT EXISTS Work(id INTEGER PRIMARY KEY, transDate INTEGER, period REAL, "
+           "place INTEGER, worker INTEGER, amount REAL)");
+}
+
+void liteMasterData(Lite& l, int workers) {
+    l.exec("BEGIN");
+    sqlite3_stmt* w = l.prepare("INSERT INTO Worker(id, hkid, name, salary, leaveDate) VALUES(?,?,?,800,0)");
+    for (int i = 0; i < workers; i++) {
+        std::string hkid = hkidOf(i);
+        sqlite3_bind_int(w, 1, i + 1);
+        sqlite3_bind_text(w, 2, hkid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(w, 3, "\xb3\xaf\xa4\x6a\xa4\xe5", -1, SQLITE_STATIC);
+        sqlite3_step(w);
+        sqlite3_reset(w);
+    }
+    sqlite3_finalize(w);
+    sqlite3_stmt* p = l.prepare("INSERT INTO Place(id, name) VALUES(?, 'site')");
+    for (int i = 0; i < cfg.places; i++) {
+        sqlite3_bind_int(p, 1, i + 1);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+    l.exec("COMMIT");
+}
+
+void liteBulk(Lite& l, int n) {
+    l.exec("BEGIN");
+    sqlite3_stmt* st =
+        l.prepare("INSERT INTO Work(transDate, period, place, worker, amount) VALUES(?,?,?,?,?)");
+    Rng r(42);
+    for (int i = 0; i < n; i++) {
+        WorkRow row = workRow(r);
+        sqlite3_bind_int(st, 1, row.transDate);
+        sqlite3_bind_double(st, 2, row.period);
+        sqlite3_bind_int(st, 3, row.place + 1);
+        sqlite3_bind_int(st, 4, row.worker + 1);
+        sqlite3_bind_double(st, 5, row.amount);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    l.exec("COMMIT");
+}
+
+// ---- Prepared databases (built once, untimed) ------------------------------------
+
+std::string path(const std::string& name) { return (fs::path(cfg.dir) / name).string(); }
+
+void removeDb(const std::string& p) {
+    for (const char* ext : {"", "-wal", "-shm"}) fs::remove(p + ext);
+}
+
+void prepareBase() {
+    if (!fs::exists(path("base.mem"))) {
+        Store s(path("base.mem.tmp"));
+        std::vector<oid_t> workers, places;
+        storeMasterData(s, cfg.workers, workers, places);
+        storeBulk(s, cfg.works, workers, places);
+        s.db.close();
+        fs::rename(path("base.mem.tmp"), path("base.mem"));
+    }
+    if (!fs::exists(path("base.sqlite"))) {
+        removeDb(path("base.sqlite.tmp"));
+        {
+            Lite l(path("base.sqlite.tmp"));
+            liteSchema(l);
+            liteMasterData(l, cfg.workers);
+            liteBulk(l, cfg.works);
+            l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        fs::rename(path("base.sqlite.tmp"), path("base.sqlite"));
+        fs::remove(path("base.sqlite.tmp-wal"));
+        fs::remove(path("base.sqlite.tmp-shm"));
+    }
+}
+
+void prepareBigWorkers() {
+    if (!fs::exists(path("workers.mem"))) {
+        Store s(path("workers.mem.tmp"));
+        std::vector<oid_t> workers, places;
+        storeMasterData(s, cfg.bigWorkers, workers, places);
+        s.db.commit();
+        s.db.close();
+        fs::rename(path("workers.mem.tmp"), path("workers.mem"));
+    }
+    if (!fs::exists(path("workers.sqlite"))) {
+        removeDb(path("workers.sqlite.tmp"));
+        {
+            Lite l(path("workers.sqlite.tmp"));
+            liteSchema(l);
+            liteMasterData(l, cfg.bigWorkers);
+            l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        fs::rename(path("workers.sqlite.tmp"), path("workers.sqlite"));
+    }
+}
+
+void copyDb(const std::string& from, const std::string& to) {
+    removeDb(to);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// ---- Workloads: each returns seconds (or another figure) measured in the child ----
+
+using Workload = std::function<double()>;
+
+double storeBulkInsert() {
+    removeDb(path("bulk.mem"));
+    Store s(path("bulk.mem"));
+    std::vector<oid_t> workers, places;
+    storeMasterData(s, cfg.workers, workers, places);
+    s.db.commit();
+    double t0 = now();
+    storeBulk(s, cfg.works, workers, places);
+    double t = now() - t0;
+    return t;
+}
+
+double liteBulkInsert() {
+    removeDb(path("bulk.sqlite"));
+    Lite l(path("bulk.sqlite"));
+    liteSchema(l);
+    liteMasterData(l, cfg.workers);
+    double t0 = now();
+    liteBulk(l, cfg.works);
+    return now() - t0;
+}
+
+double storeSmallTx() {
+    copyDb(path("base.mem"), path("small.mem"));
+    Store s(path("small.mem"));
+    dbTableDescriptor* work = tableOf(s.db, "Work");
+    dbCursor<Worker> wc(&s.db);
+    wc.select();
+    dbReference<Worker> worker = wc.currentId();
+    dbCursor<Place> pc(&s.db);
+    pc.select();
+    dbReference<Place> place = pc.currentId();
+    s.db.commit();
+    Rng r(7);
+    double t0 = now();
+    for (int i = 0; i < cfg.smallTx; i++) {
+        Work w;
+        WorkRow row = workRow(r);
+        w.transDate = dbDateTime(row.transDate);
+        w.period = row.period;
+        w.worker = worker;
+        w.place = place;
+        s.db.insertRecord(work, &w);
+        s.db.commit();
+    }
+    return now() - t0;
+}
+
+double liteSmallTx() {
+    copyDb(path("base.sqlite"), path("small.sqlite"));
+    Lite l(path("small.sqlite"));
+    sqlite3_stmt* st =
+        l.prepare("INSERT INTO Work(transDate, period, place, worker, amount) VALUES(?,?,1,1,0)");
+    Rng r(7);
+    double t0 = now();
+    for (int i = 0; i < cfg.smallTx; i++) {
+        WorkRow row = workRow(r);
+        l.exec("BEGIN");
+        sqlite3_bind_int(st, 1, row.transDate);
+        sqlite3_bind_double(st, 2, row.period);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        l.exec("COMMIT");
+    }
+    double t = now() - t0;
+    sqlite3_finalize(st);
+    return t;
+}
+
+// Seconds per lookup.
+double storeLookup(const std::string& file, int population) {
+    Store s(file);
+    dbCursor<Worker> c(&s.db);
+    std::string key;
+    const char* keyPtr = nullptr;  // a string variable, read when the query runs
+    dbQuery q;
+    q = "hkid=", &keyPtr;
+    Rng r(11);
+    int found = 0;
+    double t0 = now();
+    for (int i = 0; i < cfg.lookups; i++) {
+        key = hkidOf(static_cast<int>(r.below(population)));
+        keyPtr = key.c_str();
+        found += c.select(q);
+    }
+    double t = now() - t0;
+    if (found != cfg.lookups) fprintf(stderr, "store lookup found %d of %d\n", found, cfg.lookups);
+    s.db.commit();
+    return t / cfg.lookups;
+}
+
+double liteLookup(const std::string& file, int population) {
+    Lite l(file);
+    sqlite3_stmt* st = l.prepare("SELECT id, hkid, name, salary FROM Worker WHERE hkid=?");
+    Rng r(11);
+    int found = 0;
+    double t0 = now();
+    for (int i = 0; i < cfg.lookups; i++) {
+        std::string key = hkidOf(static_cast<int>(r.below(population)));
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) found++;
+        sqlite3_reset(st);
+    }
+    double t = now() - t0;
+    sqlite3_finalize(st);
+    if (found != cfg.lookups) fprintf(stderr, "sqlite lookup found %d of %d\n", found, cfg.lookups);
+    return t / cfg.lookups;
+}
+
+double storeScan(double* result) {
+    Store s(path("base.mem"));
+    dbCursor<Worker> wc(&s.db);
+    wc.select();
+    for (int i = 0; i < 17; i++) wc.next();
+    dbReference<Worker> worker = wc.currentId();
+    dbDateTime from(2019, 1, 1), till(2019, 12, 31, 23, 59, 59);
+    dbQuery q;
+    q = "worker=", worker, "and transDate.stamp between", from.stamp, "and", till.stamp;
+    dbCursor<Work> c(&s.db);
+    double t0 = now();
+    double sum = 0;
+    if (c.select(q) > 0) do sum += std::fabs(c->period);
+        while (c.next());
+    double t = now() - t0;
+    *result = sum;
+    if (getenv("BENCH_VERBOSE")) fprintf(stderr, "store scan sum %.2f\n", sum);
+    s.db.commit();
+    return t;
+}
+
+double liteScan(double* result) {
+    Lite l(path("base.sqlite"));
+    sqlite3_stmt* st = l.prepare(
+        "SELECT sum(abs(period)) FROM Work WHERE worker=? AND transDate BETWEEN ? AND ?");
+    double t0 = now();
+    sqlite3_bind_int(st, 1, 18);
+    sqlite3_bind_int(st, 2, 1546272000);               // 2019-01-01 00:00 +08:00
+    sqlite3_bind_int(st, 3, 1546272000 + 365 * 86400 - 1);
+    double sum = 0;
+    if (sqlite3_step(st) == SQLITE_ROW) sum = sqlite3_column_double(st, 0);
+    double t = now() - t0;
+    sqlite3_finalize(st);
+    *result = sum;
+    if (getenv("BENCH_VERBOSE")) fprintf(stderr, "sqlite scan sum %.2f\n", sum);
+    return t;
+}
+
+double storeOrdered() {
+    Store s(path("base.mem"));
+    dbCursor<Work> c(&s.db);
+    double t0 = now();
+    dbQuery q("order by worker");
+    long n = 0;
+    double sum = 0;
+    if (c.select(q) > 0) do {
+            n++;
+            sum += c->amount;
+        } while (c.next());
+    double t = now() - t0;
+    if (n < cfg.works) fprintf(stderr, "store ordered visited %ld\n", n);
+    s.db.commit();
+    return t;
+}
+
+double liteOrdered() {
+    Lite l(path("base.sqlite"));
+    sqlite3_stmt* st = l.prepare("SELECT id, transDate, period, place, worker, amount FROM Work ORDER BY worker");
+    double t0 = now();
+    long n = 0;
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        n++;
+        sum += sqlite3_column_double(st, 5);
+    }
+    double t = now() - t0;
+    sqlite3_finalize(st);
+    if (n < cfg.works) fprintf(stderr, "sqlite ordered visited %ld\n", n);
+    return t;
+}
+
+// A writer is killed in the middle of a transaction; the time to open the
+// file again (recovery) and read one record.
+double storeRecovery() {
+    copyDb(path("base.mem"), path("crash.mem"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        Store s(path("crash.mem"));
+        dbTableDescriptor* work = tableOf(s.db, "Work");
+        Work w;
+        for (int i = 0; i < 10000; i++) s.db.insertRecord(work, &w);
+        kill(getpid(), SIGKILL);
+    }
+    waitpid(pid, nullptr, 0);
+    double t0 = now();
+    Store s(path("crash.mem"));
+    dbCursor<Worker> c(&s.db);
+    c.select();
+    double t = now() - t0;
+    s.db.commit();
+    return t;
+}
+
+double liteRecovery() {
+    copyDb(path("base.sqlite"), path("crash.sqlite"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        Lite l(path("crash.sqlite"));
+        l.exec("BEGIN");
+        sqlite3_stmt* st = l.prepare("INSERT INTO Work(transDate, period, place, worker, amount) VALUES(0,1,1,1,0)");
+        for (int i = 0; i < 10000; i++) {
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        kill(getpid(), SIGKILL);
+    }
+    waitpid(pid, nullptr, 0);
+    double t0 = now();
+    Lite l(path("crash.sqlite"));
+    sqlite3_stmt* st = l.prepare("SELECT * FROM Worker LIMIT 1");
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    return now() - t0;
+}
+
+// ---- Running -----------------------------------------------------------------------
+
+struct Measure {
+    double value;
+    long maxRssKb;
+};
+
+// Runs `w` in a child; returns its figure and the child's peak memory.
+Measure inChild(const Workload& w) {
+    int fds[2];
+    if (pipe(fds) != 0) exit(1);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        double v = w();
+        if (write(fds[1], &v, sizeof v) != sizeof v) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    double v = NAN;
+    if (read(fds[0], &v, sizeof v) != sizeof v) v = NAN;
+    close(fds[0]);
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    return {v, ru.ru_maxrss};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? NAN : v[v.size() / 2];
+}
+
+std::string human(double seconds) {
+    char buf[32];
+    if (seconds < 1e-3)
+        snprintf(buf, sizeof buf, "%.2f us", seconds * 1e6);
+    else if (seconds < 1)
+        snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
+    else
+        snprintf(buf, sizeof buf, "%.2f s", seconds);
+    return buf;
+}
+
+struct Row {
+    std::string name;
+    Workload store, lite;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--short") {
+            cfg.works = 20000;
+            cfg.smallTx = 50;
+            cfg.lookups = 500;
+            cfg.bigWorkers = 20000;
+            cfg.reps = 1;
+        } else if (a == "--reps" && i + 1 < argc) {
+            cfg.reps = atoi(argv[++i]);
+        } else if (a == "--dir" && i + 1 < argc) {
+            cfg.dir = argv[++i];
+        } else if (a == "--only" && i + 1 < argc) {
+            cfg.only = argv[++i];
+        } else {
+            fprintf(stderr, "usage: brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME]\n");
+            return 2;
+        }
+    }
+    setenv("TZ", "Asia/Hong_Kong", 0);
+    tzset();
+    // Databases of a different size from an earlier run are not reused.
+    cfg.dir += "/w" + std::to_string(cfg.works) + "-b" + std::to_string(cfg.bigWorkers);
+    fs::create_directories(cfg.dir);
+    printf("preparing data in %s ...\n", cfg.dir.c_str());
+    fflush(stdout);
+    inChild([] { prepareBase(); prepareBigWorkers(); return 0.0; });
+
+    double storeSum = 0, liteSum = 0;
+    std::vector<Row> rows = {
+        {"1 bulk insert " + std::to_string(cfg.works) + " Work, one transaction", storeBulkInsert, liteBulkInsert},
+        {"2 durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx},
+        {"3a hkid lookup, " + std::to_string(cfg.workers) + " workers (per lookup)",
+         [] { return storeLookup(path("base.mem"), cfg.workers); },
+         [] { return liteLookup(path("base.sqlite"), cfg.workers); }},
+        {"3b hkid lookup, " + std::to_string(cfg.bigWorkers) + " workers (per lookup)",
+         [] { return storeLookup(path("workers.mem"), cfg.bigWorkers); },
+         [] { return liteLookup(path("workers.sqlite"), cfg.bigWorkers); }},
+        {"4 predicate scan: one worker, one year", [&] { return storeScan(&storeSum); },
+         [&] { return liteScan(&liteSum); }},
+        {"5 ordered selection by worker, visited", storeOrdered, liteOrdered},
+        {"6 reopen after a killed writer", storeRecovery, liteRecovery},
+    };
+    printf("%-48s %12s %12s %8s %14s %14s\n", "workload", "store", "sqlite", "ratio", "store peak", "sqlite peak");
+    bool failed = false;
+    for (const Row& row : rows) {
+        if (!cfg.only.empty() && row.name.find(cfg.only) == std::string::npos) continue;
+        std::vector<double> st, lt;
+        long stMem = 0, ltMem = 0;
+        for (int rep = 0; rep < cfg.reps; rep++) {
+            Measure a = inChild(row.store);
+            Measure b = inChild(row.lite);
+            st.push_back(a.value);
+            lt.push_back(b.value);
+            stMem = std::max(stMem, a.maxRssKb);
+            ltMem = std::max(ltMem, b.maxRssKb);
+        }
+        double ms = median(st), ml = median(lt);
+        if (std::isnan(ms) || std::isnan(ml)) failed = true;
+        printf("%-48s %12s %12s %8.2f %11ld KB %11ld KB\n", row.name.c_str(), human(ms).c_str(), human(ml).c_str(),
+               ml / ms, stMem, ltMem);
+        fflush(stdout);
+    }
+    if (failed) {
+        fprintf(stderr, "a workload failed\n");
+        return 1;
+    }
+    return 0;
+}
