@@ -84,3 +84,8 @@ private:
 
 // Centres a window on the screen it is on (or the primary screen).
 void centreOnScreen(QWidget* window);
+
+// An edit "in upper case": what is typed or pasted becomes upper case.
+void makeUpperCase(QLineEdit* edit);
+// A password edit: every character shows as "*".
+void makePassword(QLineEdit* edit);

@@ -7,6 +7,7 @@ TDatePicker::TDatePicker(QWidget* parent, bool keepTimeOfDay) : QDateEdit(parent
 {
     setDisplayFormat(shortDateFormat(QLocale::system()));
     setCalendarPopup(true);
+    setDateRange(QDate(1902, 1, 1), QDate(2037, 12, 31));
     setDate(QDate::currentDate());
 }
 

@@ -4,7 +4,9 @@
 // A picker holds a local date and time. A picker made with keepTimeOfDay
 // keeps the time of day of the value it was given when the user picks
 // another date (the design's date-and-time fields); otherwise its value is
-// always at 00:00:00. GUI thread only.
+// always at 00:00:00. Dates outside 1902-01-01 .. 2037-12-31 cannot be
+// picked: a stored date is a 32-bit count of seconds from 1970 and holds
+// no other. GUI thread only.
 #pragma once
 
 #include <QDateEdit>

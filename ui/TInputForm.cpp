@@ -5,20 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 
 namespace {
-
-// Upper-cases the text as it is typed or pasted; never refuses anything.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 bool isBlank(const QString& text)
 {
@@ -51,14 +39,13 @@ TInputForm::TInputForm(QWidget* owner) : FormBase(owner, QStringLiteral("輸入�
 void TInputForm::setUpperCase()
 {
     inputText->clear();
-    inputText->setValidator(new UpperCaseValidator(inputText));
+    makeUpperCase(inputText);
 }
 
 void TInputForm::setPassword()
 {
     inputText->clear();
-    inputText->setEchoMode(QLineEdit::Password);
-    inputText->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    makePassword(inputText);
 }
 
 void TInputForm::YesActionExecute()

@@ -379,4 +379,7 @@ TEST(TDatePicker, ShortFormatAndTimeOfDay)
     timed.setDate(QDate(2024, 3, 1));
     EXPECT_EQ(plain.value(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     EXPECT_EQ(timed.value(), QDateTime(QDate(2024, 3, 1), QTime(8, 29, 59)));
+    // A year a stored date cannot hold is never picked.
+    plain.setDate(QDate(2100, 1, 1));
+    EXPECT_LE(plain.date(), QDate(2037, 12, 31));
 }
