@@ -55,6 +55,19 @@ TEST_F(IndexTest, AscendingKeysFillOneNodeThenSpillIntoASecond) {
     EXPECT_EQ(objects.size(), 3u);  // root object and two nodes
     EXPECT_EQ(dbTtree::check(db, tree, fields.text), std::vector<std::string>{});
     db.commit();
+
+    // A key inside the full top node: not leaning left, the node pushes its
+    // first item down to a new left node.
+    db.beginTransaction(dbDatabase::dbExclusiveLock);
+    oid_t middle = addKeyRow(db, table, "K050a");
+    dbTtree::insert(db, tree, middle, fields.text);
+    const dbTtreeNode& after = nodeAt(db, topOf(db, tree));
+    ASSERT_NE(after.left, 0u);
+    EXPECT_EQ(nodeAt(db, after.left).item[0], rows[0]);
+    EXPECT_EQ(after.item[0], rows[1]);
+    EXPECT_EQ(after.item[50], middle);
+    EXPECT_EQ(after.balance, 0);
+    db.commit();
 }
 
 // Keys compare as unsigned bytes: upper case before lower case, a prefix
@@ -234,6 +247,41 @@ TEST_F(IndexTest, RemovingARecordThatIsNotIndexedIsRefusedAndChangesNothing) {
     EXPECT_EQ(walked(db, tree, true), before);
     EXPECT_EQ(dbTtree::check(db, tree, fields.text), std::vector<std::string>{});
     db.rollback();
+}
+
+// Which neighbour refills a node that lost an item decides the shape of the
+// tree, and so the file: the left subtree unless the node leans right.
+TEST_F(IndexTest, RemoveRefillsFromTheLeftUnlessTheNodeLeansRight) {
+    db.beginTransaction(dbDatabase::dbExclusiveLock);
+    oid_t tree = dbTtree::create(db);
+    std::map<int, oid_t> rows;
+    auto insert = [&](int from, int to) {
+        for (int k = from; k <= to; k++) {
+            rows[k] = addKeyRow(db, table, "", k);
+            dbTtree::insert(db, tree, rows[k], fields.number);
+        }
+    };
+    // 0..124 fill the first node, 125..249 a right one; 250 makes a third
+    // and the rotation lifts the middle node to the top.
+    insert(0, 250);
+    oid_t top = topOf(db, tree);
+    ASSERT_EQ(nodeAt(db, top).item[0], rows[125]);
+    ASSERT_EQ(nodeAt(db, top).balance, 0);
+    for (int k : {130, 131, 132}) dbTtree::remove(db, tree, rows[k], fields.number);
+    // The third removal left 123 items: balanced, so the left refills.
+    EXPECT_EQ(nodeAt(db, top).nItems, 123);
+    EXPECT_EQ(nodeAt(db, top).item[0], rows[124]);
+    EXPECT_EQ(nodeAt(db, top).item[122], rows[249]);
+
+    // 251..375 deepen the right side: the top now leans right.
+    insert(251, 375);
+    ASSERT_EQ(topOf(db, tree), top);
+    ASSERT_EQ(nodeAt(db, top).balance, 1);
+    dbTtree::remove(db, tree, rows[133], fields.number);
+    EXPECT_EQ(nodeAt(db, top).item[0], rows[124]);
+    EXPECT_EQ(nodeAt(db, top).item[122], rows[250]);  // the smallest of the right side
+    EXPECT_EQ(dbTtree::check(db, tree, fields.number), std::vector<std::string>{});
+    db.commit();
 }
 
 // The check finds what it is there for: a node out of balance, items out of
