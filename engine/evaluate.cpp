@@ -348,9 +348,24 @@ void eval(const dbExprNode* n, dbInheritedAttribute& attr, dbSynthesizedAttribut
         eval(n->operand[0], attr, a);
         r.ivalue = static_cast<int64_t>(a.len);
         return;
-    case dbvmAddInt: r.ivalue = wrapAdd(evalInt(n->operand[0], attr), evalInt(n->operand[1], attr)); return;
-    case dbvmSubInt: r.ivalue = wrapSub(evalInt(n->operand[0], attr), evalInt(n->operand[1], attr)); return;
-    case dbvmMulInt: r.ivalue = wrapMul(evalInt(n->operand[0], attr), evalInt(n->operand[1], attr)); return;
+    case dbvmAddInt: {
+        int64_t x = evalInt(n->operand[0], attr);  // the left operand first
+        int64_t y = evalInt(n->operand[1], attr);
+        r.ivalue = wrapAdd(x, y);
+        return;
+    }
+    case dbvmSubInt: {
+        int64_t x = evalInt(n->operand[0], attr);  // the left operand first
+        int64_t y = evalInt(n->operand[1], attr);
+        r.ivalue = wrapSub(x, y);
+        return;
+    }
+    case dbvmMulInt: {
+        int64_t x = evalInt(n->operand[0], attr);  // the left operand first
+        int64_t y = evalInt(n->operand[1], attr);
+        r.ivalue = wrapMul(x, y);
+        return;
+    }
     case dbvmDivInt: {
         int64_t x = evalInt(n->operand[0], attr);
         int64_t y = evalInt(n->operand[1], attr);
@@ -363,9 +378,24 @@ void eval(const dbExprNode* n, dbInheritedAttribute& attr, dbSynthesizedAttribut
         r.ivalue = powInt(x, evalInt(n->operand[1], attr), attr);
         return;
     }
-    case dbvmAddReal: r.fvalue = evalReal(n->operand[0], attr) + evalReal(n->operand[1], attr); return;
-    case dbvmSubReal: r.fvalue = evalReal(n->operand[0], attr) - evalReal(n->operand[1], attr); return;
-    case dbvmMulReal: r.fvalue = evalReal(n->operand[0], attr) * evalReal(n->operand[1], attr); return;
+    case dbvmAddReal: {
+        double x = evalReal(n->operand[0], attr);  // the left operand first
+        double y = evalReal(n->operand[1], attr);
+        r.fvalue = x + y;
+        return;
+    }
+    case dbvmSubReal: {
+        double x = evalReal(n->operand[0], attr);  // the left operand first
+        double y = evalReal(n->operand[1], attr);
+        r.fvalue = x - y;
+        return;
+    }
+    case dbvmMulReal: {
+        double x = evalReal(n->operand[0], attr);  // the left operand first
+        double y = evalReal(n->operand[1], attr);
+        r.fvalue = x * y;
+        return;
+    }
     case dbvmDivReal: {
         double x = evalReal(n->operand[0], attr);
         double y = evalReal(n->operand[1], attr);
@@ -386,8 +416,18 @@ void eval(const dbExprNode* n, dbInheritedAttribute& attr, dbSynthesizedAttribut
         r.fvalue = std::pow(x, y);
         return;
     }
-    case dbvmAndInt: r.ivalue = evalInt(n->operand[0], attr) & evalInt(n->operand[1], attr); return;
-    case dbvmOrInt: r.ivalue = evalInt(n->operand[0], attr) | evalInt(n->operand[1], attr); return;
+    case dbvmAndInt: {
+        int64_t x = evalInt(n->operand[0], attr);  // the left operand first
+        int64_t y = evalInt(n->operand[1], attr);
+        r.ivalue = x & y;
+        return;
+    }
+    case dbvmOrInt: {
+        int64_t x = evalInt(n->operand[0], attr);  // the left operand first
+        int64_t y = evalInt(n->operand[1], attr);
+        r.ivalue = x | y;
+        return;
+    }
     case dbvmConcat: {
         eval(n->operand[0], attr, a);
         eval(n->operand[1], attr, b);

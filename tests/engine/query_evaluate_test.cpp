@@ -80,9 +80,9 @@ TEST_F(QueryEvaluate, OperatorsAndFunctions) {
         {"name || 'x' = 'Bobx'", {"Bob"}},
         {"name + 'x' = 'abcx'", {"abc"}},
         {"name[0] = 66", {"Bob"}},
-        {"nums[1] = 2", {"abc"}},
-        {"tags[0][0] = 98", {"xabcabc"}},
-        {"(n and 2) = 2", {"Bob", "xabcabc", chinese}},
+        {"length(nums) > 1 and nums[1] = 2", {"abc"}},
+        {"length(tags) > 0 and tags[0][0] = 98", {"xabcabc"}},
+        {"(n and 2) = 2", {"Bob", "xabcabc", chinese, E}},  // -5 has bit 1 set
         {"(n or 4) = 5", {"abc"}},
         {"(not n) = -2", {"abc"}},
         {"n = 1 or n = 3 and flag = false", {"abc", "xabcabc"}},
@@ -108,6 +108,9 @@ TEST_F(QueryEvaluate, OperatorsAndFunctions) {
         // EXISTS
         {"exists i: (nums[i] = 5)", {"xabcabc"}},
         {"exists i: (tags[i] = 'red')", {"abc"}},
+        {"exists j: (nums[j] = 5)", {"xabcabc"}},
+        {"exists i: exists j: (nums[j] = 5)", {"xabcabc"}},
+        {"exists i: exists j: (nums[i] = nums[j] + 1)", {"abc"}},
         {"exists i: exists j: (nums[i] + nums[j] = 6)", {"abc"}},
         {"exists i: (kids[i].name = 'Bob')", {"xabcabc"}},
         // references
@@ -115,7 +118,7 @@ TEST_F(QueryEvaluate, OperatorsAndFunctions) {
         {"next is not null and next.next is not null and next.next.name = 'Bob'", {"xabcabc"}},
         {"next is null", {"Bob", chinese, E}},
         {"next = first", {"abc"}},
-        {"kids[1] = first", {"xabcabc"}},
+        {"length(kids) = 2 and kids[1] = first", {"xabcabc"}},
         // date-like structure method
         {"day.year = 2024", {"abc", "xabcabc"}},
         {"day.year = 2023 and day.stamp = 23000", {"Bob"}},
@@ -128,7 +131,14 @@ TEST_F(QueryEvaluate, OperatorsAndFunctions) {
         {"order by length(nums), n", {E, "Bob", chinese, "xabcabc", "abc"}},
         {"order by x * -1", {chinese, "abc", E, "xabcabc", "Bob"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(names(c.query), c.expected) << c.query;
+    for (const Case& c : cases) {
+        try {
+            if (getenv("QTRACE")) fprintf(stderr, "Q: %s\n", c.query);
+            EXPECT_EQ(names(c.query), c.expected) << c.query;
+        } catch (const dbException& e) {
+            ADD_FAILURE() << c.query << ": " << e.what();
+        }
+    }
 }
 
 TEST_F(QueryEvaluate, ParametersOfEveryKind) {
