@@ -176,8 +176,20 @@ void dbDatabase::detach(int flags) {
 
 bool dbDatabase::beginTransaction(dbLockType mode) {
     if (!opened && !monitor) handleError(NoError);
-    attach();
     dbDatabaseThreadContext* ctx = threadContext.get();
+    if (ctx) {
+        // Already holding what is asked: nothing can have changed beneath
+        // us (a writer changes only what it writes, a reader excludes
+        // writers), so the index pointers are current.
+        if (ctx->writeAccess) {
+            if (mode != dbSharedLock && (*monitor)->ownerThread != ctx->threadId) handleError(LockRevoked);
+            return true;
+        }
+        if (ctx->readAccess && mode == dbSharedLock) return true;
+    } else {
+        attach();
+        ctx = threadContext.get();
+    }
     dbMonitorLink& mon = *monitor;
     int tid = ctx->threadId;
     bool recovered = false;
@@ -346,10 +358,10 @@ bool dbDatabase::mapFile(size_t size, bool writable, bool privateCopy) {
 // Another process grew the file: follow it to the new mapping.
 void dbDatabase::remapIfNeeded() {
     int version = (*monitor)->mappingVersion;
+    if (version == mappedVersion) return;
     struct stat st {};
     if (fstat(fd, &st) != 0) handleError(FileError, "Failed to reopen database file", errno);
     size_t size = static_cast<size_t>(st.st_size);
-    if (version == mappedVersion && size == mappedSize) return;
     if (size != mappedSize) {
         char* oldBase = baseAddr;
         size_t oldSize = mappedSize;

@@ -52,15 +52,20 @@ public:
     dbThreadContext& operator=(const dbThreadContext&) = delete;
 
     T* get() const {
+        Cache& c = cache();
+        if (c.key == key_) return c.value;
         auto& m = slots();
         auto it = m.find(key_);
-        return it == m.end() ? nullptr : it->second;
+        T* v = it == m.end() ? nullptr : it->second;
+        c = {key_, v};
+        return v;
     }
     void set(T* value) {
         if (value)
             slots()[key_] = value;
         else
             slots().erase(key_);
+        cache() = {key_, value};
     }
 
 private:
@@ -69,6 +74,15 @@ private:
     static uint64_t nextKey() {
         static std::atomic<uint64_t> counter{0};
         return ++counter;
+    }
+    // The last slot used by this thread: the common case of one database.
+    struct Cache {
+        uint64_t key;
+        T* value;
+    };
+    static Cache& cache() {
+        thread_local Cache c{0, nullptr};
+        return c;
     }
     static std::unordered_map<uint64_t, T*>& slots() {
         thread_local std::unordered_map<uint64_t, T*> m;
