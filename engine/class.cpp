@@ -185,6 +185,10 @@ dbTableDescriptor::dbTableDescriptor(const char* tableName, dbDatabase* database
     size_t computed = dbAlign(appEnd, appAlign);
     if (computed < appSize)
         std::fprintf(stderr, "Warning: may be not all fields of the class '%s' were described\n", name);
+    if (!(attr & dbFieldDescriptor::hasVaryingComponents)) {
+        buildFlatPlan(columns, 0);
+        hasFlatPlan = true;
+    }
     if (!prototype) {
         dbCriticalSection cs(chainMutex());
         next = chain;
@@ -415,13 +419,36 @@ size_t dbPackFields(const dbFieldDescriptor* list, byte* row, size_t holder, con
     return end;
 }
 
+void dbTableDescriptor::buildFlatPlan(const dbFieldDescriptor* list, size_t appBase) {
+    forEach(list, [&](const dbFieldDescriptor* fd) {
+        if (dbIsMethodType(fd->type)) return;
+        if (fd->type == dbTypeStructure) {
+            buildFlatPlan(fd->components, appBase + fd->appOffs);
+            return;
+        }
+        flatPlan.push_back({static_cast<uint32_t>(appBase + fd->appOffs), static_cast<uint32_t>(fd->dbsOffs),
+                            static_cast<uint32_t>(fd->dbsSize), fd->type == dbTypeBool});
+    });
+}
+
 size_t dbTableDescriptor::storedSize(const void* record) const {
+    if (hasFlatPlan) return fixedSize;
     return dbPackFields(columns, nullptr, 0, static_cast<const byte*>(record), fixedSize);
 }
 
 void dbTableDescriptor::storeRecord(byte* dst, const void* record, bool insert) const {
     size_t size = storedSize(record);
     std::memset(dst + sizeof(dbRecord), 0, size - sizeof(dbRecord));
+    if (hasFlatPlan) {
+        const byte* src = static_cast<const byte*>(record);
+        for (const dbPackOp& op : flatPlan) {
+            if (op.isBool)
+                dst[op.dbsOffs] = src[op.appOffs] != 0;
+            else
+                std::memcpy(dst + op.dbsOffs, src + op.appOffs, op.size);
+        }
+        return;
+    }
     dbPackFields(columns, dst, 0, static_cast<const byte*>(record), fixedSize);
 }
 

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "array.h"
 #include "file_format.h"
@@ -219,7 +220,19 @@ public:
     dbDescribeFunc describe;
     dbTableDescriptor* cloneOf;
 
+    // A table of scalars only (no strings or arrays) packs by a list of
+    // plain copies worked out once: the hot path of bulk inserts.
+    struct dbPackOp {
+        uint32_t appOffs;
+        uint32_t dbsOffs;
+        uint32_t size;
+        bool isBool;
+    };
+    std::vector<dbPackOp> flatPlan;
+    bool hasFlatPlan = false;
+
 private:
+    void buildFlatPlan(const dbFieldDescriptor* list, size_t appBase);
     size_t layoutFields(dbFieldDescriptor* list, const std::string& prefix, size_t offs, int indexMask,
                         dbFieldDescriptor* enclosing, bool inArray, dbFieldDescriptor**& tail, size_t& appEnd,
                         size_t& appAlign);

@@ -95,18 +95,25 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor* table, const void* record) {
     beginTransaction(dbExclusiveLock);
     modified = true;
     size_t size = table->storedSize(record);
-    std::vector<byte> packed(size);
-    table->storeRecord(packed.data(), record, true);
-    reinterpret_cast<dbRecord*>(packed.data())->size = static_cast<offs_t>(size);
-    checkReferenceTargets(*this, table, packed.data());
+    // Most records are small: pack them on the stack.
+    byte small[512];
+    std::vector<byte> large;
+    byte* packedBytes = small;
+    if (size > sizeof small) {
+        large.resize(size);
+        packedBytes = large.data();
+    }
+    table->storeRecord(packedBytes, record, true);
+    reinterpret_cast<dbRecord*>(packedBytes)->size = static_cast<offs_t>(size);
+    checkReferenceTargets(*this, table, packedBytes);
 
     oid_t id = allocateId();
     byte* row = reinterpret_cast<byte*>(allocateRow(table->tableId, id, size));
-    std::memcpy(row + sizeof(dbRecord), packed.data() + sizeof(dbRecord), size - sizeof(dbRecord));
+    std::memcpy(row + sizeof(dbRecord), packedBytes + sizeof(dbRecord), size - sizeof(dbRecord));
 
     for (dbFieldDescriptor* fd = table->inverseFields; fd; fd = fd->nextInverseField) {
         if (!fd->inverseRef) continue;
-        for (oid_t target : referencesOf(fd, packed.data()))
+        for (oid_t target : referencesOf(fd, packedBytes))
             if (target != 0) insertInverseReference(fd, id, target);
     }
     insertIntoIndexes(*this, table, id);
