@@ -1,4 +1,4 @@
-// The query compiler: lexer and recursive-descent parser of Part 1.3.
+// The query compiler: lexer and recursive-descent parser.
 //
 // The parser is LL(1): `lex` is always the current, already scanned token
 // and `tokPos` where it began. Errors are reported through handleError
@@ -10,7 +10,7 @@
 // token, a missing one) is at the start of that token; a typing message
 // about a construct is at the start of that construct (the left operand of
 // a binary operation, the operand of a function or unary operator, the
-// right operand for the right-hand messages of Part 1.3). Never before the
+// right operand for the messages about a right-hand side). Never before the
 // end of a leading "where".
 #include "compiler.h"
 
@@ -130,7 +130,7 @@ int exprTypeOfField(int type) {
 
 dbCompiler::dbCompiler() {
     // The keywords are interned once, with their token codes, when the first
-    // compiler is made (Part 1.3). The lexer itself looks them up in its own
+    // compiler is made. The lexer itself looks them up in its own
     // table: a field interned earlier under the same name keeps its tag.
     static bool interned = [] {
         for (const Keyword& k : keywords) {
@@ -540,7 +540,7 @@ dbExprNode* dbCompiler::conjunction() {
     return right;
 }
 
-// A relation between two operands, typed as for "=" (Part 1.3, rule 4).
+// A relation between two operands, typed as for "=".
 // `listItem` > 0: an item of an IN list, whose type errors have their own
 // message.
 dbExprNode* dbCompiler::relation(dbExprNode* left, dbExprNode* right, int rel, int pos, int listItem) {

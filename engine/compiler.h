@@ -1,6 +1,6 @@
-// The query compiler (Part 1.3): lexer, recursive-descent parser with the
+// The query compiler: lexer, recursive-descent parser with the
 // typing rules, and the typed expression tree (dbExprNode) that the
-// evaluator (evaluate.cpp, Part 1.4) walks in place in the mapping.
+// evaluator (evaluate.cpp) walks in place in the mapping.
 //
 // A dbCompiler is used by one thread at a time; dbCompiler::forThread()
 // gives the calling thread its own. Every node of one compilation is
@@ -8,7 +8,7 @@
 // it, so nodes dropped by constant folding or by an error need no
 // bookkeeping of their own.
 //
-// Departures from the specification, each for robustness:
+// Limits beyond the language itself, each for robustness:
 //  - nesting is limited: a parse deeper than dbCompiler::maxNesting levels,
 //    or an expression tree deeper than that, stops with "Expression is too
 //    deeply nested" (so neither the parser nor the evaluator can exhaust
@@ -40,7 +40,7 @@ enum dbExprType : uint8_t {
     tpVoid = 9,       // no condition
 };
 
-// Operation codes. Part 1.4 fixes the meaning of each kind, not the number.
+// Operation codes. Only their meaning matters, not their numbers.
 enum dbvmCode : uint8_t {
     // loads
     dbvmLoad,          // field `field` of the holder operand[0] (null: current record)

@@ -1,10 +1,10 @@
-// Cursors and selections (Part 1.4).
+// Cursors and selections.
 //
 // How a select builds its selection, in order of preference:
 //  1. START FROM: a depth-first walk from the start records along the
 //     FOLLOW BY fields, each record visited once (bitmap), then sorted;
 //  2. "current = reference parameter": that one record;
-//  3. an index search (dbIndexSearch, Part 1.5);
+//  3. an index search (dbIndexSearch);
 //  4. a walk of the ordered index of the first ORDER BY key (dbIndexWalk);
 //  5. a scan of the rows in row order, then sorted.
 // A query with no condition, no ORDER BY and no START FROM selects all

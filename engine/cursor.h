@@ -1,4 +1,4 @@
-// Cursors (Part 1.4): dbAnyCursor selects records of one table — all of
+// Cursors: dbAnyCursor selects records of one table — all of
 // them, or those satisfying a compiled query, optionally in ORDER BY order —
 // and walks the selection, fetching the current record into an application
 // object; a forUpdate cursor can also change and delete records.
@@ -117,7 +117,7 @@ public:
     size_t getLimit() const { return limit; }
     void setPrefetchMode(bool on) { prefetch = on; }
 
-    // For the index module (Part 1.5): adds `id` to the selection, once when
+    // For the index search: adds `id` to the selection, once when
     // eliminateDuplicates is on; false when the limit is reached.
     bool add(oid_t id);
     bool isMarked(oid_t id) const;

@@ -1,4 +1,4 @@
-// Evaluation of every node kind of the compiled query (Part 1.4).
+// Evaluation of every node kind of the compiled query.
 //
 // Records are read in place: a field load reads the stored bytes at the
 // holder's address (the current record, a record reached through a

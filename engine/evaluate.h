@@ -1,11 +1,11 @@
-// Evaluation of compiled query nodes (Part 1.4) in place in the mapping.
+// Evaluation of compiled query nodes in place in the mapping.
 //
 // dbInheritedAttribute is the state of one evaluation: the database, the
 // current record's id and address, the table, the parameter base, the
 // values of the EXISTS variables and a scratch area for strings produced
 // during evaluation (larger strings take heap blocks, freed by reset()).
-// Errors are raised through the database's handleError with the codes of
-// Part 1.1 (2 arithmetic, 3 index out of range, 8 null reference) and
+// Errors are raised through the database's handleError with its codes
+// (2 arithmetic, 3 index out of range, 8 null reference) and
 // propagate to the caller as dbException.
 //
 // REQUIRES: the calling thread holds a lock of the database; addresses
@@ -63,7 +63,7 @@ void dbEvaluate(const dbExprNode* expr, dbInheritedAttribute& attr, dbSynthesize
 // The condition on the record the attribute is positioned on. A null
 // condition is true.
 bool dbEvaluateCondition(const dbExprNode* condition, dbInheritedAttribute& attr);
-// LIKE of Part 1.4: "%" any run, "_" one byte, `escape` (or -1 for none)
+// LIKE: "%" any run, "_" one byte, `escape` (or -1 for none)
 // makes the next pattern byte literal.
 bool dbMatchLike(const char* s, size_t sLen, const char* p, size_t pLen, int escape);
 // Byte-by-byte comparison as unsigned characters, shorter first on a tie.

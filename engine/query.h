@@ -1,4 +1,4 @@
-// dbQuery: a query of the query language (Part 1.3), built by the caller as
+// dbQuery: a query of the query language, built by the caller as
 // a chain of pieces — pieces of text and parameters bound to program
 // variables — and compiled before its first select for a table.
 //
@@ -94,7 +94,7 @@ inline dbStringParam dbLikeStartsWith(const std::string& userText, char escape =
     return dbStringParam{dbLikeEscape(userText, escape) + "%"};
 }
 
-// A chain of pieces. dbQuery is one; the date helpers of Part 1.6 make
+// A chain of pieces. dbQuery is one; the date helpers of the binding make
 // stand-alone expressions that a query appends inside parentheses.
 class dbQueryExpression {
 public:

@@ -1,4 +1,4 @@
-// The ORDER BY comparison and the sort of a selection (Part 1.4).
+// The ORDER BY comparison and the sort of a selection.
 #include "sort.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
-// The sort of a selection (Part 1.4) and the ORDER BY comparison.
+// The sort of a selection and the ORDER BY comparison.
 //
-// The algorithm is fixed by the specification because it decides the order
+// The algorithm is fixed exactly because it decides the order
 // of records with equal keys: nothing to do for fewer than 2 ids or ids
 // already in order; reversal in place for ids in non-increasing order;
 // otherwise an introspective quicksort (depth limit 2 x d, d = 2 below 4
@@ -29,7 +29,7 @@ protected:
 
 void dbSortIds(oid_t* ids, size_t n, dbIdComparator& cmp);
 
-// Compares two records key by key (Part 1.4 "ORDER BY comparison").
+// Compares two records key by key (the ORDER BY comparison).
 // `attr` supplies the database, table and parameters for expression keys.
 int dbCompareRecords(dbInheritedAttribute& attr, const dbOrderByNode* order, oid_t a, oid_t b);
 

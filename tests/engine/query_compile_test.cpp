@@ -1,4 +1,4 @@
-// Every compiler message of Part 1.3 with its position, the edge cases of
+// Every compiler message with its position, the edge cases of
 // the Part, and the safe-parameter helpers.
 #include <gtest/gtest.h>
 

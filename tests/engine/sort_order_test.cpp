@@ -1,4 +1,4 @@
-// The sort of Part 1.4: already ordered left alone, reversed input reversed
+// The sort: already ordered left alone, reversed input reversed
 // in place, large random input sorted, and the order of equal keys exactly
 // as a reference implementation of the specified algorithm leaves it.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ public:
     size_t calls = 0;
 };
 
-// Reference: the algorithm of Part 1.4 written again from the text.
+// Reference: the same algorithm written again, independently.
 struct Reference {
     const std::vector<int>& k;
     int cmp(oid_t a, oid_t b) const { return (k[a] > k[b]) - (k[a] < k[b]); }
