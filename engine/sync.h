@@ -54,7 +54,7 @@ public:
     T* get() const {
         Cache& c = cache();
         if (c.key == key_) return c.value;
-        auto& m = slots();
+        auto& m = slotMap();
         auto it = m.find(key_);
         T* v = it == m.end() ? nullptr : it->second;
         c = {key_, v};
@@ -62,9 +62,9 @@ public:
     }
     void set(T* value) {
         if (value)
-            slots()[key_] = value;
+            slotMap()[key_] = value;
         else
-            slots().erase(key_);
+            slotMap().erase(key_);
         cache() = {key_, value};
     }
 
@@ -84,7 +84,7 @@ private:
         thread_local Cache c{0, nullptr};
         return c;
     }
-    static std::unordered_map<uint64_t, T*>& slots() {
+    static std::unordered_map<uint64_t, T*>& slotMap() {
         thread_local std::unordered_map<uint64_t, T*> m;
         return m;
     }

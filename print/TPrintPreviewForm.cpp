@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -27,8 +26,9 @@
 #include <QVBoxLayout>
 
 #include "GridExport.h"
-#include "drawControls.h"
 #include "TStringGrid.h"
+#include "commonDialogs.h"
+#include "drawControls.h"
 
 namespace {
 
@@ -102,13 +102,8 @@ private:
 PreviewPrompts PreviewPrompts::standard()
 {
     PreviewPrompts p;
-    p.message = [](QWidget* owner, const QString& text) {
-        QMessageBox::information(owner, QStringLiteral("信息"), text);
-    };
-    p.askYesNo = [](QWidget* owner, const QString& text) {
-        return QMessageBox::question(owner, QStringLiteral("信息"), text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
-    };
+    p.message = [](QWidget* owner, const QString& text) { showMessage(text, owner); };
+    p.askYesNo = [](QWidget* owner, const QString& text) { return ::askYesNo(text, owner); };
     p.exportFileName = [](QWidget* owner) {
         // The window asks about an existing file itself.
         QString filter;
