@@ -1,0 +1,240 @@
+#include "Housekeeping.h"
+
+#include <stdexcept>
+
+#include "Big5Text.h"
+#include "Schema.h"
+#include "queltCursor.h"
+
+namespace {
+
+constexpr int32_t secondsPerDay = 86400;
+constexpr int32_t daysPerServiceYear = 365;
+
+// The standard charge types of a new database, in their order.
+struct StandardCharge {
+    const char* description;
+    float amount;
+};
+constexpr StandardCharge standardCharges[] = {
+    {"遺失支票，支票存放太久或不必要地需本司重開支票", 120},
+    {"糧單寫字太了草，寫簡體字，引致本司開錯票，要重開支票", 120},
+    {"糧單寫錯，引致本司多出糧金，要重開支票", 120},
+    {"每年第二張薪金証明或類似信件(第一張免費)，每次收費", 200},
+    {"代填各項表格及各式信件(如申請公屋表格，推薦信除外)", 150},
+    {"要求本司於各項文件加簽及/或蓋印", 50},
+    {"需本公司代收信件(如稅局之信件)，以每封計", 100},
+    {"不繳交稅項而受稅務局指示需本公司於糧金上扣除", 200},
+};
+
+// Leave days written by the upgrade to version 7, for 1 .. 10+ years.
+constexpr int8_t leaveTable[10] = {7, 7, 8, 9, 10, 11, 12, 13, 14, 14};
+
+int8_t* leaveDays(Setting& s, int years)
+{
+    int8_t* table[10] = {&s.year1, &s.year2, &s.year3, &s.year4, &s.year5,
+                         &s.year6, &s.year7, &s.year8, &s.year9, &s.year10};
+    return table[years - 1];
+}
+
+// The same date at 00:00 of its own day.
+dbDateTime atMidnight(const dbDateTime& date)
+{
+    dbDateTime d = date;
+    d.setTimeOfDay("00:00");
+    return d;
+}
+
+void upgradeTo4(queltCursor<Config>& config, const dbDateTime& now)
+{
+    config->version = 4;
+    config->lastBackupDate = now;
+    config->everytime = false;
+    config->everyday = true;
+    config->lastBackup = 0;
+    config->totalBackup = 7;
+    config.update();
+}
+
+void upgradeTo5(dbDatabase& db, queltCursor<Config>& config)
+{
+    config->version = 5;
+    config.update();
+    queltCursor<Setting> setting(&db, dbCursorForUpdate);
+    if (setting.select() > 0) {
+        setting->thirdTypeSalary = 6500;
+        setting.update();
+    }
+    // Category 4 was apprentice class 2 before class 1B took its place.
+    queltCursor<Worker> workers(&db, dbCursorForUpdate);
+    if (workers.select("category=4") > 0) {
+        do {
+            workers->category = 5;
+            workers.update();
+        } while (workers.next());
+    }
+}
+
+void upgradeTo6(dbDatabase& db, queltCursor<Config>& config)
+{
+    config->version = 6;
+    config.update();
+    queltCursor<Worker> workers(&db, dbCursorForUpdate);
+    if (workers.select() > 0) {
+        do {
+            workers->leaveDate = dbDateTime(0);
+            workers.update();
+        } while (workers.next());
+    }
+}
+
+void upgradeTo7(dbDatabase& db, queltCursor<Config>& config, const dbDateTime& now)
+{
+    config->version = 7;
+    config.update();
+    queltCursor<Worker> workers(&db, dbCursorForUpdate);
+    if (workers.select() > 0) {
+        do {
+            Worker* w = workers.get();
+            w->adjustDate = atMidnight(w->enterDate);
+            w->employDate = atMidnight(w->enterDate);
+            w->holiday = 0;
+            const int month = w->employDate.month();
+            const int day = w->employDate.day();
+            w->holidayDate = dbDateTime(now.year(), month, month == 2 && day == 29 ? 28 : day);
+            // 29 February of a year without it becomes 1 March here.
+            if (w->holidayDate.stamp < now.stamp)
+                w->holidayDate = dbDateTime(now.year() + 1, month, day);
+            const int years = yearsOfService(w->employDate, now);
+            if (years > 8)
+                w->holiday = 14;
+            else if (years >= 1)
+                w->holiday = leaveTable[years - 1];
+            workers.update();
+        } while (workers.next());
+    }
+    queltCursor<Setting> setting(&db, dbCursorForUpdate);
+    if (setting.select() > 0) {
+        for (int y = 1; y <= 10; y++)
+            *leaveDays(*setting.get(), y) = leaveTable[y - 1];
+        setting.update();
+    }
+}
+
+}  // namespace
+
+int yearsOfService(const dbDateTime& employDate, const dbDateTime& at)
+{
+    // int64 so that far-apart stamps cannot overflow; / truncates toward 0.
+    const int64_t seconds = int64_t(at.stamp) - int64_t(employDate.stamp);
+    return int(seconds / secondsPerDay / daysPerServiceYear);
+}
+
+bool hasConfig(dbDatabase& db)
+{
+    queltCursor<Config> config(&db);
+    return config.select() > 0;
+}
+
+void createFirstRecords(dbDatabase& db, const dbDateTime& now)
+{
+    queltCursor<Config> config(&db, dbCursorForUpdate);
+    Config c;
+    c.version = newDatabaseVersion;
+    c.lastBackupDate = now;
+    c.everytime = false;
+    c.everyday = true;
+    c.lastBackup = 0;
+    c.totalBackup = 7;
+    config.insert(c);
+
+    queltCursor<Setting> setting(&db, dbCursorForUpdate);
+    Setting s;
+    s.belowAmount = 4000;
+    s.belowPercent = 0;
+    s.betweenAmount = 20000;
+    s.betweenPercent = 5;
+    s.moreAmount = 20000;
+    s.moreValue = 1000;
+    s.firstTypeSalary = 7000;
+    s.secondTypeSalary = 7100;
+    s.thirdTypeSalary = 6500;
+    s.sourceAmount = 750;
+    setting.insert(s);
+
+    queltCursor<Punishment> punishments(&db, dbCursorForUpdate);
+    for (const StandardCharge& charge : standardCharges) {
+        const std::optional<std::string> big5 = toBig5(charge.description);
+        // Our own fixed texts: a failure here is a broken build, not user input.
+        if (!big5)
+            throw std::logic_error("a standard charge description has no Big5 form");
+        Punishment p;
+        p.description = big5->c_str();
+        p.amount = charge.amount;
+        punishments.insert(p);
+    }
+}
+
+int upgradeSchema(dbDatabase& db, const dbDateTime& now)
+{
+    queltCursor<Config> config(&db, dbCursorForUpdate);
+    config.select();
+    const int found = config->version;
+    if (config->version < 4)
+        upgradeTo4(config, now);
+    if (config->version < 5)
+        upgradeTo5(db, config);
+    if (config->version < 6)
+        upgradeTo6(db, config);
+    if (config->version < 7)
+        upgradeTo7(db, config, now);
+    return found;
+}
+
+namespace {
+
+// Workers due for renewal; `today` is bound by address and must outlive the
+// select.
+int selectDueWorkers(queltCursor<Worker>& workers, const dbDateTime& today, dbCursorType type)
+{
+    dbQuery q;
+    q = dbDateTime::lessThan("holidayDate", today), " and leaveDate.stamp=0";
+    return workers.select(q, type);
+}
+
+}  // namespace
+
+int workersDueForLeave(dbDatabase& db, const dbDateTime& today)
+{
+    queltCursor<Worker> workers(&db);
+    return selectDueWorkers(workers, today, dbCursorViewOnly);
+}
+
+std::string leaveRenewalQuestion(int count)
+{
+    return std::to_string(count) + "個工人過了假期到期日, 自動加入假期嗎?";
+}
+
+int renewLeave(dbDatabase& db, const dbDateTime& today)
+{
+    queltCursor<Worker> workers(&db, dbCursorForUpdate);
+    const int count = selectDueWorkers(workers, today, dbCursorForUpdate);
+    if (count == 0)
+        return 0;
+    queltCursor<Setting> setting(&db);
+    setting.select();
+    Setting& table = *setting.get();
+    do {
+        Worker* w = workers.get();
+        const int month = w->holidayDate.month();
+        const int day = w->holidayDate.day();
+        w->holidayDate = dbDateTime(today.year() + 1, month, month == 2 && day == 29 ? 28 : day);
+        const int years = yearsOfService(w->employDate, today);
+        if (years > 9)
+            w->holiday = table.year10;
+        else if (years >= 1)
+            w->holiday = *leaveDays(table, years);
+        workers.update();
+    } while (workers.next());
+    return count;
+}

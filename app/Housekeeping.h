@@ -1,0 +1,63 @@
+// Start-up housekeeping of the payroll database: the first records of a new
+// database, the schema upgrades by Config.version, and the annual-leave
+// renewal. Plain functions over records, no windows: the main window calls
+// them in this order inside its start-up transaction and commits afterwards,
+// so a start that stops before that commit keeps nothing of them.
+//
+// "now" and "today" come in as parameters so that tests choose the moment.
+// The renewal is split in two so that its question is asked by the caller:
+//
+//   int n = workersDueForLeave(db, today);
+//   if (n > 0 && askYesNo(leaveRenewalQuestion(n), owner)) renewLeave(db, today);
+//
+// REQUIRES: the database is open with the payroll tables registered; the
+// calling thread is the one that opened it.
+#pragma once
+
+#include <string>
+
+#include "DateTime.h"
+
+class dbDatabase;
+
+// The version a database has once every upgrade has run.
+constexpr int currentSchemaVersion = 7;
+// The version given to a new database: the next start upgrades it to 6 and
+// 7, which fills the leave table.
+constexpr int newDatabaseVersion = 5;
+
+// Completed years of service at `at`: (at - employDate) / 86400 / 365, each
+// division truncated toward zero, so a future employDate gives a negative
+// count.
+int yearsOfService(const dbDateTime& employDate, const dbDateTime& at);
+
+// Is there a Config record? Its absence marks a new database.
+bool hasConfig(dbDatabase& db);
+
+// A new database: Config (version 5), Setting with the default brackets and
+// an empty leave table, and the eight standard charge types (Punishment),
+// their descriptions stored in Big5.
+// REQUIRES: !hasConfig(db).
+void createFirstRecords(dbDatabase& db, const dbDateTime& now);
+
+// Brings the Config record and the records that depend on it from whatever
+// version it holds up to currentSchemaVersion, one step at a time; each step
+// stores Config as soon as it sets the version. Returns the version found.
+// REQUIRES: hasConfig(db).
+int upgradeSchema(dbDatabase& db, const dbDateTime& now);
+
+// The number of employed workers (leaveDate.stamp 0) whose holidayDate lies
+// before `today`.
+int workersDueForLeave(dbDatabase& db, const dbDateTime& today);
+
+// The renewal question for `count` workers.
+std::string leaveRenewalQuestion(int count);
+
+// Renews those workers: holidayDate moves to the same month and day in the
+// year after today's (28 February for 29 February), and holiday becomes the
+// leave table's value for the years of service at today (no carry-over);
+// service of 0 years or less leaves holiday as it was. Returns the number
+// renewed.
+// REQUIRES: a Setting record exists (dbException(0) otherwise, as the typed
+// cursor reports a missing current record).
+int renewLeave(dbDatabase& db, const dbDateTime& today);
