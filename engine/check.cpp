@@ -4,8 +4,12 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 
+#include "class.h"
 #include "database.h"
+#include "hashtab.h"
+#include "ttree.h"
 
 namespace {
 
@@ -13,6 +17,90 @@ std::string hex(uint64_t v) {
     char buf[32];
     snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
     return buf;
+}
+
+// The field of a bound table descriptor that a field entry describes, or
+// null when the table is not bound in this process.
+const dbFieldDescriptor* boundField(dbDatabase& db, oid_t tableId, size_t entry) {
+    for (dbTableDescriptor* t = db.tables; t; t = t->nextDbTable) {
+        if (t->tableId != tableId) continue;
+        const dbFieldDescriptor* fd = t->firstField;
+        for (size_t i = 0; fd && i < entry; i++) fd = fd->nextField;
+        return fd;
+    }
+    return nullptr;
+}
+
+// Every index object (kinds 2 to 5, and pages above the bitmap) must be
+// reached from exactly one index named by a table's field entry; each
+// index must hold its own invariants (dbTtree::check, dbHashTable::check).
+// REQUIRES: the working state is the committed one.
+template <class Fault>
+void checkIndexes(dbDatabase& db, const std::vector<oid_t>& tableIds, oid_t used, Fault& fault) {
+    std::map<oid_t, oid_t> reachedFrom;  // index object -> the index (root or header) that reaches it
+    auto kindOf = [&](oid_t id) -> int {
+        if (id == 0 || id >= used || dbIsFreeEntry(db.getPos(id))) return -1;
+        return static_cast<int>(dbEntryKind(db.getPos(id)));
+    };
+    for (oid_t tableId : tableIds) {
+        if (kindOf(tableId) != int(dbRecordObject)) continue;
+        const dbTable* t = db.getTable(tableId);
+        if (uint64_t(t->fields.offs) + uint64_t(t->fields.size) * sizeof(dbField) > t->size) {
+            fault("table " + std::to_string(tableId) + ": field entries lie outside its record");
+            continue;
+        }
+        std::string tableName = t->name.offs < t->size ? std::string(t->nameText(), strnlen(t->nameText(), t->size - t->name.offs)) : "?";
+        size_t nEntries = t->fields.size;
+        for (size_t i = 0; i < nEntries; i++) {
+            dbField entry = db.getTable(tableId)->fieldEntries()[i];
+            const dbField* stored = &db.getTable(tableId)->fieldEntries()[i];
+            std::string where = "table " + tableName + " field " +
+                                (uint64_t(reinterpret_cast<const char*>(stored) - reinterpret_cast<const char*>(t)) + entry.name.offs < t->size
+                                     ? std::string(stored->nameText())
+                                     : std::to_string(i));
+            dbFieldDescriptor scratch("", 0, entry.size, 0);
+            scratch.type = entry.type;
+            scratch.dbsOffs = entry.offset;
+            const dbFieldDescriptor* bound = boundField(db, tableId, i);
+            const dbFieldDescriptor& field = bound ? *bound : scratch;
+            for (int hash = 0; hash < 2; hash++) {
+                oid_t indexId = hash ? entry.hashTable : entry.tTree;
+                if (indexId == 0) continue;
+                int want = hash ? int(dbHashTableObject) : int(dbTtreeObject);
+                if (kindOf(indexId) != want) {
+                    fault(where + ": " + (hash ? "hash table " : "ordered index ") + std::to_string(indexId) +
+                          " is not an object of kind " + std::to_string(want));
+                    continue;
+                }
+                std::vector<oid_t> objects;
+                std::vector<std::string> faults;
+                if (hash) {
+                    dbHashTable::listObjects(db, indexId, objects);
+                    faults = dbHashTable::check(db, indexId, field);
+                } else {
+                    dbTtree::listObjects(db, indexId, objects);
+                    faults = dbTtree::check(db, indexId, field);
+                }
+                for (const std::string& f : faults) fault(where + ": " + f);
+                for (oid_t id : objects) {
+                    auto [at, fresh] = reachedFrom.emplace(id, indexId);
+                    if (!fresh && at->second != indexId)
+                        fault("index object " + std::to_string(id) + " belongs to two indexes, " +
+                              std::to_string(at->second) + " and " + std::to_string(indexId));
+                }
+            }
+        }
+    }
+    uint64_t leaked = 0;
+    for (oid_t id = dbFirstUserId; id < used; id++) {
+        int kind = kindOf(id);
+        if (kind < int(dbPageObject) || kind > int(dbHashTableItemObject)) continue;
+        if (reachedFrom.count(id)) continue;
+        if (leaked++ < 10)
+            fault("index object " + std::to_string(id) + " of kind " + std::to_string(kind) +
+                  " is not reached from any table (leaked)");
+    }
+    if (leaked > 10) fault(std::to_string(leaked) + " index objects leaked in all");
 }
 
 }  // namespace
@@ -182,7 +270,21 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
                   std::to_string(rows.size()) + " chained");
         return rows;
     };
-    for (oid_t tableId : checkChain(dbMetaTableId)) checkChain(tableId);
+    std::vector<oid_t> tableIds = checkChain(dbMetaTableId);
+    for (oid_t tableId : tableIds) checkChain(tableId);
+
+    // Index objects. The index structures are read through the
+    // working state, so this part runs only when it is the committed one
+    // (the caller has no uncommitted changes).
+    bool workingIsCommitted = db.getUsedIndexSize() == used;
+    for (oid_t id = 1; workingIsCommitted && id < used; id++) workingIsCommitted = db.getPos(id) == idx[id];
+    if (workingIsCommitted) {
+        try {
+            checkIndexes(db, tableIds, used, fault);
+        } catch (dbException&) {
+            fault("an index could not be read: the file is damaged");
+        }
+    }
 
     if (ownLock) db.endTransaction();
     return faults;

@@ -1,6 +1,322 @@
-// Index hooks of the select: no index search is possible yet (Part 1.5).
+// Index search and index walk of a select.
+//
+// A condition is answered from indexes only when every record it can be
+// true for is reached through one: a comparison of an indexed field with a
+// value that needs no record (constant, parameter, true, false), each
+// alternative of an OR, or the first operand of an AND (the rest then
+// filters). Planning comes first and evaluates nothing on records, so a
+// condition that turns out not to be indexable has added nothing and the
+// select scans instead.
+//
+// A field reached through references (owner.hkid = 'x') is searched in the
+// referenced table and the cursor's records are found through the inverse
+// arrays of those references. Only inverse arrays are followed: a single
+// inverse reference keeps one referrer, and the others would be missed.
+// Records reached that way are checked against the condition itself.
 #include "cursor_index.h"
 
-bool dbIndexSearch(dbAnyCursor&, dbQuery&, dbInheritedAttribute&) { return false; }
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
-bool dbIndexWalk(dbAnyCursor&, dbQuery&, dbInheritedAttribute&) { return false; }
+#include "compiler.h"
+#include "cursor.h"
+#include "evaluate.h"
+#include "hashtab.h"
+#include "likeprefix.h"
+#include "sort.h"
+#include "ttree.h"
+
+namespace {
+
+// One search of one index.
+struct Search {
+    enum Kind { Hash, Range, Walk };
+    Kind kind = Range;
+    const dbFieldDescriptor* field = nullptr;  // the indexed field
+    dbIndexKey low, high;
+    bool hasLow = false, hasHigh = false;
+    bool lowInclusive = true, highInclusive = true;
+    // Reference fields from the cursor's table outwards to the table of
+    // `field`; empty when `field` is the cursor's own.
+    std::vector<const dbFieldDescriptor*> chain;
+    const dbExprNode* leaf = nullptr;  // the comparison this search answers
+    bool recheck = false;              // evaluate `leaf` on each record found
+    std::vector<const dbExprNode*> filters;  // the rest of a conjunction
+};
+
+// The indexed field that `e` loads, from the cursor's record or through a
+// chain of references whose inverse fields are arrays.
+bool fieldOf(const dbExprNode* e, const dbFieldDescriptor*& field, std::vector<const dbFieldDescriptor*>& chain) {
+    if (e->cop == dbvmIntToReal) e = e->operand[0];  // an integer field against a real value
+    if (e->cop != dbvmLoad || !e->field) return false;
+    switch (e->field->type) {
+    case dbTypeBool: case dbTypeInt1: case dbTypeInt2: case dbTypeInt4: case dbTypeInt8:
+    case dbTypeReal4: case dbTypeReal8: case dbTypeString: case dbTypeReference:
+        break;
+    default:
+        return false;
+    }
+    field = e->field;
+    chain.clear();
+    for (const dbExprNode* h = e->operand[0]; h;) {
+        if (h->cop != dbvmDeref) return false;
+        const dbExprNode* ref = h->operand[0];
+        if (ref->cop != dbvmLoad || !ref->field || ref->field->type != dbTypeReference) return false;
+        const dbFieldDescriptor* inv = ref->field->inverseRef;
+        if (!inv || inv->type != dbTypeArray) return false;
+        chain.push_back(ref->field);
+        h = ref->operand[0];
+    }
+    std::reverse(chain.begin(), chain.end());
+    return true;
+}
+
+bool needsNoRecord(const dbExprNode* e) {
+    switch (e->cop) {
+    case dbvmIntConst: case dbvmRealConst: case dbvmStringConst: case dbvmBoolConst: case dbvmNull:
+        return true;
+    case dbvmParam:
+        return e->offs != dbQueryElement::qVarArrayOfRef && e->offs != dbQueryElement::qVarArrayOfRefPtr &&
+               e->offs != dbQueryElement::qVarRawData;
+    case dbvmIntToReal: case dbvmIntToRef:
+        return needsNoRecord(e->operand[0]);
+    default:
+        return false;
+    }
+}
+
+// The key of a value that needs no record; false when no index can serve
+// it (a NaN compares equal to everything in a query).
+bool keyOf(const dbExprNode* e, dbInheritedAttribute& attr, const dbFieldDescriptor& field, dbIndexKey& key) {
+    if (!needsNoRecord(e)) return false;
+    dbSynthesizedAttribute v;
+    dbEvaluate(e, attr, v);
+    switch (e->type) {
+    case tpInteger: key = dbIndexKey::integer(v.ivalue); break;
+    case tpBoolean: key = dbIndexKey::integer(v.ivalue != 0); break;
+    case tpReal:
+        if (std::isnan(v.fvalue)) return false;
+        key = dbIndexKey::real(v.fvalue);
+        break;
+    case tpString: key = dbIndexKey::text(std::string_view(v.str, v.len)); break;
+    case tpReference: key = dbIndexKey::integer(v.oid); break;
+    default: return false;
+    }
+    return dbIndexKeyError(field, key).empty();
+}
+
+bool isComparison(int cop) {
+    return cop == dbvmCompareInt || cop == dbvmCompareReal || cop == dbvmCompareString || cop == dbvmCompareBool ||
+           cop == dbvmCompareRef;
+}
+
+// Plans the search of one comparison.
+bool planLeaf(const dbExprNode* n, dbInheritedAttribute& attr, Search& s) {
+    s.leaf = n;
+    if (isComparison(n->cop)) {
+        const dbExprNode* f = n->operand[0];
+        const dbExprNode* v = n->operand[1];
+        int rel = n->offs;
+        if (!fieldOf(f, s.field, s.chain)) {
+            std::swap(f, v);
+            rel = dbMirrorRelation(rel);
+            if (!fieldOf(f, s.field, s.chain)) return false;
+        }
+        if (rel == relNe) return false;
+        dbIndexKey key;
+        if (!keyOf(v, attr, *s.field, key)) return false;
+        if (rel == relEq && s.field->hashTable) {
+            s.kind = Search::Hash;
+            s.low = std::move(key);
+            return true;
+        }
+        if (!s.field->tTree) return false;
+        s.kind = Search::Range;
+        if (rel == relEq || rel == relGe || rel == relGt) {
+            s.hasLow = true;
+            s.lowInclusive = rel != relGt;
+            s.low = key;
+        }
+        if (rel == relEq || rel == relLe || rel == relLt) {
+            s.hasHigh = true;
+            s.highInclusive = rel != relLt;
+            s.high = key;
+        }
+        return true;
+    }
+    if (n->cop == dbvmBetweenInt || n->cop == dbvmBetweenReal || n->cop == dbvmBetweenString) {
+        if (!fieldOf(n->operand[0], s.field, s.chain)) return false;
+        if (!keyOf(n->operand[1], attr, *s.field, s.low) || !keyOf(n->operand[2], attr, *s.field, s.high))
+            return false;
+        bool same = s.low.kind == s.high.kind && s.low.ival == s.high.ival && s.low.rval == s.high.rval &&
+                    s.low.bytes == s.high.bytes;
+        if (same && s.field->hashTable) {
+            s.kind = Search::Hash;
+            return true;
+        }
+        if (!s.field->tTree) return false;
+        s.kind = Search::Range;
+        s.hasLow = s.hasHigh = true;
+        return true;
+    }
+    if (n->cop == dbvmLike || n->cop == dbvmLikeEscape) {
+        if (!fieldOf(n->operand[0], s.field, s.chain) || s.field->type != dbTypeString) return false;
+        dbIndexKey pattern;
+        if (!keyOf(n->operand[1], attr, *s.field, pattern)) return false;
+        int escape = -1;
+        if (n->cop == dbvmLikeEscape && n->operand[2]->slen) escape = static_cast<unsigned char>(n->operand[2]->svalue[0]);
+        dbLikePlan plan = dbPlanLike(pattern.bytes, escape);
+        // With "%" as the escape character, "%" alone matches nothing: the
+        // walk then keeps LIKE as a filter.
+        s.recheck = plan.filter || (plan.kind == dbLikePlan::WalkAll && escape >= 0);
+        switch (plan.kind) {
+        case dbLikePlan::Equality:
+            if (s.field->hashTable) {
+                s.kind = Search::Hash;
+                s.low = dbIndexKey::text(plan.low);
+                return true;
+            }
+            if (!s.field->tTree) return false;
+            s.kind = Search::Range;
+            s.hasLow = s.hasHigh = true;
+            s.low = s.high = dbIndexKey::text(plan.low);
+            return true;
+        case dbLikePlan::Range:
+            if (!s.field->tTree) return false;
+            s.kind = Search::Range;
+            s.hasLow = true;
+            s.low = dbIndexKey::text(plan.low);
+            if (plan.hasHigh) {
+                s.hasHigh = true;
+                s.highInclusive = false;
+                s.high = dbIndexKey::text(plan.high);
+            }
+            return true;
+        case dbLikePlan::WalkAll:
+            if (!s.field->tTree) return false;
+            s.kind = Search::Walk;
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// Plans `n` with `filters` applying to every record it finds; false (and
+// `out` as it was) when some part cannot be answered from an index.
+bool plan(const dbExprNode* n, std::vector<const dbExprNode*>& filters, dbInheritedAttribute& attr,
+          std::vector<Search>& out) {
+    if (n->cop == dbvmOrBool) {
+        size_t mark = out.size();
+        if (plan(n->operand[0], filters, attr, out) && plan(n->operand[1], filters, attr, out)) return true;
+        out.resize(mark);
+        return false;
+    }
+    if (n->cop == dbvmAndBool) {
+        filters.push_back(n->operand[1]);
+        bool ok = plan(n->operand[0], filters, attr, out);
+        filters.pop_back();
+        return ok;
+    }
+    Search s;
+    if (!planLeaf(n, attr, s)) return false;
+    if (!s.chain.empty()) s.recheck = true;
+    s.filters = filters;
+    out.push_back(std::move(s));
+    return true;
+}
+
+// The records of the table of `field` that the search finds, in index order.
+bool find(dbDatabase& db, const Search& s, const dbIndexSink& sink, const dbIndexFilter& filter) {
+    switch (s.kind) {
+    case Search::Hash: return dbHashTable::find(db, s.field->hashTable, *s.field, s.low, sink, filter);
+    case Search::Walk: return dbTtree::walk(db, s.field->tTree, true, sink, filter);
+    default: {
+        dbIndexBound low{s.hasLow ? &s.low : nullptr, s.lowInclusive};
+        dbIndexBound high{s.hasHigh ? &s.high : nullptr, s.highInclusive};
+        return dbTtree::find(db, s.field->tTree, *s.field, low, high, sink, filter);
+    }
+    }
+}
+
+// Runs one search into the cursor; false when the cursor's limit stopped it.
+bool run(dbAnyCursor& cursor, const Search& s, dbInheritedAttribute& attr) {
+    dbDatabase& db = *cursor.getDatabase();
+    auto passes = [&](oid_t id) {
+        attr.setRecord(id);
+        if (s.recheck && !dbEvaluateCondition(s.leaf, attr)) return false;
+        for (const dbExprNode* f : s.filters)
+            if (!dbEvaluateCondition(f, attr)) return false;
+        return true;
+    };
+    if (s.chain.empty()) {
+        dbIndexFilter filter;
+        if (s.recheck || !s.filters.empty()) filter = passes;
+        return find(db, s, [&](oid_t id) { return cursor.add(id); }, filter);
+    }
+    std::vector<oid_t> ids;
+    find(db, s, [&](oid_t id) {
+        ids.push_back(id);
+        return true;
+    }, {});
+    // Back along the chain: the records that refer to those found are
+    // listed in the inverse array of each reference.
+    for (size_t level = s.chain.size(); level-- > 0;) {
+        const dbFieldDescriptor* inv = s.chain[level]->inverseRef;
+        std::vector<oid_t> referrers;
+        for (oid_t id : ids) {
+            const byte* rec = reinterpret_cast<const byte*>(db.getRow(id));
+            dbVarying v;
+            std::memcpy(&v, rec + inv->dbsOffs, sizeof v);
+            if (uint64_t(v.offs) + uint64_t(v.size) * sizeof(oid_t) > reinterpret_cast<const dbRecord*>(rec)->size)
+                throw dbException(0);
+            for (size_t i = 0; i < v.size; ++i) {
+                oid_t r;
+                std::memcpy(&r, rec + v.offs + i * sizeof(oid_t), sizeof r);
+                if (r != 0 && db.isValidId(r)) referrers.push_back(r);
+            }
+        }
+        ids = std::move(referrers);
+    }
+    for (oid_t id : ids)
+        if (passes(id) && !cursor.add(id)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool dbIndexSearch(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& attr) {
+    if (!query.tree) return false;
+    std::vector<const dbExprNode*> filters;
+    std::vector<Search> searches;
+    if (!plan(query.tree, filters, attr, searches)) return false;
+    bool chained = std::any_of(searches.begin(), searches.end(), [](const Search& s) { return !s.chain.empty(); });
+    // A record found by two alternatives, or through two referenced records,
+    // is selected once.
+    if (searches.size() > 1 || chained) cursor.eliminateDuplicates = true;
+    for (const Search& s : searches)
+        if (!run(cursor, s, attr)) break;
+    return true;
+}
+
+bool dbIndexWalk(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& attr) {
+    const dbOrderByNode* key = query.order;
+    if (!key || key->expr || key->lengthOf || !key->field || !key->field->tTree) return false;
+    const dbExprNode* cond = query.tree;
+    dbIndexFilter filter;
+    if (cond)
+        filter = [&](oid_t id) {
+            attr.setRecord(id);
+            return dbEvaluateCondition(cond, attr);
+        };
+    dbTtree::walk(*cursor.getDatabase(), key->field->tTree, key->ascent, [&](oid_t id) { return cursor.add(id); },
+                  filter);
+    // The walk orders by the first key only; records equal on it still
+    // need the other keys.
+    if (key->next) dbSortSelection(cursor.selection, query.order, attr);
+    return true;
+}

@@ -1,6 +1,5 @@
-// The two places where a select (cursor.cpp) asks the indexes of Part 1.5.
-// Until the index search is written both answer "not possible" and the
-// select scans the table.
+// The two places where a select (cursor.cpp) asks the indexes of its
+// table (cursor_index.cpp); when neither can answer, the select scans.
 #pragma once
 
 class dbAnyCursor;

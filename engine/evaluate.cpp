@@ -584,7 +584,10 @@ void dbInheritedAttribute::reset() {
     scratchUsed = 0;
 }
 
+thread_local uint64_t dbRecordsEvaluated = 0;
+
 void dbInheritedAttribute::setRecord(oid_t id) {
+    ++dbRecordsEvaluated;
     oid = id;
     record = reinterpret_cast<const byte*>(db->getRow(id));
 }

@@ -59,6 +59,10 @@ struct dbSynthesizedAttribute {
     oid_t oid = 0;            // reference
 };
 
+// Records the calling thread has positioned an evaluation on (setRecord):
+// lets tests tell an index search from a scan.
+extern thread_local uint64_t dbRecordsEvaluated;
+
 void dbEvaluate(const dbExprNode* expr, dbInheritedAttribute& attr, dbSynthesizedAttribute& result);
 // The condition on the record the attribute is positioned on. A null
 // condition is true.

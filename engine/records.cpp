@@ -7,20 +7,45 @@
 // before other records are changed, and rows are fetched again after every
 // step that may allocate.
 //
-// Indexes are kept by the index module; the hooks below are where insert,
-// update and remove reach them.
+// Every hash table and ordered index of a table is kept current here: a
+// record enters them after it is written and leaves them before its row is
+// freed or its indexed values change.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "class.h"
 #include "database.h"
+#include "hashtab.h"
+#include "ttree.h"
 
 namespace {
 
-// Index upkeep hooks: hash tables and ordered indexes are not built yet.
-void insertIntoIndexes(dbDatabase&, dbTableDescriptor*, oid_t) {}
-void removeFromIndexes(dbDatabase&, dbTableDescriptor*, oid_t, bool onlyUpdated) {}
+// Index upkeep. An update takes a record out of the indexes of the fields
+// it changes while the row still holds the old values (the key locates the
+// entry), and puts it back after the new row is written.
+void insertIntoIndexes(dbDatabase& db, dbTableDescriptor* table, oid_t id, bool onlyUpdated) {
+    for (dbFieldDescriptor* fd = table->hashedFields; fd; fd = fd->nextHashedField)
+        if (fd->hashTable && (!onlyUpdated || (fd->attr & dbFieldDescriptor::fieldUpdated)))
+            dbHashTable::insert(db, fd->hashTable, id, *fd);
+    for (dbFieldDescriptor* fd = table->indexedFields; fd; fd = fd->nextIndexedField)
+        if (fd->tTree && (!onlyUpdated || (fd->attr & dbFieldDescriptor::fieldUpdated)))
+            dbTtree::insert(db, fd->tTree, id, *fd);
+}
+
+void removeFromIndexes(dbDatabase& db, dbTableDescriptor* table, oid_t id, bool onlyUpdated) {
+    for (dbFieldDescriptor* fd = table->hashedFields; fd; fd = fd->nextHashedField)
+        if (fd->hashTable && (!onlyUpdated || (fd->attr & dbFieldDescriptor::fieldUpdated)))
+            dbHashTable::remove(db, fd->hashTable, id, *fd);
+    for (dbFieldDescriptor* fd = table->indexedFields; fd; fd = fd->nextIndexedField)
+        if (fd->tTree && (!onlyUpdated || (fd->attr & dbFieldDescriptor::fieldUpdated)))
+            dbTtree::remove(db, fd->tTree, id, *fd);
+}
+
+void clearUpdatedMarks(dbTableDescriptor* table) {
+    for (dbFieldDescriptor* fd = table->firstField; fd; fd = fd->nextField)
+        fd->attr &= ~dbFieldDescriptor::fieldUpdated;
+}
 
 dbVarying pairAt(const byte* p) {
     dbVarying v;
@@ -116,7 +141,7 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor* table, const void* record) {
         for (oid_t target : referencesOf(fd, packedBytes))
             if (target != 0) insertInverseReference(fd, id, target);
     }
-    insertIntoIndexes(*this, table, id);
+    insertIntoIndexes(*this, table, id, false);
     return id;
 }
 
@@ -134,6 +159,7 @@ void dbDatabase::updateRecord(oid_t id, dbTableDescriptor* table, const void* re
 
     const byte* old = reinterpret_cast<const byte*>(getRow(id));
     bool anyIndexChanged = false;
+    clearUpdatedMarks(table);  // marks left by an update that failed half way
     for (dbFieldDescriptor* fd = table->hashedFields; fd; fd = fd->nextHashedField)
         if (dbFieldDiffers(fd, old, static_cast<const byte*>(record))) {
             fd->attr |= dbFieldDescriptor::fieldUpdated;
@@ -166,17 +192,22 @@ void dbDatabase::updateRecord(oid_t id, dbTableDescriptor* table, const void* re
         }
     } catch (...) {
         updatedRecordId = savedUpdated;
+        clearUpdatedMarks(table);
         throw;
     }
     updatedRecordId = savedUpdated;
 
-    if (anyIndexChanged) removeFromIndexes(*this, table, id, true);
-    byte* row = reinterpret_cast<byte*>(reallocateRow(id, size));
-    std::memcpy(row + sizeof(dbRecord), packed.data() + sizeof(dbRecord), size - sizeof(dbRecord));
-    modified = true;
-    if (anyIndexChanged) insertIntoIndexes(*this, table, id);
-    for (dbFieldDescriptor* fd = table->firstField; fd; fd = fd->nextField)
-        fd->attr &= ~dbFieldDescriptor::fieldUpdated;
+    try {
+        if (anyIndexChanged) removeFromIndexes(*this, table, id, true);
+        byte* row = reinterpret_cast<byte*>(reallocateRow(id, size));
+        std::memcpy(row + sizeof(dbRecord), packed.data() + sizeof(dbRecord), size - sizeof(dbRecord));
+        modified = true;
+        if (anyIndexChanged) insertIntoIndexes(*this, table, id, true);
+    } catch (...) {
+        clearUpdatedMarks(table);
+        throw;
+    }
+    clearUpdatedMarks(table);
     notifyCursors(id, false);
 }
 

@@ -7,11 +7,14 @@
 // bound and makes open fail, leaving the file as it was committed.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "class.h"
 #include "database.h"
+#include "hashtab.h"
+#include "ttree.h"
 
 namespace {
 
@@ -62,13 +65,77 @@ void resolveReferences(const std::vector<dbTableDescriptor*>& tables) {
         }
 }
 
-// Index hook: creating and dropping hash tables and ordered indexes to match
-// the descriptor belongs to the index module. Until it exists nothing is
-// created or dropped, and the stored index ids the fields took over are kept.
-bool alterIndexes(dbDatabase&, dbTableDescriptor*, bool changesAllowed) { return true; }
+// An index object of the stored table that nothing keeps any more.
+void dropIndex(dbDatabase& db, oid_t indexId) {
+    if (indexId == 0 || !db.isValidId(indexId)) return;
+    switch (dbEntryKind(db.getPos(indexId))) {
+    case dbTtreeObject: dbTtree::drop(db, indexId); break;
+    case dbHashTableObject: dbHashTable::drop(db, indexId); break;
+    default: break;  // not an index: leave it to the consistency check
+    }
+}
 
-// An index id of the stored table that no field took over.
-void dropIndex(dbDatabase&, oid_t indexId) {}
+// Creates the hash tables and ordered indexes the descriptor asks for and
+// the table lacks (filled from the rows), drops those it no longer asks
+// for, and writes the ids into the table record's field entries.
+// A process that may not change the schema (not the first to open) may
+// only build indexes of a table record it wrote itself in this
+// transaction, and never drop one: other processes use them. Returns false
+// when such a change is refused.
+bool alterIndexes(dbDatabase& db, dbTableDescriptor* t, bool changesAllowed) {
+    const dbHeader* h = db.getHeader();
+    bool committedCopy =
+        t->tableId < h->root[h->curr].indexUsed && db.committedPos(t->tableId) == db.getPos(t->tableId);
+    struct NewIndex {
+        dbFieldDescriptor* field;
+        bool hash;
+    };
+    std::vector<NewIndex> created;
+    bool changed = false;
+    for (dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField) {
+        bool wantHash = (fd->indexType & HASHED) && fd->type != dbTypeStructure;
+        bool wantTree = (fd->indexType & INDEXED) != 0;
+        bool makeHash = wantHash && fd->hashTable == 0, makeTree = wantTree && fd->tTree == 0;
+        bool dropHash = !wantHash && fd->hashTable != 0, dropTree = !wantTree && fd->tTree != 0;
+        if (!changesAllowed && (((makeHash || makeTree) && committedCopy) || dropHash || dropTree)) return false;
+        if (dropHash) {
+            dropIndex(db, fd->hashTable);
+            fd->hashTable = 0;
+        }
+        if (dropTree) {
+            dropIndex(db, fd->tTree);
+            fd->tTree = 0;
+        }
+        if (makeHash) {
+            int nRows = db.getTable(t->tableId)->nRows;
+            fd->hashTable = dbHashTable::create(db, static_cast<size_t>(nRows > 0 ? nRows : 0));
+            created.push_back({fd, true});
+        }
+        if (makeTree) {
+            fd->tTree = dbTtree::create(db);
+            created.push_back({fd, false});
+        }
+        changed = changed || makeHash || makeTree || dropHash || dropTree;
+    }
+    if (!changed) return true;
+    // Fill the new indexes. Every insert may move the mapping, so rows are
+    // reached by id again after it.
+    for (oid_t id = db.getTable(t->tableId)->firstRow; id != 0; id = db.getRow(id)->next)
+        for (const NewIndex& n : created) {
+            if (n.hash)
+                dbHashTable::insert(db, n.field->hashTable, id, *n.field);
+            else
+                dbTtree::insert(db, n.field->tTree, id, *n.field);
+        }
+    dbTable* stored = db.putTable(t->tableId);
+    if (stored->fields.size != t->nFields) throw dbException(0, "Database file was corrupted: invalid table record");
+    dbField* entry = stored->fieldEntries();
+    for (dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField, ++entry) {
+        entry->hashTable = fd->hashTable;
+        entry->tTree = fd->tTree;
+    }
+    return true;
+}
 
 bool compatible(const dbFieldDescriptor* fd, const dbField& f) {
     if (dbIsNumericType(fd->type) && dbIsNumericType(f.type)) return true;
@@ -130,6 +197,14 @@ void convertTable(dbDatabase& db, dbTableDescriptor* t, oid_t tableId) {
         id = next;
     }
 
+    // An index over a field whose stored type changed orders (or hashes) the
+    // old values: it is dropped here and built again from the converted rows.
+    for (dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField)
+        if (fd->oldDbsType != dbTypeUnknown && (fd->oldDbsType != fd->type || fd->oldDbsSize != fd->dbsSize)) {
+            dropIndex(db, fd->hashTable);
+            dropIndex(db, fd->tTree);
+            fd->hashTable = fd->tTree = 0;
+        }
     for (size_t i = 0; i < nEntries; ++i) {
         if (entries[i].hashTable && !taken[i]) dropIndex(db, entries[i].hashTable);
         if (entries[i].tTree && !taken[i]) dropIndex(db, entries[i].tTree);

@@ -110,6 +110,16 @@ inline std::map<int, int> committedIndexObjects(dbDatabase& db) {
     return kinds;
 }
 
+// These tests build indexes that no table names, so the consistency
+// check's leak report is expected (the tests count leftovers themselves);
+// every other fault is not.
+inline std::vector<std::string> faultsBesidesLeaks(dbDatabase& db) {
+    std::vector<std::string> faults;
+    for (const std::string& f : checkDatabase(db))
+        if (f.find("leaked") == std::string::npos) faults.push_back(f);
+    return faults;
+}
+
 class IndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,7 +131,7 @@ protected:
         db.commit();
     }
     void TearDown() override {
-        EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
+        EXPECT_EQ(faultsBesidesLeaks(db), std::vector<std::string>{});
         db.close();
         removeDatabaseFile(path);
     }

@@ -126,7 +126,7 @@ protected:
         if (hash) dbHashTable::listObjects(db, hash, reached);
         db.commit();
         EXPECT_EQ(committed, std::set<oid_t>(reached.begin(), reached.end()));
-        EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
+        EXPECT_EQ(faultsBesidesLeaks(db), std::vector<std::string>{});
     }
 
     Live live;
@@ -184,7 +184,7 @@ TEST_F(IndexModel, RandomChangesWithCommitsAndRollbacksAgreeWithAScan) {
         verify(rnd, 15);
         if (HasFatalFailure()) return;
         if ((commits + rollbacks) % 16 == 0) {
-            ASSERT_EQ(checkDatabase(db), std::vector<std::string>{});
+            ASSERT_EQ(faultsBesidesLeaks(db), std::vector<std::string>{});
         }
     }
     EXPECT_GT(rollbacks, 3);
