@@ -1,0 +1,505 @@
+// The store's headers before Qt's (their METHOD macro).
+#include "Big5Text.h"
+#include "queltCursor.h"
+#include "queltDatabase.h"
+#include "workerQuery.h"
+
+#include "TWorkerForm.h"
+
+#include <charconv>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "DatabasePaperStore.h"
+#include "TDatePicker.h"
+#include "TPrintPreviewForm.h"
+#include "commonDialogs.h"
+#include "help.h"
+#include "numberText.h"
+
+std::function<bool(TPrintPreviewForm&)> TWorkerForm::printJob;
+
+namespace {
+
+const QString notAvailable = QStringLiteral("無法使用這功能.");
+
+// Two columns of captioned fields, one row every 27 pixels.
+constexpr int rowStep = 27;
+constexpr int rowHeight = 24;
+QRect leftLabel(int row) { return {8, 10 + row * rowStep, 112, rowHeight}; }
+QRect leftField(int row, int width = 250) { return {124, 10 + row * rowStep, width, rowHeight}; }
+QRect rightLabel(int row) { return {392, 10 + row * rowStep, 112, rowHeight}; }
+QRect rightField(int row, int width = 260) { return {508, 10 + row * rowStep, width, rowHeight}; }
+constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
+
+// A date as its picker shows it: an empty date (stamp 0 or less) shows now.
+QDateTime shownDate(const dbDateTime& d)
+{
+    if (d.stamp <= 0)
+        return QDateTime::currentDateTime();
+    const struct tm t = d.toDateTime();
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
+}
+
+QDateTime shownDate(const queltTDateTime& d)
+{
+    if (d.stamp <= 0)
+        return QDateTime::currentDateTime();
+    return QDateTime(QDate(d.year(), d.month(), d.day()), QTime(d.hour(), d.minute(), d.second()));
+}
+
+// A picker's value as stored: its local date and time of day, both kept.
+dbDateTime storedDate(const TDatePicker* picker)
+{
+    const QDateTime v = picker->value();
+    return dbDateTime(v.date().year(), v.date().month(), v.date().day(), v.time().hour(), v.time().minute(),
+                      v.time().second());
+}
+
+queltTDateTime storedDateTime(const TDatePicker* picker)
+{
+    const QDateTime v = picker->value();
+    return queltTDateTime(v.date().year(), v.date().month(), v.date().day(), v.time().hour(), v.time().minute(),
+                          v.time().second());
+}
+
+// The shortest text that reads back as the same 4-byte real.
+QString plainNumber(float value)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+TDatePicker* datePicker(FormBase* form, const char* name, const QRect& at)
+{
+    auto* p = new TDatePicker(form, true);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setGeometry(at);
+    return p;
+}
+
+}  // namespace
+
+TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
+    : FormBase(owner, QStringLiteral("工人"), 800, 600), db_(db), ownerCompany_(ownerCompany)
+{
+    // Left column.
+    label("hkidLabel", QStringLiteral("身份證號碼:"), leftLabel(0), captionAlign);
+    hkid = edit("hkid", leftField(0));
+    makeUpperCase(hkid);
+    label("nameLabel", QStringLiteral("姓名:"), leftLabel(1), captionAlign);
+    name = edit("name", leftField(1));
+    label("empNoLabel", QStringLiteral("員工編號:"), leftLabel(2), captionAlign);
+    empNo = edit("empNo", leftField(2));
+    makeUpperCase(empNo);
+    label("studentNoLabel", QStringLiteral("學徒合約編號:"), leftLabel(3), captionAlign);
+    studentNo = edit("studentNo", leftField(3));
+    makeUpperCase(studentNo);
+    label("addressLabel", QStringLiteral("地址:"), leftLabel(4), captionAlign);
+    address = edit("address", leftField(4));
+    label("birthDateLabel", QStringLiteral("出生日期:"), leftLabel(5), captionAlign);
+    birthDate = datePicker(this, "birthDate", leftField(5, 130));
+    label("sexLabel", QStringLiteral("性別:"), leftLabel(6), captionAlign);
+    sexM = control<QRadioButton>("sexM", leftField(6, 60));
+    sexM->setText(QStringLiteral("男"));
+    sexF = control<QRadioButton>("sexF", {190, leftField(6).y(), 60, rowHeight});
+    sexF->setText(QStringLiteral("女"));
+    married = control<QCheckBox>("married", leftField(7, 80));
+    married->setText(QStringLiteral("已婚"));
+    bad = control<QCheckBox>("bad", {220, leftField(7).y(), 90, rowHeight});
+    bad->setText(QStringLiteral("黑名單"));
+    label("enterDateLabel", QStringLiteral("入職日期:"), leftLabel(8), captionAlign);
+    enterDate = datePicker(this, "enterDate", leftField(8, 130));
+    label("holidayDateLabel", QStringLiteral("假日到期:"), leftLabel(9), captionAlign);
+    holidayDate = datePicker(this, "holidayDate", leftField(9, 130));
+    label("holidayLabel", QStringLiteral("假期日數:"), leftLabel(10), captionAlign);
+    holiday = edit("holiday", leftField(10, 130));
+    holiday->setAlignment(Qt::AlignRight);
+    label("employDateLabel", QStringLiteral("連續性開始日期:"), leftLabel(11), captionAlign);
+    employDate = datePicker(this, "employDate", leftField(11, 130));
+    isLeave = control<QCheckBox>("isLeave", {24, leftField(12).y(), 100, rowHeight});
+    isLeave->setText(QStringLiteral("離職日期:"));
+    leaveDate = datePicker(this, "leaveDate", leftField(12, 130));
+
+    // Right column.
+    label("categoryLabel", QStringLiteral("工人類別:"), rightLabel(0), captionAlign);
+    category = control<QComboBox>("category", rightField(0, 150));
+    category->addItems(workerCategoryNames());
+    label("telLabel", QStringLiteral("電話號碼:"), rightLabel(1), captionAlign);
+    tel = edit("tel", rightField(1));
+    label("mobileLabel", QStringLiteral("手提電話:"), rightLabel(2), captionAlign);
+    mobile = edit("mobile", rightField(2));
+    salaryText = label("salaryText", QStringLiteral("薪金金額:"), rightLabel(3), captionAlign);
+    salary = edit("salary", rightField(3, 130));
+    salary->setReadOnly(true);
+    salary->setAlignment(Qt::AlignRight);
+    label("adjustDateLabel", QStringLiteral("薪金調整:"), rightLabel(4), captionAlign);
+    adjustDate = datePicker(this, "adjustDate", rightField(4, 130));
+    adjustDate->setReadOnly(true);
+    label("bankLabel", QStringLiteral("銀行戶口號碼:"), rightLabel(5), captionAlign);
+    bank = edit("bank", rightField(5));
+    label("greenLabel", QStringLiteral("安全綠咭號碼:"), rightLabel(6), captionAlign);
+    green = edit("green", rightField(6));
+    greenDateLabel = label("greenDateLabel", QStringLiteral("屈滿日期:"), rightLabel(7), captionAlign);
+    greenDate = datePicker(this, "greenDate", rightField(7, 130));
+    label("silverLabel", QStringLiteral("安全銀咭號碼:"), rightLabel(8), captionAlign);
+    silver = edit("silver", rightField(8));
+    silverDateLabel = label("silverDateLabel", QStringLiteral("屈滿日期:"), rightLabel(9), captionAlign);
+    silverDate = datePicker(this, "silverDate", rightField(9, 130));
+
+    // Qualifications, under the right column.
+    qualifications = control<QGroupBox>("qualifications", {392, 290, 390, 168});
+    qualifications->setTitle(QStringLiteral("資格"));
+    auto inGroup = [this](auto* w, const char* objectName, const QRect& at) {
+        w->setObjectName(QString::fromLatin1(objectName));
+        w->setGeometry(at);
+        return w;
+    };
+    artCert = inGroup(new QCheckBox(QStringLiteral("擁有工藝測試証書(師傅牌)"), qualifications), "artCert",
+                      QRect(12, 22, 360, rowHeight));
+    safeCert = inGroup(new QCheckBox(QStringLiteral("合格安全督導員"), qualifications), "safeCert",
+                       QRect(12, 49, 360, rowHeight));
+    art2Cert = inGroup(new QCheckBox(QStringLiteral("擁有中級工藝測試証書(中工牌)"), qualifications), "art2Cert",
+                       QRect(12, 76, 360, rowHeight));
+    shipCert = inGroup(new QCheckBox(QStringLiteral("有吊船操作牌"), qualifications), "shipCert",
+                       QRect(12, 103, 130, rowHeight));
+    auto* shipDateLabel = inGroup(new QLabel(QStringLiteral("屈滿日期:"), qualifications), "shipDateLabel",
+                                  QRect(144, 103, 80, rowHeight));
+    shipDateLabel->setAlignment(captionAlign);
+    shipDate = inGroup(new TDatePicker(qualifications, true), "shipDate", QRect(228, 103, 130, rowHeight));
+    auto* otherCertLabel = inGroup(new QLabel(QStringLiteral("其他資格:"), qualifications), "otherCertLabel",
+                                   QRect(12, 132, 80, rowHeight));
+    otherCertLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    otherCert = inGroup(new QLineEdit(qualifications), "otherCert", QRect(96, 132, 276, rowHeight));
+
+    label("remarkLabel", QStringLiteral("備註:"), {8, 370, 112, rowHeight}, captionAlign);
+    remark = control<QPlainTextEdit>("remark", {124, 370, 250, 150});
+
+    // Bottom bar.
+    helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(6); });
+    YesAction = saveAction("YesAction", QStringLiteral("儲存 F4"), [this] { return YesActionExecute(); });
+    NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
+    constexpr int barY = 548;
+    helpButton = button("helpButton", helpAction, {8, barY, 90, 36});
+    auto* adjust = action("adjustAction", QStringLiteral("調整薪金"), {}, [this] { adjustButtonClick(); });
+    adjustButton = button("adjustButton", adjust, {104, barY, 90, 36});
+    auto* hurt = action("hurtAction", QStringLiteral("工傷資料"), {}, [this] { hurtButtonClick(); });
+    hurtButton = button("hurtButton", hurt, {200, barY, 90, 36});
+    auto* report = action("reportAction", QStringLiteral("工人報表"), {}, [this] { reportButtonClick(); });
+    reportButton = button("reportButton", report, {296, barY, 90, 36});
+    auto* print = action("printAction", QStringLiteral("列印"), {}, [this] { printButtonClick(); });
+    printButton = button("printButton", print, {392, barY, 90, 36});
+    YesButton = button("YesButton", YesAction, {584, barY, 100, 36});
+    NoButton = button("NoButton", NoAction, {690, barY, 100, 36});
+
+    // A new worker.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    category->setCurrentIndex(0);
+    birthDate->setValue(now);
+    enterDate->setValue(today);
+    employDate->setValue(today);
+    holidayDate->setValue(now.addDays(365));
+    greenDate->setValue(now);
+    silverDate->setValue(now);
+    adjustDate->setValue(now);
+    shipDate->setValue(QDateTime(QDate(2002, 8, 21), QTime(0, 0)));  // as the window was designed
+    salary->setText(QStringLiteral("0"));
+    holiday->setText(QStringLiteral("0"));
+    sexM->setChecked(true);
+    isLeave->setChecked(false);
+    leaveDate->setVisible(false);
+
+    connect(category, &QComboBox::currentIndexChanged, this, [this](int item) { categoryChange(item); });
+    connect(isLeave, &QCheckBox::clicked, this, [this] { isLeaveClick(); });
+}
+
+TWorkerForm::~TWorkerForm() = default;
+
+void TWorkerForm::loadWorker(const Worker& w)
+{
+    hkid->setText(storedText(w.hkid));
+    name->setText(storedText(w.name));
+    empNo->setText(storedText(w.empNo));
+    studentNo->setText(storedText(w.studentNo));
+    address->setText(storedText(w.address));
+    birthDate->setValue(shownDate(w.birthTDate));
+    (w.sex ? sexM : sexF)->setChecked(true);
+    married->setChecked(w.married);
+    bad->setChecked(w.bad);
+    enterDate->setValue(shownDate(w.enterDate));
+    holidayDate->setValue(shownDate(w.holidayDate));
+    holiday->setText(formatNumber(w.holiday));
+    employDate->setValue(shownDate(w.employDate));
+    isLeave->setChecked(w.leaveDate.stamp != 0);
+    leaveDate->setValue(shownDate(w.leaveDate));
+    leaveDate->setVisible(isLeave->isChecked());
+    {
+        // Loading shows the stored salary; only the user's choice of a
+        // category puts an apprentice base salary in.
+        const QSignalBlocker quiet(category);
+        category->setCurrentIndex(w.category >= 0 && w.category < category->count() ? w.category : 0);
+    }
+    tel->setText(storedText(w.tel));
+    mobile->setText(storedText(w.mobile));
+    salary->setText(formatNumber(w.salary));
+    salaryText->setText(w.category > 1 ? QStringLiteral("月薪金額: ") : QStringLiteral("日薪金額: "));
+    adjustDate->setValue(shownDate(w.adjustDate));
+    bank->setText(storedText(w.bank));
+    green->setText(storedText(w.green));
+    greenDate->setValue(shownDate(w.greenDate));
+    silver->setText(storedText(w.silver));
+    silverDate->setValue(shownDate(w.silverDate));
+    artCert->setChecked(w.artCert);
+    safeCert->setChecked(w.safeCert);
+    art2Cert->setChecked(w.art2Cert);
+    shipCert->setChecked(w.shipCert);
+    shipDate->setValue(shownDate(w.shipDate));
+    otherCert->setText(storedText(w.otherCert));
+    remark->setPlainText(storedText(w.remark));
+}
+
+bool TWorkerForm::storeWorker(Worker& w, queltBuffer& texts, QString* why) const
+{
+    const auto salaryValue = parseNumber(salary->text());
+    const auto holidayValue = parseNumber(holiday->text());
+    if (!salaryValue || !holidayValue) {
+        if (why)
+            *why = notANumberText(!salaryValue ? salary->text() : holiday->text());
+        return false;
+    }
+    // Every text converts before any field is written.
+    const QString typed[] = {hkid->text(), name->text(),    empNo->text(),   studentNo->text(),
+                             address->text(), tel->text(),  mobile->text(),  bank->text(),
+                             green->text(),   silver->text(), otherCert->text(), remark->toPlainText()};
+    std::string big5[std::size(typed)];
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        std::string badChar;
+        auto b = toBig5(typed[i].toStdString(), &badChar);
+        if (!b) {
+            if (why)
+                *why = QString::fromStdString(big5RefusalMessage(badChar));
+            return false;
+        }
+        big5[i] = std::move(*b);
+    }
+    const char** fields[] = {&w.hkid, &w.name, &w.empNo, &w.studentNo, &w.address, &w.tel,
+                             &w.mobile, &w.bank, &w.green, &w.silver, &w.otherCert, &w.remark};
+    for (size_t i = 0; i < std::size(fields); ++i)
+        *fields[i] = texts.store(big5[i].c_str());
+
+    w.birthTDate = storedDateTime(birthDate);
+    w.sex = sexM->isChecked();
+    w.married = married->isChecked();
+    w.bad = bad->isChecked();
+    w.enterDate = storedDate(enterDate);
+    w.holidayDate = storedDate(holidayDate);
+    w.holiday = static_cast<float>(*holidayValue);
+    w.employDate = storedDate(employDate);
+    w.leaveDate = isLeave->isChecked() ? storedDate(leaveDate) : dbDateTime(0);
+    w.category = static_cast<int8_t>(category->currentIndex());
+    w.salary = static_cast<float>(*salaryValue);
+    w.adjustDate = storedDate(adjustDate);
+    w.greenDate = storedDate(greenDate);
+    w.silverDate = storedDate(silverDate);
+    w.artCert = artCert->isChecked();
+    w.safeCert = safeCert->isChecked();
+    w.art2Cert = art2Cert->isChecked();
+    w.shipCert = shipCert->isChecked();
+    w.shipDate = storedDate(shipDate);
+    return true;
+}
+
+bool TWorkerForm::YesActionExecute()
+{
+    if (hkid->text().trimmed().isEmpty()) {
+        showMessage(QStringLiteral("身份證錯誤."), this);
+        return false;
+    }
+    if (!parseNumber(salary->text())) {
+        showMessage(QStringLiteral("日薪金額錯誤."), this);
+        return false;
+    }
+    // The rest is refused here rather than after the window has closed, so
+    // that nothing typed is lost: a leave balance that is not a number, a
+    // character that Big5 cannot hold.
+    Worker scratch;
+    queltBuffer texts;
+    QString why;
+    if (!storeWorker(scratch, texts, &why)) {
+        showMessage(why, this);
+        return false;
+    }
+    return true;
+}
+
+void TWorkerForm::categoryChange(int item)
+{
+    if (item <= 1) {
+        salaryText->setText(QStringLiteral("日薪金額: "));
+        return;
+    }
+    salaryText->setText(QStringLiteral("月薪金額: "));
+    if (item > 4)
+        return;  // "學徒2類" has no base salary of its own
+    queltCursor<Setting> setting(&db_);
+    if (setting.select() == 0)
+        return;
+    const float base = item == 2 ? setting->firstTypeSalary
+                     : item == 3 ? setting->secondTypeSalary
+                                 : setting->thirdTypeSalary;
+    salary->setText(plainNumber(base));
+}
+
+void TWorkerForm::isLeaveClick()
+{
+    leaveDate->setVisible(isLeave->isChecked());
+    leaveDate->setValue(QDateTime::currentDateTime());
+}
+
+// The adjustment, injury and report windows do not exist yet.
+void TWorkerForm::adjustButtonClick() { showMessage(notAvailable, this); }
+void TWorkerForm::hurtButtonClick() { showMessage(notAvailable, this); }
+void TWorkerForm::reportButtonClick() { showMessage(notAvailable, this); }
+
+void TWorkerForm::printButtonClick()
+{
+    DatabasePaperStore paper(db_);
+    TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
+    preview.drawHeading(ownerCompany_, QStringLiteral("員工表格"), QString());
+    // A card that the worker does not hold has no expiry to print.
+    const bool noGreen = green->text().trimmed().isEmpty();
+    const bool noSilver = silver->text().trimmed().isEmpty();
+    if (noGreen) {
+        greenDate->hide();
+        greenDateLabel->hide();
+    }
+    if (noSilver) {
+        silverDate->hide();
+        silverDateLabel->hide();
+    }
+    preview.drawControls(*this, 0, 130);
+    if (noGreen) {
+        greenDate->show();
+        greenDateLabel->show();
+    }
+    if (noSilver) {
+        silverDate->show();
+        silverDateLabel->show();
+    }
+    if (printJob)
+        printJob(preview);
+    else
+        preview.printAtOnce();
+}
+
+// ---------------------------------------------------------------------------
+// The store operations.
+
+namespace {
+
+// The first number of the window that another worker holds; -1 when none.
+// Only numbers that differ from `stored` are looked up (a new worker has
+// none stored).
+int takenNumber(queltDatabase& db, const TWorkerForm& form, const Worker* stored)
+{
+    const struct {
+        WorkerNumber which;
+        QString typed;
+        QString storedValue;  // read before any lookup moves the store
+    } numbers[] = {
+        {WorkerNumber::hkid, form.hkid->text(), stored ? storedText(stored->hkid) : QString()},
+        {WorkerNumber::empNo, form.empNo->text(), stored ? storedText(stored->empNo) : QString()},
+        {WorkerNumber::studentNo, form.studentNo->text(), stored ? storedText(stored->studentNo) : QString()},
+    };
+    for (const auto& n : numbers) {
+        if (stored && n.typed == n.storedValue)
+            continue;
+        if (workerNumberTaken(db, n.which, n.typed, form.worker))
+            return int(n.which);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
+{
+    TWorkerForm form(owner, db, ownerCompany);
+    form.adjustButton->hide();
+    for (;;) {
+        if (form.exec() != mrOK)
+            return false;
+        const int taken = takenNumber(db, form, nullptr);
+        if (taken >= 0) {
+            db.rollback();
+            showMessage(workerNumberTakenText(WorkerNumber(taken)), owner);
+            continue;  // the window reopens with what was typed
+        }
+        Worker w;  // every date starts unset (-1)
+        queltBuffer texts;
+        if (!form.storeWorker(w, texts))
+            return false;  // refused by YesAction already
+        w.salaryDate = dbDateTime(0);
+        queltCursor<Worker> workers(&db, dbCursorForUpdate);
+        workers.insert(w);
+        return true;
+    }
+}
+
+bool changeWorker(QWidget* owner, queltDatabase& db, dbReference<Worker> ref, const QString& ownerCompany)
+{
+    queltCursor<Worker> workers(&db, dbCursorForUpdate);
+    if (!workers.find(ref))
+        return false;
+    TWorkerForm form(owner, db, ownerCompany);
+    form.worker = ref;
+    form.loadWorker(*workers.get());
+    bool stored = false;
+    for (;;) {
+        if (form.exec() != mrOK)
+            break;
+        // A refused test below rolls back, and the lists the window opens
+        // commit: either resets every cursor of the thread, so the cursor
+        // is put on the worker again before it is read or written.
+        Worker* record = workers.find(ref);
+        if (!record)
+            break;  // removed meanwhile: nothing to store into
+        const int taken = takenNumber(db, form, record);
+        if (taken >= 0) {
+            db.rollback();
+            showMessage(workerNumberTakenText(WorkerNumber(taken)), owner);
+            continue;
+        }
+        queltBuffer texts;
+        if (!form.storeWorker(*record, texts))
+            break;  // refused by YesAction already
+        workers.update();
+        db.commit();
+        stored = true;
+        break;
+    }
+    db.rollback();  // undoes nothing after the commit
+    return stored;
+}
+
+void printWorker(QWidget* owner, queltDatabase& db, dbReference<Worker> ref, const QString& ownerCompany)
+{
+    queltCursor<Worker> workers(&db);
+    if (!workers.find(ref))
+        return;
+    TWorkerForm form(owner, db, ownerCompany);
+    form.worker = ref;
+    form.loadWorker(*workers.get());
+    form.printButtonClick();
+}

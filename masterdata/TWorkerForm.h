@@ -1,0 +1,135 @@
+// TWorkerForm ("工人"): one worker's particulars, entered or changed, and
+// printed as the employee form.
+//
+// The window itself stores nothing. The worker list calls the three store
+// operations below, which show it, test that the identity card, employee
+// and contract numbers are not another worker's, and write the record:
+//   addWorker     inserts; the list then searches again, which commits;
+//   changeWorker  updates and commits;
+//   removeWorker  (workerRemoval.h) removes; the list searches, which commits.
+// GUI thread only.
+#pragma once
+
+#include <functional>
+
+// The store's headers before Qt's (their METHOD macro).
+#include "Schema.h"
+#include "queltBuffer.h"
+
+#include "FormBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TDatePicker;
+class TPrintPreviewForm;
+class queltDatabase;
+
+class TWorkerForm : public FormBase {
+    Q_OBJECT
+    Q_DISABLE_COPY(TWorkerForm)
+
+public:
+    // A window for a new worker (`worker` null). `ownerCompany` heads the
+    // printed employee form.
+    TWorkerForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany);
+    ~TWorkerForm() override;
+
+    // The worker being changed; null while a new worker is entered.
+    dbReference<Worker> worker;
+
+    // Fills every control from the record.
+    void loadWorker(const Worker& w);
+    // Writes every field of the window into the record (texts as Big5 copies
+    // in `texts`, which must outlive the store of the record). No other
+    // field is written. False, with the record untouched, when a text has a
+    // character Big5 cannot hold or a number cannot be read; `why` then
+    // holds the message.
+    bool storeWorker(Worker& w, queltBuffer& texts, QString* why = nullptr) const;
+
+    // How a print job ends. Empty (the default): printed at once. Tests put
+    // a PDF writer here.
+    static std::function<bool(TPrintPreviewForm&)> printJob;
+
+    // Controls, by their design names.
+    QLineEdit* hkid;
+    QLineEdit* name;
+    QLineEdit* empNo;
+    QLineEdit* studentNo;
+    QLineEdit* address;
+    TDatePicker* birthDate;
+    QRadioButton* sexM;
+    QRadioButton* sexF;
+    QCheckBox* married;
+    QCheckBox* bad;
+    TDatePicker* enterDate;
+    TDatePicker* holidayDate;
+    QLineEdit* holiday;
+    TDatePicker* employDate;
+    QCheckBox* isLeave;
+    TDatePicker* leaveDate;
+    QComboBox* category;
+    QLineEdit* tel;
+    QLineEdit* mobile;
+    QLabel* salaryText;
+    QLineEdit* salary;
+    TDatePicker* adjustDate;
+    QLineEdit* bank;
+    QLineEdit* green;
+    QLabel* greenDateLabel;
+    TDatePicker* greenDate;
+    QLineEdit* silver;
+    QLabel* silverDateLabel;
+    TDatePicker* silverDate;
+    QGroupBox* qualifications;
+    QCheckBox* artCert;
+    QCheckBox* safeCert;
+    QCheckBox* art2Cert;
+    QCheckBox* shipCert;
+    TDatePicker* shipDate;
+    QLineEdit* otherCert;
+    QPlainTextEdit* remark;
+
+    QAction* helpAction;
+    QAction* YesAction;
+    QAction* NoAction;
+    QPushButton* helpButton;
+    QPushButton* adjustButton;
+    QPushButton* hurtButton;
+    QPushButton* reportButton;
+    QPushButton* printButton;
+    QPushButton* YesButton;
+    QPushButton* NoButton;
+
+    // Handlers.
+    bool YesActionExecute();
+    void categoryChange(int item);
+    void isLeaveClick();
+    void adjustButtonClick();
+    void hurtButtonClick();
+    void reportButtonClick();
+    void printButtonClick();
+
+private:
+    queltDatabase& db_;
+    QString ownerCompany_;
+};
+
+// Adds a worker: shows a new window until it is cancelled or its numbers are
+// free, then inserts the record. True when a worker was inserted; the
+// caller's search commits it.
+bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany);
+
+// Changes the worker `ref`: shows the window loaded with him until it is
+// cancelled or its numbers are free, then updates the record and commits.
+// True when the change was stored. Nothing happens for a worker that no
+// longer exists.
+bool changeWorker(QWidget* owner, queltDatabase& db, dbReference<Worker> ref, const QString& ownerCompany);
+
+// Prints the employee form of the worker `ref` without showing the window.
+void printWorker(QWidget* owner, queltDatabase& db, dbReference<Worker> ref, const QString& ownerCompany);

@@ -1,0 +1,125 @@
+// TWorkerSearchForm ("工人列表"): the entry to the worker register. Finds
+// workers by up to sixteen criteria, lists them, and from there adds,
+// changes, removes and prints them (TWorkerForm.h).
+//
+// Transactions: the list commits after every search, and an add or a
+// removal is followed by a search; a change commits by itself. So the
+// window leaves nothing open when it closes, and its opener neither commits
+// nor rolls back after it.
+//
+// In picker mode (the work sheet's) the action panel is hidden, and a double
+// click chooses the worker (chosenWorker) and closes with OK.
+// GUI thread only.
+#pragma once
+
+#include <functional>
+
+// The store's headers before Qt's (their METHOD macro).
+#include "Schema.h"
+#include "workerQuery.h"
+
+#include "FormBase.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class TPrintPreviewForm;
+class TStringGrid;
+class queltDatabase;
+
+class TWorkerSearchForm : public FormBase {
+    Q_OBJECT
+    Q_DISABLE_COPY(TWorkerSearchForm)
+
+public:
+    // Opens maximised and lists every worker. `ownerCompany` heads the
+    // printed lists.
+    TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany, bool pickerMode = false);
+    ~TWorkerSearchForm() override;
+
+    // The chosen worker in picker mode; null otherwise.
+    dbReference<Worker> chosenWorker;
+
+    // How the list's print preview is shown. Empty (the default): modally.
+    // Tests read the laid-out pages here instead.
+    static std::function<void(TPrintPreviewForm&)> previewJob;
+
+    // The criteria as the search bar holds them.
+    WorkerCriteria criteria() const;
+    // The worker of a data row (its hidden id column); null for none.
+    dbReference<Worker> rowWorker(int row) const;
+
+    // Search bar.
+    QLineEdit* hkid;
+    QLineEdit* name;
+    QLineEdit* studentNo;
+    QComboBox* category;
+    QComboBox* bad;
+    QComboBox* married;
+    QComboBox* address;
+    QComboBox* green;
+    QComboBox* silver;
+    QComboBox* artCert;
+    QComboBox* safeCert;
+    QComboBox* art2Cert;
+    QComboBox* shipCert;
+    QLineEdit* salaryFrom;
+    QLineEdit* salaryTo;
+    QLineEdit* enterFrom;
+    QLineEdit* enterTo;
+    QLineEdit* ageFrom;
+    QLineEdit* ageTo;
+    QComboBox* sortBy;
+    QPushButton* searchButton;
+    QPushButton* refreshButton;
+
+    // Action panel.
+    QWidget* actionPanel;
+    QAction* insertAction;
+    QAction* updateAction;
+    QAction* deleteAction;
+    QAction* helpAction;
+    QAction* closeAction;
+    QAction* printAction;
+    QAction* workAction;
+    QPushButton* printWorkerButton;
+
+    TStringGrid* grid;
+
+    // Handlers.
+    void searchButtonClick();
+    void refreshButtonClick();
+    void gridDblClick(int row);
+    void insertActionExecute();
+    void updateActionExecute();
+    void deleteActionExecute();
+    void printActionExecute();
+    void printWorkerButtonClick();
+    void workActionExecute();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setUpGrid();
+    // Writes columns 1 to 10 of `row` from the stored worker.
+    void writeRow(int row, const Worker& w);
+    // The data row under the cursor, or -1.
+    int selectedRow() const;
+    // Runs a store operation; a store error rolls back and is told.
+    void guarded(const std::function<void()>& operation);
+
+    queltDatabase& db_;
+    QString ownerCompany_;
+    bool refreshing_ = false;
+    QWidget* searchBar_;
+};
+
+// The main window's worker command: the list, modal, freed when closed.
+// Returns its ModalResult. The window ends its transactions itself.
+int openWorkerSearchWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany);
+
+// The worker picker of the work sheet: the list without its action panel.
+// The chosen worker, or null when the list was closed without a choice.
+dbReference<Worker> pickWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany);

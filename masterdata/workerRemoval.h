@@ -1,0 +1,42 @@
+// Removing a worker, apart from the windows, and reading the records that
+// may still point to a removed one.
+//
+// A worker's attendance (Work), advances (PrePayment) and charges (Punish)
+// go with him; his pay records (WorkSalary), injuries (Hurt) and salary
+// adjustments (Adjust) stay as the history of what was paid and what
+// happened. Those kept records then point to no worker: the store's ids are
+// reused, so a reader never follows such a reference blindly but asks a
+// WorkerDirectory, which knows only the workers that exist.
+// GUI thread only (the store's thread).
+#pragma once
+
+#include <unordered_map>
+
+#include "Schema.h"
+
+#include <QString>
+
+class dbDatabase;
+
+// Removes the worker with his attendance, advances and charges. Commits
+// nothing: the caller's list searches again, which commits. A worker who no
+// longer exists is left alone (false).
+// REQUIRES: a transaction of the calling thread may be open.
+bool removeWorkerRecords(dbDatabase& db, dbReference<Worker> worker);
+
+// The workers that exist, by id, with their names: what a list of kept
+// records shows for the worker each points to.
+class WorkerDirectory {
+public:
+    // Reads every worker (inside the caller's transaction).
+    explicit WorkerDirectory(dbDatabase& db);
+
+    static inline const QString removedWorker = QStringLiteral("(已刪除工人)");
+
+    bool exists(dbReference<Worker> ref) const { return names_.count(ref.getOid()) != 0; }
+    // The worker's name, or removedWorker for a reference to no worker.
+    QString nameOf(dbReference<Worker> ref) const;
+
+private:
+    std::unordered_map<oid_t, QString> names_;
+};

@@ -1,0 +1,12 @@
+# The worker register and the worker list, with their queries and the
+# removal of a worker kept apart from the windows.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_library(brakmoor_workers STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/workerQuery.cpp ${CMAKE_CURRENT_LIST_DIR}/workerQuery.h
+  ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.cpp ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.h
+  ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.h
+)
+set_target_properties(brakmoor_workers PROPERTIES AUTOMOC ON)
+target_include_directories(brakmoor_workers PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(brakmoor_workers PUBLIC brakmoor_app brakmoor_print brakmoor_schema Qt6::Widgets)
