@@ -4,7 +4,7 @@
 // its own (so peak memory is that workload's), several times; the medians
 // and the ratio SQLite / store are printed (above 1: the store is faster).
 //
-//   brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME]
+//   brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME] [--lookups N]
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -352,19 +352,25 @@ double liteSmallTx() {
     return t;
 }
 
+// The keys both sides look up, made before the clock starts.
+std::vector<std::string> lookupKeys(int population) {
+    Rng r(11);
+    std::vector<std::string> keys(cfg.lookups);
+    for (std::string& k : keys) k = hkidOf(static_cast<int>(r.below(population)));
+    return keys;
+}
+
 // Seconds per lookup.
 double storeLookup(const std::string& file, int population) {
     Store s(file);
     dbCursor<Worker> c(&s.db);
-    std::string key;
+    std::vector<std::string> keys = lookupKeys(population);
     const char* keyPtr = nullptr;  // a string variable, read when the query runs
     dbQuery q;
     q = "hkid=", &keyPtr;
-    Rng r(11);
     int found = 0;
     double t0 = now();
-    for (int i = 0; i < cfg.lookups; i++) {
-        key = hkidOf(static_cast<int>(r.below(population)));
+    for (const std::string& key : keys) {
         keyPtr = key.c_str();
         found += c.select(q);
     }
@@ -377,12 +383,11 @@ double storeLookup(const std::string& file, int population) {
 double liteLookup(const std::string& file, int population) {
     Lite l(file);
     sqlite3_stmt* st = l.prepare("SELECT id, hkid, name, salary FROM Worker WHERE hkid=?");
-    Rng r(11);
+    std::vector<std::string> keys = lookupKeys(population);
     int found = 0;
     double t0 = now();
-    for (int i = 0; i < cfg.lookups; i++) {
-        std::string key = hkidOf(static_cast<int>(r.below(population)));
-        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    for (const std::string& key : keys) {
+        sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW) found++;
         sqlite3_reset(st);
     }
@@ -573,8 +578,10 @@ int main(int argc, char** argv) {
             cfg.dir = argv[++i];
         } else if (a == "--only" && i + 1 < argc) {
             cfg.only = argv[++i];
+        } else if (a == "--lookups" && i + 1 < argc) {
+            cfg.lookups = atoi(argv[++i]);  // more lookups make a steadier profile
         } else {
-            fprintf(stderr, "usage: brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME]\n");
+            fprintf(stderr, "usage: brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME] [--lookups N]\n");
             return 2;
         }
     }

@@ -418,14 +418,44 @@ struct Search {
         Step s;
         if (ascending) {
             if (wantLeft && (s = visit(left)) != Step::Go) return s;
-            for (int i = 0; i < count; i++) {
+            // Items below the low bound are skipped by a binary search: each
+            // comparison reads a record, and a node holds up to 125.
+            int i = 0;
+            if (low.key && !lowPassed) {
+                n = node(db, id);
+                // A node whose last item is below the bound (the usual case
+                // on the way down to the key) is passed after one comparison.
+                if (belowLow(n->item[count - 1])) return wantRight ? visit(right) : Step::Go;
+                for (int hi = count; i < hi;) {
+                    int mid = (i + hi) / 2;
+                    if (belowLow(n->item[mid]))
+                        i = mid + 1;
+                    else
+                        hi = mid;
+                }
+            }
+            for (; i < count; i++) {
                 // The callbacks may read records; re-fetch in case of doubt.
                 if ((s = item(node(db, id)->item[i])) != Step::Go) return s;
             }
             return wantRight ? visit(right) : Step::Go;
         }
         if (wantRight && (s = visit(right)) != Step::Go) return s;
-        for (int i = count - 1; i >= 0; i--) {
+        int start = count - 1;
+        if (high.key && !highPassed) {
+            n = node(db, id);
+            if (aboveHigh(n->item[0])) return wantLeft ? visit(left) : Step::Go;
+            int lo = 0;
+            for (int hi = count; lo < hi;) {
+                int mid = (lo + hi) / 2;
+                if (aboveHigh(n->item[mid]))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            start = lo - 1;
+        }
+        for (int i = start; i >= 0; i--) {
             if ((s = item(node(db, id)->item[i])) != Step::Go) return s;
         }
         return wantLeft ? visit(left) : Step::Go;
