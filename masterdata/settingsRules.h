@@ -1,0 +1,147 @@
+// The rules behind the settings window, as plain functions over records:
+// reading and checking the twenty Setting values from their texts, and the
+// charge types (Punishment) with the charges that point at them.
+//
+// Nothing here commits or rolls back. The settings window writes inside the
+// store's transaction and its opener (the main window) commits when the
+// window closes with OK and rolls back otherwise, so every change made in the
+// window, charge types included, is kept or dropped as a whole.
+//
+// REQUIRES: the database is open with the payroll tables registered; the
+// calling thread is the one that opened it. GUI thread for the QString parts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Before Qt: the store's METHOD macro must be defined before Qt's.
+#include "Schema.h"
+
+#include <QString>
+
+class dbDatabase;
+
+// ---- The Setting record ----
+
+enum class SettingFieldKind {
+    amount,     // real4: an amount, a rate or a salary, shown with two decimals
+    leaveDays,  // int1: days of annual leave, shown as a whole number
+};
+
+// One of the twenty fields of Setting, in the order the window lists them.
+struct SettingField {
+    const char* name;  // the Setting member, and the name of its edit
+    const char* caption;  // UTF-8; the leave fields' caption without ":" (for messages)
+    SettingFieldKind kind;
+    float Setting::*amount;    // for amount fields
+    int8_t Setting::*days;     // for leave fields
+};
+
+constexpr int settingFieldCount = 20;
+using SettingTexts = std::array<QString, settingFieldCount>;
+
+// Contribution group (6), salary group (4), leave group (10).
+const std::array<SettingField, settingFieldCount>& settingFields();
+// The index of `name` in settingFields(), or -1.
+int settingFieldIndex(const char* name);
+
+// What the edits show when the database has no Setting record.
+Setting defaultWindowSetting();
+
+// The edits' texts: amounts with formatNumber (two decimals), leave days as
+// plain integers.
+SettingTexts settingTexts(const Setting& s);
+
+// A text the window cannot take, with the field it belongs to.
+struct SettingRefusal {
+    int field;  // index into settingFields()
+    QString message;
+};
+
+// The twenty texts as a Setting. Amounts are read with parseNumber (the empty
+// text is 0, thousands commas are allowed) and must fit a real4; leave days
+// must be whole numbers that fit the 8-bit field (-128 to 127). The first
+// text that does not is refused and `out` is left untouched.
+std::optional<SettingRefusal> settingFromTexts(const SettingTexts& texts, Setting& out);
+
+// An amount typed by the user as a real4; nullopt for bad text or a value
+// beyond a real4's range.
+std::optional<float> parseAmountText(const QString& text);
+// Leave days as typed: an optional sign and decimal digits (spaces around
+// allowed) within -128 to 127.
+std::optional<int8_t> parseLeaveDaysText(const QString& text);
+// The message for a leave value the table cannot hold; `caption` is the
+// field's caption ("一年日數").
+QString leaveDaysRefusal(const char* caption);
+
+// The one Setting record, or nullopt when the database has none.
+std::optional<Setting> readSetting(dbDatabase& db);
+// Stores `s` into the Setting record; creates it when there is none, so that
+// what the user saved is never dropped.
+void writeSetting(dbDatabase& db, const Setting& s);
+
+// ---- Charge types (Punishment) ----
+
+struct ChargeType {
+    dbReference<Punishment> id;
+    QString description;
+    float amount = 0;
+};
+
+// Every charge type in store order.
+std::vector<ChargeType> readChargeTypes(dbDatabase& db);
+
+// A charge type as the dialog gives it, checked and ready to store.
+struct ChargeTypeInput {
+    std::string description;  // Big5
+    float amount = 0;
+};
+
+struct ChargeTypeRefusal {
+    bool inAmount;  // the amount is at fault, else the description
+    QString message;
+};
+
+// Checks the dialog's two texts: the description must have a Big5 form, the
+// amount must be a number (parseAmountText). On success fills `out`.
+std::optional<ChargeTypeRefusal> checkChargeType(const QString& description, const QString& amountText,
+                                                 ChargeTypeInput& out);
+
+dbReference<Punishment> addChargeType(dbDatabase& db, const ChargeTypeInput& input);
+// False when the charge type no longer exists (nothing is written then).
+// Every charge of the type takes the new amount: charges hold none of their own.
+bool changeChargeType(dbDatabase& db, const dbReference<Punishment>& id, const ChargeTypeInput& input);
+
+struct RemovedCharges {
+    int workerCharges = 0;       // Punish records
+    int subcontractCharges = 0;  // SourcePunish records
+};
+// Removes the charge type with every charge made with it, against workers
+// and subcontract workers alike, settled or not, so that nothing is left
+// pointing at a removed record. Nothing when the type no longer exists.
+RemovedCharges removeChargeType(dbDatabase& db, const dbReference<Punishment>& id);
+
+// ---- Reading charges safely ----
+
+// The charge types by id, for the windows and reports that value charges
+// (Punish, SourcePunish). A charge whose type has been removed, or whose
+// reference is null, is shown as removedChargeTypeText() and counts 0: a
+// reader never follows the reference into the store, where a removed id may
+// since hold a record of another table.
+class ChargeTypeBook {
+public:
+    explicit ChargeTypeBook(dbDatabase& db);
+
+    bool contains(const dbReference<Punishment>& id) const;
+    QString description(const dbReference<Punishment>& id) const;
+    float amount(const dbReference<Punishment>& id) const;
+
+private:
+    std::unordered_map<oid_t, ChargeType> types;
+};
+
+QString removedChargeTypeText();
