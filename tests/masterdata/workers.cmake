@@ -4,3 +4,11 @@ brakmoor_add_test(worker_query_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerQueryTest.cpp
   LIBS brakmoor_workers
   TIMEOUT 120)
+brakmoor_add_test(worker_removal_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerRemovalTest.cpp
+  LIBS brakmoor_workers
+  TIMEOUT 120)
+brakmoor_add_test(worker_windows_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerWindowsTest.cpp
+  LIBS brakmoor_workers Qt6::Test
+  TIMEOUT 180)

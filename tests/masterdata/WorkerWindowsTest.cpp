@@ -1,0 +1,375 @@
+// The worker list and the worker window driven as a user would, headless:
+// adding, changing and removing workers through the list, with every
+// message of both windows reached; the category rule; loading and storing.
+#include "WorkerTestSupport.h"
+#include "workerRemoval.h"
+
+#include "TWorkerForm.h"
+#include "TWorkerSearchForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "../ui/ModalDriver.h"
+#include "../ui/QtTestApp.h"
+#include "TDatePicker.h"
+#include "TStringGrid.h"
+#include "commonDialogs.h"
+#include "numberText.h"
+
+namespace {
+
+const QString company = QStringLiteral("東方建築工程有限公司");
+
+using Step = std::function<void(TWorkerForm&)>;
+
+// Drives the worker window through `steps`, one step each time it is shown
+// (the operations reopen it after a refused number).
+void driveWorkerForm(std::vector<Step> steps, size_t i = 0)
+{
+    if (i >= steps.size())
+        return;
+    whenModal([steps, i](QDialog* d) {
+        auto* form = qobject_cast<TWorkerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        driveWorkerForm(steps, i + 1);
+        steps[i](*form);
+    });
+}
+
+void press(QWidget* w, Qt::Key key) { QTest::keyClick(w, key); }
+
+class WorkerWindows : public WorkerDatabase {
+protected:
+    const char* fileName() const override { return "windows.mem"; }
+    void SetUp() override
+    {
+        WorkerDatabase::SetUp();
+        addSetting(9000.5f, 9200, 9400);
+        WorkerWriter writer(db);
+        writer.add({.hkid = "A100001", .name = "陳大文", .studentNo = "AP001", .empNo = "E001"});
+        writer.add({.hkid = "A100002", .name = "李小明"});  // no employee or contract number
+        db.commit();
+    }
+    int rowOf(const TWorkerSearchForm& list, const QString& hkid)
+    {
+        for (int r = 1; r < list.grid->rowCount(); ++r)
+            if (list.grid->cell(1, r) == hkid)
+                return r;
+        return -1;
+    }
+    QString storedName(const char* hkid)
+    {
+        Worker w;
+        return findWorker(hkid, w) ? storedText(w.name) : QString();
+    }
+
+    DialogSeam seam;
+};
+
+TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
+{
+    TWorkerSearchForm list(nullptr, db, company);
+    ASSERT_EQ(list.grid->rowCount(), 3);
+    EXPECT_EQ(list.grid->fixedRows(), 1);
+
+    // Add, refused four ways before it is stored.
+    driveWorkerForm({
+        [](TWorkerForm& f) {
+            EXPECT_TRUE(f.adjustButton->isHidden());
+            EXPECT_EQ(f.salaryText->text(), QStringLiteral("薪金金額:"));
+            f.hkid->setText(QStringLiteral("   "));
+            press(&f, Qt::Key_F4);
+            EXPECT_TRUE(f.isVisible());  // blank identity card: stays open
+            f.hkid->clear();
+            QTest::keyClicks(f.hkid, QStringLiteral("a100001"));  // typed in upper case
+            f.name->setText(QStringLiteral("新工人"));
+            press(&f, Qt::Key_F4);
+        },
+        [](TWorkerForm& f) {
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("A100001"));  // reopened with what was typed
+            f.hkid->setText(QStringLiteral("B200002"));
+            f.empNo->setText(QStringLiteral("E001"));
+            press(&f, Qt::Key_F4);
+        },
+        [](TWorkerForm& f) {
+            f.empNo->setText(QStringLiteral("E002"));
+            f.studentNo->setText(QStringLiteral("AP001"));
+            press(&f, Qt::Key_F4);
+        },
+        [](TWorkerForm& f) {
+            f.studentNo->clear();  // empty, like 李小明's: no collision
+            f.salary->setText(QStringLiteral("abc"));
+            press(&f, Qt::Key_F4);
+            EXPECT_TRUE(f.isVisible());
+            f.category->setCurrentIndex(2);  // 學徒1類 takes its base salary
+            EXPECT_EQ(f.salary->text(), QStringLiteral("9000.5"));
+            f.holiday->setText(QStringLiteral("七"));
+            press(&f, Qt::Key_F4);
+            EXPECT_TRUE(f.isVisible());  // nothing typed is lost
+            f.holiday->setText(QStringLiteral("7"));
+            press(&f, Qt::Key_F4);
+        },
+    });
+    list.insertAction->trigger();
+    EXPECT_EQ(seam.messages(), (QStringList{"身份證錯誤.", "身份證已存在.", "員工編號已存在.", "學徒合約編號已存在.",
+                                             "日薪金額錯誤.", notANumberText(QStringLiteral("七"))}));
+    db.rollback();  // the add and the list's search have committed
+    Worker w;
+    ASSERT_TRUE(findWorker("B200002", w));
+    EXPECT_EQ(storedText(w.name), QStringLiteral("新工人"));
+    EXPECT_EQ(storedText(w.empNo), QStringLiteral("E002"));
+    EXPECT_EQ(storedText(w.studentNo), QString());
+    EXPECT_EQ(w.category, 2);
+    EXPECT_FLOAT_EQ(w.salary, 9000.5f);
+    EXPECT_FLOAT_EQ(w.holiday, 7);
+    EXPECT_EQ(w.salaryDate.stamp, 0);
+    EXPECT_EQ(w.leaveDate.stamp, 0);
+    EXPECT_EQ(w.birthDate.stamp, -1);  // not a field of the window
+    ASSERT_EQ(list.grid->rowCount(), 4);
+    const int row = rowOf(list, QStringLiteral("B200002"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(list.grid->cell(4, row), QStringLiteral("學徒1類"));
+    EXPECT_EQ(list.grid->cell(8, row), QStringLiteral("9000.50"));
+
+    // Change: a refused identity card rolls back, which resets every cursor;
+    // a list opened from the window commits, which does the same. The
+    // change saved afterwards must still be stored (it was lost before the
+    // cursor was put on the worker again).
+    seam.clear();
+    list.grid->setCurrentRow(row);
+    driveWorkerForm({
+        [](TWorkerForm& f) {
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("B200002"));
+            EXPECT_EQ(f.salaryText->text(), QStringLiteral("月薪金額: "));
+            EXPECT_FALSE(f.adjustButton->isHidden());
+            f.hkid->setText(QStringLiteral("A100001"));
+            press(&f, Qt::Key_F4);
+        },
+        [this](TWorkerForm& f) {
+            f.hkid->setText(QStringLiteral("B200002"));
+            f.name->setText(QStringLiteral("新工人改"));
+            f.isLeave->click();
+            EXPECT_FALSE(f.leaveDate->isHidden());
+            db.commit();  // as the adjustment list does
+            press(&f, Qt::Key_F4);
+        },
+    });
+    list.updateAction->trigger();
+    EXPECT_EQ(seam.messages(), QStringList{"身份證已存在."});
+    db.rollback();
+    ASSERT_TRUE(findWorker("B200002", w));
+    EXPECT_EQ(storedText(w.name), QStringLiteral("新工人改"));
+    EXPECT_NE(w.leaveDate.stamp, 0);
+    EXPECT_EQ(storedName("A100001"), QStringLiteral("陳大文"));
+    EXPECT_EQ(list.grid->cell(2, row), QStringLiteral("新工人改"));
+
+    // A cancelled change stores nothing.
+    driveWorkerForm({[](TWorkerForm& f) {
+        f.name->setText(QStringLiteral("不要"));
+        press(&f, Qt::Key_Escape);
+    }});
+    list.updateAction->trigger();
+    db.rollback();
+    EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
+
+    // Remove: the question names the worker; no keeps him.
+    seam.clear();
+    seam.answerYesNo(false);
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.questions(), QStringList{"刪除新工人改嗎?"});
+    EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
+    seam.answerYesNo(true);
+    list.deleteAction->trigger();
+    db.rollback();
+    EXPECT_EQ(storedName("B200002"), QString());
+    EXPECT_EQ(countRecords<Worker>(db), 2);
+    EXPECT_EQ(list.grid->rowCount(), 3);
+    EXPECT_EQ(seam.unanswered(), 0);
+}
+
+TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
+{
+    TWorkerSearchForm list(nullptr, db, company);
+    list.name->setText(QStringLiteral("陳"));
+    list.searchButton->click();
+    ASSERT_EQ(list.grid->rowCount(), 2);
+    const struct {
+        QLineEdit* from;
+        QLineEdit* to;
+        const char* fromText;
+        const char* toText;
+        const char* message;
+    } cases[] = {
+        {list.salaryFrom, list.salaryTo, "1.5", "3", "工資必須是數值."},
+        {list.enterFrom, list.enterTo, "二零一零", "2012", "入職年份必須是數值."},
+        {list.ageFrom, list.ageTo, "1980", "x", "年齡必須是數值."},
+    };
+    for (const auto& c : cases) {
+        seam.clear();
+        c.from->setText(QString::fromUtf8(c.fromText));
+        c.to->setText(QString::fromUtf8(c.toText));
+        QTest::keyClick(c.to, Qt::Key_Return);  // Enter in an edit searches
+        EXPECT_EQ(seam.messages(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(list.grid->rowCount(), 2);
+        EXPECT_EQ(list.grid->cell(2, 1), QStringLiteral("陳大文"));
+        c.from->clear();
+    }
+    // Changing the order searches at once; clearing lists everyone.
+    list.refreshButton->click();
+    EXPECT_EQ(list.name->text(), QString());
+    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("A100001"));
+    list.sortBy->setCurrentIndex(1);  // by name: 李 (A7F5) before 陳 (B3AF)
+    EXPECT_EQ(list.grid->cell(2, 1), QStringLiteral("李小明"));
+}
+
+TEST_F(WorkerWindows, PickerChoosesByDoubleClick)
+{
+    TWorkerSearchForm picker(nullptr, db, company, true);
+    EXPECT_TRUE(picker.actionPanel->isHidden());
+    EXPECT_FALSE(picker.insertAction->isEnabled());
+    picker.gridDblClick(2);
+    EXPECT_EQ(picker.result(), mrOK);
+    EXPECT_EQ(picker.chosenWorker.getOid(), picker.rowWorker(2).getOid());
+    EXPECT_FALSE(picker.chosenWorker.isNull());
+}
+
+TEST_F(WorkerWindows, MissingWindowsSayNotAvailable)
+{
+    TWorkerSearchForm list(nullptr, db, company);
+    list.workAction->trigger();  // no row chosen: nothing
+    EXPECT_TRUE(seam.messages().isEmpty());
+    list.grid->setCurrentRow(1);
+    list.workAction->trigger();
+    TWorkerForm form(nullptr, db, company);
+    form.adjustButton->click();
+    form.hurtButton->click();
+    form.reportButton->click();
+    EXPECT_EQ(seam.messages(), QStringList(4, QStringLiteral("無法使用這功能.")));
+}
+
+TEST_F(WorkerWindows, CategoryDecidesSalaryLabelAndApprenticeSalary)
+{
+    TWorkerForm form(nullptr, db, company);
+    EXPECT_EQ(form.salaryText->text(), QStringLiteral("薪金金額:"));
+    EXPECT_EQ(form.salary->text(), QStringLiteral("0"));
+    const struct {
+        int item;
+        const char* label;
+        const char* salary;
+    } steps[] = {
+        {2, "月薪金額: ", "9000.5"},  // 學徒1類
+        {3, "月薪金額: ", "9200"},    // 學徒1A類
+        {4, "月薪金額: ", "9400"},    // 學徒1B類
+        {5, "月薪金額: ", "9400"},    // 學徒2類 keeps the salary
+        {0, "日薪金額: ", "9400"},    // 自僱人士 keeps it too, daily
+        {1, "日薪金額: ", "9400"},
+    };
+    for (const auto& s : steps) {
+        form.category->setCurrentIndex(s.item);
+        EXPECT_EQ(form.salaryText->text(), QString::fromUtf8(s.label)) << s.item;
+        EXPECT_EQ(form.salary->text(), QString::fromUtf8(s.salary)) << s.item;
+    }
+}
+
+TEST_F(WorkerWindows, LoadAndStoreKeepEveryFieldAndTimeOfDay)
+{
+    WorkerWriter writer(db);
+    Worker w;
+    w.hkid = writer.big5("C300003(3)");
+    w.name = writer.big5("歐陽鳳儀");
+    w.empNo = writer.big5("E9");
+    w.studentNo = writer.big5("AP9");
+    w.address = writer.big5("屯門屯興路2號");
+    w.tel = writer.big5("24501234");
+    w.mobile = writer.big5("91234567");
+    w.bank = writer.big5("012-345-678901");
+    w.green = writer.big5("G77");
+    w.silver = writer.big5("");
+    w.otherCert = writer.big5("電工牌");
+    w.remark = writer.big5("第一行\n第二行");
+    w.birthTDate = queltTDateTime(1985, 2, 3, 4, 5, 6);
+    w.sex = false;
+    w.married = true;
+    w.bad = true;
+    w.category = 3;
+    w.salary = 9500;
+    w.holiday = 12.5f;
+    w.enterDate = dbDateTime(2019, 4, 1, 8, 30, 0);
+    w.holidayDate = dbDateTime(2025, 4, 1, 0, 0, 0);
+    w.employDate = dbDateTime(2019, 4, 1);
+    w.adjustDate = dbDateTime(2023, 7, 1, 9, 15, 0);
+    w.greenDate = dbDateTime(0);  // empty: becomes when the window opened
+    w.silverDate = dbDateTime(2026, 12, 31, 23, 59, 0);
+    w.shipDate = dbDateTime(2027, 1, 2, 3, 4, 5);
+    w.artCert = w.art2Cert = true;
+    w.shipCert = true;
+    w.leaveDate = dbDateTime(0);
+    w.salaryDate = dbDateTime(2024, 3, 31);
+    w.birthDate = dbDateTime(-1);
+
+    TWorkerForm form(nullptr, db, company);
+    const int32_t opened = dbDateTime::now().stamp;
+    form.loadWorker(w);
+    EXPECT_EQ(form.salaryText->text(), QStringLiteral("月薪金額: "));
+    EXPECT_EQ(form.salary->text(), QStringLiteral("9500.00"));  // the stored salary, not the base
+    EXPECT_EQ(form.holiday->text(), QStringLiteral("12.50"));
+    EXPECT_TRUE(form.sexF->isChecked());
+    EXPECT_FALSE(form.isLeave->isChecked());
+    EXPECT_TRUE(form.leaveDate->isHidden());
+
+    Worker out = w;
+    queltBuffer texts;
+    ASSERT_TRUE(form.storeWorker(out, texts));
+    for (auto [field, a, b] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"hkid", w.hkid, out.hkid}, {"name", w.name, out.name}, {"empNo", w.empNo, out.empNo},
+             {"studentNo", w.studentNo, out.studentNo}, {"address", w.address, out.address},
+             {"tel", w.tel, out.tel}, {"mobile", w.mobile, out.mobile}, {"bank", w.bank, out.bank},
+             {"green", w.green, out.green}, {"silver", w.silver, out.silver},
+             {"otherCert", w.otherCert, out.otherCert}, {"remark", w.remark, out.remark}})
+        EXPECT_STREQ(a, b) << field;
+    for (auto [field, a, b] : std::initializer_list<std::tuple<const char*, int32_t, int32_t>>{
+             {"enterDate", w.enterDate.stamp, out.enterDate.stamp},
+             {"holidayDate", w.holidayDate.stamp, out.holidayDate.stamp},
+             {"employDate", w.employDate.stamp, out.employDate.stamp},
+             {"adjustDate", w.adjustDate.stamp, out.adjustDate.stamp},
+             {"silverDate", w.silverDate.stamp, out.silverDate.stamp},
+             {"shipDate", w.shipDate.stamp, out.shipDate.stamp},
+             {"leaveDate", 0, out.leaveDate.stamp},
+             {"salaryDate (not the window's)", w.salaryDate.stamp, out.salaryDate.stamp},
+             {"birthDate (not the window's)", -1, out.birthDate.stamp}})
+        EXPECT_EQ(a, b) << field;
+    EXPECT_NEAR(out.birthTDate.stamp, w.birthTDate.stamp, 1.0 / 86400);
+    EXPECT_NEAR(out.greenDate.stamp, opened, 2);
+    EXPECT_EQ(out.category, 3);
+    EXPECT_FLOAT_EQ(out.salary, 9500);
+    EXPECT_FLOAT_EQ(out.holiday, 12.5f);
+    EXPECT_FALSE(out.sex);
+    EXPECT_TRUE(out.married && out.bad && out.artCert && out.art2Cert && out.shipCert);
+    EXPECT_FALSE(out.safeCert);
+
+    // Leaving: the date shows while ticked; unticking stores stamp 0 again.
+    form.isLeave->click();
+    EXPECT_FALSE(form.leaveDate->isHidden());
+    ASSERT_TRUE(form.storeWorker(out, texts));
+    EXPECT_NEAR(out.leaveDate.stamp, dbDateTime::now().stamp, 2);
+    form.isLeave->click();
+    EXPECT_TRUE(form.leaveDate->isHidden());
+    ASSERT_TRUE(form.storeWorker(out, texts));
+    EXPECT_EQ(out.leaveDate.stamp, 0);
+
+    // A character Big5 cannot hold is named, and nothing is written.
+    form.name->setText(QStringLiteral("陈阳"));
+    QString why;
+    Worker untouched = out;
+    EXPECT_FALSE(form.storeWorker(untouched, texts, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("陈"))) << why.toStdString();
+    EXPECT_EQ(untouched.name, out.name);
+}
+
+}  // namespace
