@@ -14,7 +14,8 @@ namespace {
 constexpr size_t smallRange = 50;
 constexpr size_t pivotSeed = 1527239318;
 
-void heapSort(oid_t* a, size_t n, dbIdComparator& cmp) {
+template <class E, class C>
+void heapSort(E* a, size_t n, C& cmp) {
     auto siftDown = [&](size_t root, size_t end) {
         for (;;) {
             size_t child = 2 * root + 1;
@@ -32,15 +33,17 @@ void heapSort(oid_t* a, size_t n, dbIdComparator& cmp) {
     }
 }
 
-bool inOrder(const oid_t* a, size_t n, dbIdComparator& cmp) {
+template <class E, class C>
+bool inOrder(const E* a, size_t n, C& cmp) {
     for (size_t i = 1; i < n; ++i)
         if (cmp.compare(a[i - 1], a[i]) > 0) return false;
     return true;
 }
 
 // Moves the median of a[0], a[1], a[n-1] to the front.
-void medianToFront(oid_t* a, size_t n, dbIdComparator& cmp) {
-    oid_t x = a[0], y = a[1], z = a[n - 1];
+template <class E, class C>
+void medianToFront(E* a, size_t n, C& cmp) {
+    const E x = a[0], y = a[1], z = a[n - 1];
     size_t m;
     if (cmp.compare(x, y) < 0) {
         if (cmp.compare(y, z) < 0)
@@ -60,14 +63,15 @@ void medianToFront(oid_t* a, size_t n, dbIdComparator& cmp) {
     if (m != 0) std::swap(a[0], a[m]);
 }
 
-void insertionSort(oid_t* a, size_t n, dbIdComparator& cmp) {
+template <class E, class C>
+void insertionSort(E* a, size_t n, C& cmp) {
     if (n < 2) return;
     size_t smallest = 0;
     for (size_t i = 1; i < n; ++i)
         if (cmp.compare(a[i], a[smallest]) < 0) smallest = i;
     std::swap(a[0], a[smallest]);
     for (size_t i = 2; i < n; ++i) {
-        oid_t v = a[i];
+        E v = a[i];
         size_t j = i;
         while (cmp.compare(v, a[j - 1]) < 0) {  // a[0] is a sentinel
             a[j] = a[j - 1];
@@ -77,7 +81,8 @@ void insertionSort(oid_t* a, size_t n, dbIdComparator& cmp) {
     }
 }
 
-void introSort(oid_t* a, size_t n, int depth, dbIdComparator& cmp) {
+template <class E, class C>
+void introSort(E* a, size_t n, int depth, C& cmp) {
     while (n > smallRange) {
         if (inOrder(a, n, cmp)) return;
         if (depth == 0) {
@@ -175,7 +180,13 @@ private:
 
 }  // namespace
 
-void dbSortIds(oid_t* a, size_t n, dbIdComparator& cmp) {
+namespace {
+
+// The whole algorithm over elements of any kind; `cmp.compare(x, y)` orders
+// them. Equal comparisons give equal steps, so the result for a given
+// comparison outcome does not depend on how the keys are read.
+template <class E, class C>
+void sortElements(E* a, size_t n, C& cmp) {
     if (n < 2) return;
     if (inOrder(a, n, cmp)) return;
     bool nonIncreasing = true;
@@ -191,6 +202,104 @@ void dbSortIds(oid_t* a, size_t n, dbIdComparator& cmp) {
     int d = n < 4 ? 2 : 3 + log2Floor(n / 4);
     introSort(a, n, 2 * d, cmp);
 }
+
+// ORDER BY keys read once per record instead of once per comparison: a
+// comparison then touches no record, which on a large selection is most of
+// the sort's time (every record read is a random access into the file).
+// Possible when every key is a stored field compared by value.
+struct CachedKey {
+    int64_t i;    // integers, references, lengths; strings: their length
+    double r;     // reals
+    const char* s;  // strings: the stored bytes (no allocation happens while sorting)
+};
+
+struct CachedKeys {
+    const dbOrderByNode* order;
+    size_t nKeys;
+    std::vector<CachedKey> keys;  // nKeys per element, by element position
+
+    static bool possible(const dbOrderByNode* order) {
+        for (const dbOrderByNode* o = order; o; o = o->next) {
+            if (!o->field) return false;
+            if (o->lengthOf || o->field->type == dbTypeArray) continue;
+            switch (o->field->type) {
+            case dbTypeBool: case dbTypeInt1: case dbTypeInt2: case dbTypeInt4: case dbTypeInt8:
+            case dbTypeReal4: case dbTypeReal8: case dbTypeString: case dbTypeReference:
+                break;
+            default:
+                return false;  // raw binary: the field's own comparator
+            }
+        }
+        return true;
+    }
+
+    // Element: the first key in place (most sorts have one key, and the
+    // comparison then reads nothing else), the record id, and where the
+    // further keys are.
+    struct Element {
+        CachedKey first;
+        oid_t id;
+        uint32_t at;
+    };
+
+    static int compareKey(const dbOrderByNode* o, const CachedKey& a, const CachedKey& b) {
+        auto cmp3 = [](auto x, auto y) { return x < y ? -1 : x > y ? 1 : 0; };
+        int diff;
+        if (o->lengthOf || o->field->type == dbTypeArray)
+            diff = cmp3(a.i, b.i);
+        else if (o->field->type == dbTypeReal4 || o->field->type == dbTypeReal8)
+            diff = cmp3(a.r, b.r);
+        else if (o->field->type == dbTypeString)
+            diff = dbCompareStrings(a.s, size_t(a.i), b.s, size_t(b.i));
+        else
+            diff = cmp3(a.i, b.i);
+        return o->ascent ? diff : -diff;
+    }
+
+    int compare(const Element& a, const Element& b) const {
+        if (int diff = compareKey(order, a.first, b.first)) return diff;
+        const dbOrderByNode* o = order->next;
+        if (!o) return 0;
+        const CachedKey* ka = &keys[size_t(a.at) * nKeys];
+        const CachedKey* kb = &keys[size_t(b.at) * nKeys];
+        for (size_t k = 1; o; o = o->next, ++k)
+            if (int diff = compareKey(o, ka[k], kb[k])) return diff;
+        return 0;
+    }
+
+    void load(const byte* rec, CachedKey* out) const {
+        for (const dbOrderByNode* o = order; o; o = o->next, ++out) {
+            const dbFieldDescriptor* fd = o->field;
+            const byte* p = rec + fd->dbsOffs;
+            *out = {0, 0, nullptr};
+            if (o->lengthOf || fd->type == dbTypeArray) {
+                out->i = read<dbVarying>(p).size;
+                continue;
+            }
+            switch (fd->type) {
+            case dbTypeBool: out->i = *p; break;
+            case dbTypeInt1: out->i = static_cast<int8_t>(*p); break;
+            case dbTypeInt2: out->i = read<int16_t>(p); break;
+            case dbTypeInt4: out->i = read<int32_t>(p); break;
+            case dbTypeInt8: out->i = read<int64_t>(p); break;  // the same order as high signed, low unsigned
+            case dbTypeReal4: out->r = read<float>(p); break;
+            case dbTypeReal8: out->r = read<double>(p); break;
+            case dbTypeReference: out->i = read<oid_t>(p); break;
+            case dbTypeString: {
+                dbVarying v = read<dbVarying>(p);
+                out->s = reinterpret_cast<const char*>(rec + v.offs);
+                out->i = v.size ? v.size - 1 : 0;
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void dbSortIds(oid_t* a, size_t n, dbIdComparator& cmp) { sortElements(a, n, cmp); }
 
 int dbCompareRecords(dbInheritedAttribute& attr, const dbOrderByNode* order, oid_t a, oid_t b) {
     const byte* ra = reinterpret_cast<const byte*>(attr.db->getRow(a));
@@ -221,7 +330,22 @@ void dbSortSelection(dbSelection& selection, const dbOrderByNode* order, dbInher
     if (n < 2 || !order) return;
     std::vector<oid_t> ids;
     selection.toArray(ids);
-    RecordComparator cmp(attr, order);
-    dbSortIds(ids.data(), ids.size(), cmp);
+    if (CachedKeys::possible(order)) {
+        CachedKeys cache{order, 0, {}};
+        for (const dbOrderByNode* o = order; o; o = o->next) cache.nKeys++;
+        std::vector<CachedKey> one(cache.nKeys);
+        if (cache.nKeys > 1) cache.keys.resize(n * cache.nKeys);
+        std::vector<CachedKeys::Element> elements(n);
+        for (size_t i = 0; i < n; ++i) {
+            CachedKey* k = cache.nKeys > 1 ? &cache.keys[i * cache.nKeys] : one.data();
+            cache.load(reinterpret_cast<const byte*>(attr.db->getRow(ids[i])), k);
+            elements[i] = {k[0], ids[i], static_cast<uint32_t>(i)};
+        }
+        sortElements(elements.data(), n, cache);
+        for (size_t i = 0; i < n; ++i) ids[i] = elements[i].id;
+    } else {
+        RecordComparator cmp(attr, order);
+        sortElements(ids.data(), ids.size(), cmp);
+    }
     selection.fromArray(ids);
 }

@@ -170,4 +170,46 @@ TEST(SortOrder, LargeRandomSelectionSortedThroughACursor) {
     removeDatabaseFile(path);
 }
 
+TEST(SortOrder, KeysReadOnceOrderLikeRecordComparisons) {
+    // Sorts by stored fields read their keys once; a key that is an
+    // expression compares records. With many equal keys, both must leave
+    // exactly the same order (the algorithm's steps follow the comparisons).
+    std::string path = testPath("sort_cached.mem");
+    CaptureDb db;
+    dbTableDescriptor items("Item", &db, sizeof(Item), &dbDescribeTable<Item>);
+    ASSERT_TRUE(db.open("sortcached", path.c_str()));
+    std::mt19937 rng(11);
+    const char* names[] = {"", "A", "B", "a", "陳", "陳大"};
+    for (int i = 0; i < 2000; ++i) {
+        Item it;
+        it.name = names[rng() % 6];
+        it.n = static_cast<int32_t>(rng() % 20) - 10;
+        it.x = (rng() % 7) * 0.5 - 1;
+        it.flag = rng() % 2;
+        int32_t nums[3] = {1, 2, 3};
+        it.nums = dbArray<int32_t>(nums, rng() % 4);
+        db.insertRecord(&items, &it);
+    }
+    db.commit();
+    auto ids = [&](const std::string& text) {
+        dbCursor<Item> c(&items, &db);
+        dbQuery q(text.c_str());
+        std::vector<oid_t> out;
+        if (c.select(q) > 0) {
+            do {
+                out.push_back(c.getOid());
+            } while (c.next());
+        }
+        return out;
+    };
+    for (const char* keys : {"n", "n desc, name", "name desc, x", "x, flag desc, n", "length(nums), name"}) {
+        SCOPED_TRACE(keys);
+        std::vector<oid_t> cached = ids(std::string("n < 100 order by ") + keys);
+        ASSERT_EQ(cached.size(), 2000u);
+        EXPECT_EQ(cached, ids(std::string("n < 100 order by ") + keys + ", n * 0"));  // a key that never decides
+    }
+    db.close();
+    removeDatabaseFile(path);
+}
+
 }  // namespace
