@@ -58,6 +58,24 @@ void answerPunishment(const QString& description, const QString& amount, int key
     });
 }
 
+// While it exists, any modal window other than `expected` fails the test
+// and is closed, so that a step that should open nothing cannot hang.
+struct NoOtherModal {
+    QTimer timer;
+    explicit NoOtherModal(QWidget* expected)
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [expected] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (d && d != expected) {
+                ADD_FAILURE() << "unexpected window " << d->windowTitle().toStdString();
+                d->reject();
+            }
+        });
+        timer.start();
+    }
+};
+
 QString gridRowText(TStringGrid* g, int row)
 {
     return g->cell(TSettingForm::descriptionColumn, row) + QStringLiteral("|") +
@@ -336,11 +354,21 @@ TEST_F(SettingWindow, DeleteAsksAndNoKeepsTheChargeType)
 {
     const SettingState before = state();
     EXPECT_EQ(run([&](TSettingForm* f) {
-                  // Without a selected row the buttons do nothing (no dialog, no question).
-                  f->priceGrid->clearSelection();
-                  f->priceGrid->setCurrentIndex(QModelIndex());
-                  f->deletePunish->click();
-                  f->updatePunish->click();
+                  {
+                      // Without a selected row the buttons do nothing (no dialog,
+                      // no question); Enter in an edit presses no button.
+                      NoOtherModal guard(f);
+                      f->priceGrid->clearSelection();
+                      f->priceGrid->setCurrentIndex(QModelIndex());
+                      f->deletePunish->click();
+                      f->updatePunish->click();
+                      f->fieldEdit("year1")->setFocus();
+                      press(f, Qt::Key_Return);
+                      f->companyName->setFocus();
+                      press(f, Qt::Key_Enter);
+                      QTest::qWait(60);
+                      ASSERT_TRUE(f->isVisible());
+                  }
                   f->priceGrid->setCurrentRow(4);
                   seam.answerYesNo(false);
                   f->deletePunish->click();
