@@ -12,3 +12,7 @@ brakmoor_add_test(worker_windows_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerWindowsTest.cpp
   LIBS brakmoor_workers Qt6::Test
   TIMEOUT 180)
+brakmoor_add_test(worker_print_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerPrintTest.cpp
+  LIBS brakmoor_workers
+  TIMEOUT 120)
