@@ -35,7 +35,8 @@ enum class SettingFieldKind {
 // One of the twenty fields of Setting, in the order the window lists them.
 struct SettingField {
     const char* name;  // the Setting member, and the name of its edit
-    const char* caption;  // UTF-8; the leave fields' caption without ":" (for messages)
+    const char* caption;  // UTF-8, without ":"; labels the salary and leave edits and names
+                          // the field in the leave message (the brackets share "強積金")
     SettingFieldKind kind;
     float Setting::*amount;    // for amount fields
     int8_t Setting::*days;     // for leave fields

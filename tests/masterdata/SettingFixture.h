@@ -101,6 +101,7 @@ protected:
         db.rollback();
         EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
         db.close();
+        remove(path.c_str());
     }
 
     void addCharge(int type, bool settled)
