@@ -53,21 +53,27 @@ protected:
 constexpr int barRowHeight = 24;
 constexpr int barRowStep = 30;
 constexpr int panelHeight = 52;
+constexpr int minimumListWidth = 1024;
 
-// Lays the search bar out left to right, row by row.
+// Lays the search bar out left to right, a caption and its field together,
+// starting a new row where the pair would pass the bar's width (that of the
+// smallest window), so that every criterion shows on any screen.
 class BarLayout {
 public:
-    BarLayout(QWidget* bar) : bar_(bar) {}
+    BarLayout(QWidget* bar, int width) : bar_(bar), width_(width) {}
     void newRow()
     {
         y_ += barRowStep;
         x_ = 8;
     }
-    QLabel* caption(const char* objectName, const QString& text)
+    // The caption of the field of `fieldWidth` that follows.
+    QLabel* caption(const char* objectName, const QString& text, int fieldWidth)
     {
         auto* l = new QLabel(text, bar_);
         l->setObjectName(QString::fromLatin1(objectName));
         const int w = l->fontMetrics().horizontalAdvance(text) + 6;
+        if (x_ > 8 && x_ + w + 2 + fieldWidth > width_)
+            newRow();
         l->setGeometry(x_, y_, w, barRowHeight);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         x_ += w + 2;
@@ -76,6 +82,8 @@ public:
     template <class W>
     W* field(W* w, const char* objectName, int width)
     {
+        if (x_ > 8 && x_ + width > width_)
+            newRow();
         w->setObjectName(QString::fromLatin1(objectName));
         w->setGeometry(x_, y_, width, barRowHeight);
         x_ += width + 12;
@@ -85,6 +93,7 @@ public:
 
 private:
     QWidget* bar_;
+    int width_;
     int x_ = 8;
     int y_ = 8;
 };
@@ -96,10 +105,10 @@ QStringList allHasNot() { return {QStringLiteral("所有"), QStringLiteral("有"
 
 TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany,
                                      bool pickerMode)
-    : FormBase(owner, QStringLiteral("工人列表"), 1024, 700), db_(db), ownerCompany_(ownerCompany)
+    : FormBase(owner, QStringLiteral("工人列表"), minimumListWidth, 700), db_(db), ownerCompany_(ownerCompany)
 {
     // A list window, not a fixed dialog: it opens maximised.
-    setMinimumSize(800, 500);
+    setMinimumSize(minimumListWidth, 500);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -107,63 +116,62 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
 
     searchBar_ = new QWidget(this);
     searchBar_->setObjectName(QStringLiteral("searchBar"));
-    BarLayout bar(searchBar_);
+    BarLayout bar(searchBar_, minimumListWidth - 8);
     auto listOf = [this](const QStringList& items) {
         auto* c = new QComboBox(searchBar_);
         c->addItems(items);
         return c;
     };
-    bar.caption("hkidLabel", QStringLiteral("身份證號碼:"));
-    hkid = bar.field(new QLineEdit(searchBar_), "hkid", 110);
+    bar.caption("hkidLabel", QStringLiteral("身份證號碼:"), 100);
+    hkid = bar.field(new QLineEdit(searchBar_), "hkid", 100);
     makeUpperCase(hkid);
-    bar.caption("nameLabel", QStringLiteral("名稱:"));
-    name = bar.field(new QLineEdit(searchBar_), "name", 110);
-    bar.caption("studentNoLabel", QStringLiteral("學徒編號:"));
-    studentNo = bar.field(new QLineEdit(searchBar_), "studentNo", 110);
+    bar.caption("nameLabel", QStringLiteral("名稱:"), 100);
+    name = bar.field(new QLineEdit(searchBar_), "name", 100);
+    bar.caption("studentNoLabel", QStringLiteral("學徒編號:"), 100);
+    studentNo = bar.field(new QLineEdit(searchBar_), "studentNo", 100);
     makeUpperCase(studentNo);
-    bar.caption("categoryLabel", QStringLiteral("工人類別:"));
+    bar.caption("categoryLabel", QStringLiteral("工人類別:"), 110);
     category = bar.field(listOf(QStringList{QStringLiteral("所有")} + workerCategoryNames()), "category", 110);
-    bar.caption("sortByLabel", QStringLiteral("排序:"));
+    bar.caption("sortByLabel", QStringLiteral("排序:"), 80);
     sortBy = bar.field(listOf({QStringLiteral("身份證"), QStringLiteral("名稱")}), "sortBy", 80);
     auto* search = action("searchAction", QStringLiteral("尋找"), {}, [this] { searchButtonClick(); });
-    searchButton = bar.field(new QPushButton(search->text(), searchBar_), "searchButton", 80);
+    searchButton = bar.field(new QPushButton(search->text(), searchBar_), "searchButton", 64);
     connect(searchButton, &QPushButton::clicked, search, &QAction::trigger);
     auto* refresh = action("refreshAction", QStringLiteral("清除"), {}, [this] { refreshButtonClick(); });
-    refreshButton = bar.field(new QPushButton(refresh->text(), searchBar_), "refreshButton", 80);
+    refreshButton = bar.field(new QPushButton(refresh->text(), searchBar_), "refreshButton", 64);
     connect(refreshButton, &QPushButton::clicked, refresh, &QAction::trigger);
 
-    bar.newRow();
-    bar.caption("badLabel", QStringLiteral("黑名單:"));
+    bar.newRow();  // the lists
+    bar.caption("badLabel", QStringLiteral("黑名單:"), 64);
     bad = bar.field(listOf(allYesNo()), "bad", 64);
-    bar.caption("marriedLabel", QStringLiteral("己婚:"));
+    bar.caption("marriedLabel", QStringLiteral("己婚:"), 64);
     married = bar.field(listOf(allYesNo()), "married", 64);
-    bar.caption("addressLabel", QStringLiteral("地址:"));
+    bar.caption("addressLabel", QStringLiteral("地址:"), 64);
     address = bar.field(listOf(allHasNot()), "address", 64);
-    bar.caption("greenLabel", QStringLiteral("平安綠咭:"));
+    bar.caption("greenLabel", QStringLiteral("平安綠咭:"), 64);
     green = bar.field(listOf(allHasNot()), "green", 64);
-    bar.caption("silverLabel", QStringLiteral("平安銀咭:"));
+    bar.caption("silverLabel", QStringLiteral("平安銀咭:"), 64);
     silver = bar.field(listOf(allHasNot()), "silver", 64);
-    bar.caption("artCertLabel", QStringLiteral("師傅牌:"));
+    bar.caption("artCertLabel", QStringLiteral("師傅牌:"), 64);
     artCert = bar.field(listOf(allHasNot()), "artCert", 64);
-    bar.caption("safeCertLabel", QStringLiteral("督員牌:"));
+    bar.caption("safeCertLabel", QStringLiteral("督員牌:"), 64);
     safeCert = bar.field(listOf(allHasNot()), "safeCert", 64);
-    bar.caption("art2CertLabel", QStringLiteral("中工牌:"));
+    bar.caption("art2CertLabel", QStringLiteral("中工牌:"), 64);
     art2Cert = bar.field(listOf(allHasNot()), "art2Cert", 64);
-    bar.caption("shipCertLabel", QStringLiteral("吊船牌:"));
+    bar.caption("shipCertLabel", QStringLiteral("吊船牌:"), 64);
     shipCert = bar.field(listOf(allHasNot()), "shipCert", 64);
 
-    bar.newRow();
-    bar.caption("salaryFromLabel", QStringLiteral("工資 由:"));
+    bar.caption("salaryFromLabel", QStringLiteral("工資 由:"), 70);
     salaryFrom = bar.field(new QLineEdit(searchBar_), "salaryFrom", 70);
-    bar.caption("salaryToLabel", QStringLiteral("至:"));
+    bar.caption("salaryToLabel", QStringLiteral("至:"), 70);
     salaryTo = bar.field(new QLineEdit(searchBar_), "salaryTo", 70);
-    bar.caption("enterFromLabel", QStringLiteral("入職年份 由:"));
+    bar.caption("enterFromLabel", QStringLiteral("入職年份 由:"), 60);
     enterFrom = bar.field(new QLineEdit(searchBar_), "enterFrom", 60);
-    bar.caption("enterToLabel", QStringLiteral("至:"));
+    bar.caption("enterToLabel", QStringLiteral("至:"), 60);
     enterTo = bar.field(new QLineEdit(searchBar_), "enterTo", 60);
-    bar.caption("ageFromLabel", QStringLiteral("出生年份 由:"));
+    bar.caption("ageFromLabel", QStringLiteral("出生年份 由:"), 60);
     ageFrom = bar.field(new QLineEdit(searchBar_), "ageFrom", 60);
-    bar.caption("ageToLabel", QStringLiteral("至:"));
+    bar.caption("ageToLabel", QStringLiteral("至:"), 60);
     ageTo = bar.field(new QLineEdit(searchBar_), "ageTo", 60);
     searchBar_->setGeometry(0, 0, width(), bar.bottom());
 

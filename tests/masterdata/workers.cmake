@@ -16,3 +16,7 @@ brakmoor_add_test(worker_print_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerPrintTest.cpp
   LIBS brakmoor_workers
   TIMEOUT 120)
+
+# Not a test: the screenshots of scripts/screenshot-workers.sh.
+add_executable(worker_screenshot ${CMAKE_CURRENT_LIST_DIR}/WorkerScreenshot.cpp)
+target_link_libraries(worker_screenshot PRIVATE brakmoor_workers GTest::gtest)
