@@ -16,6 +16,7 @@
 #include "compiler.h"
 #include "cursor_index.h"
 #include "evaluate.h"
+#include "scan_filter.h"
 #include "sort.h"
 
 // ---------------------------------------------------------------------------
@@ -270,6 +271,26 @@ void dbAnyCursor::buildSelection(dbQuery& q, dbInheritedAttribute& attr) {
     // 4. a walk of the ordered index of the first ORDER BY key
     if (q.order && dbIndexWalk(*this, q, attr)) return;
     // 5. a scan in row order
+    dbScanFilter fast;
+    if (cond && fast.plan(cond, attr)) {
+        uint64_t tested = 0;
+        for (oid_t id = db->getTable(table->tableId)->firstRow; id != 0; ++tested) {
+            const dbRecord* rec = db->getRow(id);
+            oid_t next = rec->next;
+            bool decided;
+            bool holds = fast.matches(reinterpret_cast<const byte*>(rec), rec->size, decided);
+            if (!decided) {
+                attr.setRecord(id);
+                --dbRecordsEvaluated;  // counted below
+                holds = dbEvaluateCondition(cond, attr);
+            }
+            if (holds && !add(id)) break;
+            id = next;
+        }
+        dbRecordsEvaluated += tested;
+        if (q.order) dbSortSelection(selection, q.order, attr);
+        return;
+    }
     for (oid_t id = db->getTable(table->tableId)->firstRow; id != 0;) {
         attr.setRecord(id);
         oid_t next = reinterpret_cast<const dbRecord*>(attr.record)->next;
