@@ -196,10 +196,14 @@ void TMainForm::openCommandWindow(const char* action)
     const int result = entry->open(this, db);
     commandRunning = false;
     if (entry->rule == TransactionRule::commitOnOK) {
-        if (result == mrOK)
+        if (result == mrOK) {
+            // The settings window may have renamed the company.
+            const QString name = ownerCompanyName(db);
             db.commit();
-        else
+            companyName->setText(name);
+        } else {
             db.rollback();
+        }
     }
 }
 

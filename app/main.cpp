@@ -36,6 +36,7 @@
 #include "BackupHooks.h"
 #include "MainCommands.h"
 #include "TMainForm.h"
+#include "installedWindows.h"
 #include "commonDialogs.h"
 #include "queltDatabase.h"
 
@@ -137,6 +138,7 @@ int main(int argc, char* argv[])
         testFlush.start(20);
     }
 
+    installCommandWindows();
     std::unique_ptr<BackupHooks> backup = makeBackupHooks();
     TMainForm mainForm(database, *backup);
     int code = 0;

@@ -423,6 +423,9 @@ TEST_F(MainWindow, MainWindowEndsTheTransactionOfThreeCommands)
         // What the main window did not commit is dropped here.
         db->rollback();
         EXPECT_EQ(ownerCompanyName(*db) == name, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("companyName"))->text(), name);
+        }
         // Put back a committed name for the next case.
         setOwnerCompanyName(*db, QStringLiteral("新輝"));
         db->commit();
