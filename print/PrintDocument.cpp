@@ -44,6 +44,10 @@ QFont PrintDocument::canvasFont(QFont font)
         families << traditionalChineseFamily;
         font.setFamilies(families);
     }
+    // Shaping swaps digits after a Latin letter ("A123456(7)") for glyph
+    // variants that the PDF's text layer cannot name, so they vanish from
+    // copied or searched text; the plain glyphs look the same.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     if (font.pixelSize() <= 0) {
         const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * unitsPerInch / 72.0))));

@@ -317,3 +317,19 @@ TEST(PrintDocument, WriteFailuresAreReportedAndLeaveNoFile)
     EXPECT_FALSE(doc.writePdf(dir + QStringLiteral("/b.pdf"), 3, 5).ok);   // no such pages
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
+
+// Identity card numbers and amounts mixed with letters and Chinese keep
+// every character in the PDF's text layer.
+TEST(PrintDocument, DigitsAfterLettersStayInTheTextLayer)
+{
+    const QStringList lines = {QStringLiteral("A123456(7)"), QStringLiteral("身份證 B987654(3) 日薪 850.00"),
+                               QStringLiteral("0123456789")};
+    PrintDocument doc;
+    for (int i = 0; i < lines.size(); ++i)
+        doc.drawText(20, 20 + 20 * i, lines[i], PrintDocument::canvasFont(QFont()));
+    const QString pdf = scratchDir(QStringLiteral("digits")) + QStringLiteral("/digits.pdf");
+    ASSERT_TRUE(doc.writePdf(pdf).ok);
+    const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+    for (const QString& line : lines)
+        EXPECT_TRUE(text.contains(line)) << text.toStdString();
+}
