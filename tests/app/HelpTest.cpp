@@ -78,6 +78,29 @@ TEST_F(HelpTest, TopicZeroIsInstalledAndExplainsEveryCommand)
     EXPECT_TRUE(shown[0]->browser->toPlainText().contains(QStringLiteral("關閉系統?")));
 }
 
+// The windows' F1 topics: each listed, installed and shown by number.
+TEST_F(HelpTest, WindowTopicsAreInstalledAndOpen)
+{
+    const struct {
+        int topic;
+        const char* page;
+        const char* text;  // a caption the page explains
+    } topics[] = {
+        {6, "topic6.htm", "工人列表"},
+        {13, "topic13.htm", "雜項費用"},
+    };
+    for (const auto& t : topics) {
+        SCOPED_TRACE(t.topic);
+        EXPECT_EQ(helpTopicPage(t.topic), QString::fromLatin1(t.page));
+        showHelpTopic(t.topic);
+        const QList<THelpForm*> shown = helpWindows();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(QFileInfo(shown[0]->pagePath()).fileName(), QString::fromLatin1(t.page));
+        EXPECT_TRUE(shown[0]->browser->toPlainText().contains(QString::fromUtf8(t.text)));
+        closeHelpWindows();
+    }
+}
+
 TEST_F(HelpTest, DatabaseDirectoryComesFirst)
 {
     // The installation's own page and index win over the installed ones.
