@@ -1,6 +1,6 @@
 // The sort: already ordered left alone, reversed input reversed
 // in place, large random input sorted, and the order of equal keys exactly
-// as a reference implementation of the specified algorithm leaves it.
+// as a reference implementation of the algorithm described in sort.h leaves it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
