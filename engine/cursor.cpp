@@ -25,7 +25,12 @@
 void dbSelection::add(oid_t id) {
     segment* s = head.prev;
     if (s == &head || s->nRows == quantum) {
-        s = new segment;
+        if (spare) {
+            s = spare;
+            spare = nullptr;
+        } else {
+            s = new segment;
+        }
         s->nRows = 0;
         s->next = &head;
         s->prev = head.prev;
@@ -39,7 +44,10 @@ void dbSelection::add(oid_t id) {
 void dbSelection::reset() {
     for (segment* s = head.next; s != &head;) {
         segment* next = s->next;
-        delete s;
+        if (!spare)
+            spare = s;
+        else
+            delete s;
         s = next;
     }
     head.next = head.prev = &head;

@@ -39,7 +39,10 @@ public:
     };
 
     dbSelection() { head.next = head.prev = &head; }
-    ~dbSelection() { reset(); }
+    ~dbSelection() {
+        reset();
+        delete spare;
+    }
     dbSelection(const dbSelection&) = delete;
     dbSelection& operator=(const dbSelection&) = delete;
 
@@ -65,6 +68,7 @@ public:
 
 private:
     segment head;  // sentinel of the circular list; segments are never empty
+    segment* spare = nullptr;  // kept by reset for the next select: most selects fill one segment
     size_t nRows = 0;
     segment* curr = nullptr;
     size_t pos = 0;

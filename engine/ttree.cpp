@@ -433,6 +433,7 @@ struct Search {
                     else
                         hi = mid;
                 }
+                lowPassed = true;  // the item at i is not below the bound (the last one is not)
             }
             for (; i < count; i++) {
                 // The callbacks may read records; re-fetch in case of doubt.
