@@ -65,6 +65,20 @@ int dbMirrorRelation(int rel) {
     }
 }
 
+bool dbNeedsNoRecord(const dbExprNode* e) {
+    switch (e->cop) {
+    case dbvmIntConst: case dbvmRealConst: case dbvmStringConst: case dbvmBoolConst: case dbvmNull:
+        return true;
+    case dbvmParam:
+        return e->offs != dbQueryElement::qVarArrayOfRef && e->offs != dbQueryElement::qVarArrayOfRefPtr &&
+               e->offs != dbQueryElement::qVarRawData;
+    case dbvmIntToReal: case dbvmIntToRef:
+        return dbNeedsNoRecord(e->operand[0]);
+    default:
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Keywords
 

@@ -219,3 +219,8 @@ private:
 
 // The relation with its operands swapped: a < b is b > a.
 int dbMirrorRelation(int rel);
+
+// Whether the value of `e` is known without a record: a constant, a
+// parameter other than an array or raw bytes, or a conversion of one. Such
+// a value can be evaluated once for a whole select.
+bool dbNeedsNoRecord(const dbExprNode* e);

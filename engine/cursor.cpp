@@ -278,33 +278,26 @@ void dbAnyCursor::buildSelection(dbQuery& q, dbInheritedAttribute& attr) {
     }
     // 4. a walk of the ordered index of the first ORDER BY key
     if (q.order && dbIndexWalk(*this, q, attr)) return;
-    // 5. a scan in row order
+    // 5. a scan in row order; a simple condition is tested on the stored
+    // bytes, anything else (or a row too short for it) by the evaluator
     dbScanFilter fast;
-    if (cond && fast.plan(cond, attr)) {
-        uint64_t tested = 0;
-        for (oid_t id = db->getTable(table->tableId)->firstRow; id != 0; ++tested) {
-            const dbRecord* rec = db->getRow(id);
-            oid_t next = rec->next;
-            bool decided;
-            bool holds = fast.matches(reinterpret_cast<const byte*>(rec), rec->size, decided);
-            if (!decided) {
-                attr.setRecord(id);
-                --dbRecordsEvaluated;  // counted below
-                holds = dbEvaluateCondition(cond, attr);
-            }
-            if (holds && !add(id)) break;
-            id = next;
-        }
-        dbRecordsEvaluated += tested;
-        if (q.order) dbSortSelection(selection, q.order, attr);
-        return;
-    }
+    bool useFast = cond && fast.plan(cond, attr);
+    uint64_t tested = 0;  // rows decided on their bytes (the evaluator counts its own)
     for (oid_t id = db->getTable(table->tableId)->firstRow; id != 0;) {
-        attr.setRecord(id);
-        oid_t next = reinterpret_cast<const dbRecord*>(attr.record)->next;
-        if (dbEvaluateCondition(cond, attr) && !add(id)) break;
+        const dbRecord* rec = db->getRow(id);
+        oid_t next = rec->next;
+        bool decided = false, holds = false;
+        if (useFast) holds = fast.matches(reinterpret_cast<const byte*>(rec), rec->size, decided);
+        if (decided) {
+            ++tested;
+        } else {
+            attr.setRecord(id);
+            holds = dbEvaluateCondition(cond, attr);
+        }
+        if (holds && !add(id)) break;
         id = next;
     }
+    dbRecordsEvaluated += tested;
     if (q.order) dbSortSelection(selection, q.order, attr);
 }
 

@@ -74,24 +74,10 @@ bool fieldOf(const dbExprNode* e, const dbFieldDescriptor*& field, std::vector<c
     return true;
 }
 
-bool needsNoRecord(const dbExprNode* e) {
-    switch (e->cop) {
-    case dbvmIntConst: case dbvmRealConst: case dbvmStringConst: case dbvmBoolConst: case dbvmNull:
-        return true;
-    case dbvmParam:
-        return e->offs != dbQueryElement::qVarArrayOfRef && e->offs != dbQueryElement::qVarArrayOfRefPtr &&
-               e->offs != dbQueryElement::qVarRawData;
-    case dbvmIntToReal: case dbvmIntToRef:
-        return needsNoRecord(e->operand[0]);
-    default:
-        return false;
-    }
-}
-
 // The key of a value that needs no record; false when no index can serve
 // it (a NaN compares equal to everything in a query).
 bool keyOf(const dbExprNode* e, dbInheritedAttribute& attr, const dbFieldDescriptor& field, dbIndexKey& key) {
-    if (!needsNoRecord(e)) return false;
+    if (!dbNeedsNoRecord(e)) return false;
     dbSynthesizedAttribute v;
     dbEvaluate(e, attr, v);
     switch (e->type) {

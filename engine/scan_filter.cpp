@@ -7,20 +7,6 @@
 
 namespace {
 
-bool needsNoRecord(const dbExprNode* e) {
-    switch (e->cop) {
-    case dbvmIntConst: case dbvmNull:
-        return true;
-    case dbvmParam:
-        return e->offs != dbQueryElement::qVarArrayOfRef && e->offs != dbQueryElement::qVarArrayOfRefPtr &&
-               e->offs != dbQueryElement::qVarRawData;
-    case dbvmIntToRef:
-        return needsNoRecord(e->operand[0]);
-    default:
-        return false;
-    }
-}
-
 // A field of the current record itself (not through a reference) whose
 // stored value is an integer or a reference; its width, 0 for a reference.
 bool plainField(const dbExprNode* e, offs_t& offs, int& size) {
@@ -78,12 +64,12 @@ bool dbScanFilter::plan(const dbExprNode* cond, dbInheritedAttribute& attr) {
                 if (!plainField(f, t.offs, t.size)) return false;
             }
             bool reference = n->cop == dbvmCompareRef;
-            if (reference != (t.size == 0) || !needsNoRecord(v)) return false;
+            if (reference != (t.size == 0) || !dbNeedsNoRecord(v)) return false;
             if (reference && t.relation != relEq && t.relation != relNe) return false;
             t.low = valueOf(v, attr, reference);
         } else if (n->cop == dbvmBetweenInt) {
             if (!plainField(n->operand[0], t.offs, t.size) || t.size == 0) return false;
-            if (!needsNoRecord(n->operand[1]) || !needsNoRecord(n->operand[2])) return false;
+            if (!dbNeedsNoRecord(n->operand[1]) || !dbNeedsNoRecord(n->operand[2])) return false;
             t.relation = -1;
             t.low = valueOf(n->operand[1], attr, false);
             t.high = valueOf(n->operand[2], attr, false);
