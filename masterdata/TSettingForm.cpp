@@ -234,18 +234,25 @@ dbReference<Punishment> TSettingForm::chargeIdOfRow(int row) const
     return dbReference<Punishment>(static_cast<oid_t>(priceGrid->cell(idColumn, row).toUInt()));
 }
 
-void TSettingForm::insertPunishClick()
+bool TSettingForm::askChargeType(TPunishmentForm& dialog, ChargeTypeInput& input)
 {
-    TPunishmentForm dialog(this);
     if (dialog.exec() != mrOK)
-        return;
-    ChargeTypeInput input;
+        return false;
     // The dialog has checked the texts; checked again because the rules, not
     // the dialog, decide what is stored.
     if (const auto refusal = checkChargeType(dialog.description->text(), dialog.amount->text(), input)) {
         showMessage(refusal->message, this);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TSettingForm::insertPunishClick()
+{
+    TPunishmentForm dialog(this);
+    ChargeTypeInput input;
+    if (!askChargeType(dialog, input))
+        return;
     const dbReference<Punishment> id = addChargeType(db, input);
     const int row = priceGrid->appendRow();
     putChargeRow(row, id, dialog.description->text(), dialog.amount->text());
@@ -261,13 +268,9 @@ void TSettingForm::updatePunishClick()
     TPunishmentForm dialog(this);
     dialog.description->setText(priceGrid->cell(descriptionColumn, row));
     dialog.amount->setText(priceGrid->cell(amountColumn, row));
-    if (dialog.exec() != mrOK)
-        return;
     ChargeTypeInput input;
-    if (const auto refusal = checkChargeType(dialog.description->text(), dialog.amount->text(), input)) {
-        showMessage(refusal->message, this);
+    if (!askChargeType(dialog, input))
         return;
-    }
     if (!changeChargeType(db, chargeIdOfRow(row), input)) {
         showMessage(QStringLiteral("沒有資料."), this);
         return;

@@ -27,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class TPunishmentForm;
 class TStringGrid;
 class dbDatabase;
 class queltDatabase;
@@ -76,6 +77,9 @@ private:
     // The selected data row, or -1.
     int selectedChargeRow() const;
     dbReference<Punishment> chargeIdOfRow(int row) const;
+    // Shows the charge-type dialog and checks what was typed; false when it
+    // was cancelled or refused (the refusal is shown).
+    bool askChargeType(TPunishmentForm& dialog, ChargeTypeInput& input);
 
     dbDatabase& db;
 };
