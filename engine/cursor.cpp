@@ -295,7 +295,17 @@ void dbAnyCursor::buildSelection(dbQuery& q, dbInheritedAttribute& attr) {
             holds = dbEvaluateCondition(cond, attr);
         }
         if (holds && !add(id)) break;
-        id = next;
+        // Rows inserted together follow each other with consecutive ids.
+        // Taking id + 1 on a predicted branch lets the processor start on
+        // the next row before this row's link has been read; the walk would
+        // otherwise wait for each row in turn (about twice as slow).
+        oid_t guess = id + 1;
+        if (__builtin_expect(next == guess, 1)) {
+            asm("" : "+r"(guess));  // keeps the compiler from using `next` here
+            id = guess;
+        } else {
+            id = next;
+        }
     }
     dbRecordsEvaluated += tested;
     if (q.order) dbSortSelection(selection, q.order, attr);

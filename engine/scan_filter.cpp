@@ -29,14 +29,18 @@ int64_t valueOf(const dbExprNode* e, dbInheritedAttribute& attr, bool reference)
     return reference ? static_cast<int64_t>(v.oid) : v.ivalue;
 }
 
-int64_t load(const byte* p, int size) {
-    switch (size) {
-    case 1: return static_cast<int8_t>(*p);
-    case 2: { int16_t v; std::memcpy(&v, p, 2); return v; }
-    case 4: { int32_t v; std::memcpy(&v, p, 4); return v; }
-    case 8: { int64_t v; std::memcpy(&v, p, 8); return v; }
-    default: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+// The term that holds for x in [low, high] (or outside it); a range with
+// no value in it becomes a term that holds for nothing.
+void setRange(dbScanFilter::Range& t, int64_t low, int64_t high, bool outside) {
+    if (low > high) {
+        t.low = 0;
+        t.span = UINT64_MAX;  // every value is inside: an "outside" term never holds
+        t.outside = true;
+        return;
     }
+    t.low = low;
+    t.span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+    t.outside = outside;
 }
 
 }  // namespace
@@ -53,52 +57,39 @@ bool dbScanFilter::plan(const dbExprNode* cond, dbInheritedAttribute& attr) {
             todo.push_back(n->operand[0]);
             continue;
         }
-        Term t{};
+        Range t{};
         if (n->cop == dbvmCompareInt || n->cop == dbvmCompareRef) {
             const dbExprNode* f = n->operand[0];
             const dbExprNode* v = n->operand[1];
-            t.relation = n->offs;
+            int relation = n->offs;
             if (!plainField(f, t.offs, t.size)) {
                 std::swap(f, v);
-                t.relation = dbMirrorRelation(t.relation);
+                relation = dbMirrorRelation(relation);
                 if (!plainField(f, t.offs, t.size)) return false;
             }
             bool reference = n->cop == dbvmCompareRef;
             if (reference != (t.size == 0) || !dbNeedsNoRecord(v)) return false;
-            if (reference && t.relation != relEq && t.relation != relNe) return false;
-            t.low = valueOf(v, attr, reference);
+            if (reference && relation != relEq && relation != relNe) return false;
+            int64_t x = valueOf(v, attr, reference);
+            const int64_t lo = INT64_MIN, hi = INT64_MAX;
+            switch (relation) {
+            case relEq: setRange(t, x, x, false); break;
+            case relNe: setRange(t, x, x, true); break;
+            case relLt: if (x == lo) setRange(t, 1, 0, false); else setRange(t, lo, x - 1, false); break;
+            case relLe: setRange(t, lo, x, false); break;
+            case relGt: if (x == hi) setRange(t, 1, 0, false); else setRange(t, x + 1, hi, false); break;
+            default: setRange(t, x, hi, false); break;  // relGe
+            }
         } else if (n->cop == dbvmBetweenInt) {
             if (!plainField(n->operand[0], t.offs, t.size) || t.size == 0) return false;
             if (!dbNeedsNoRecord(n->operand[1]) || !dbNeedsNoRecord(n->operand[2])) return false;
-            t.relation = -1;
-            t.low = valueOf(n->operand[1], attr, false);
-            t.high = valueOf(n->operand[2], attr, false);
+            setRange(t, valueOf(n->operand[1], attr, false), valueOf(n->operand[2], attr, false), false);
         } else {
             return false;
         }
         uint32_t end = t.offs + (t.size ? t.size : 4);
         if (end > needed_) needed_ = end;
         terms_.push_back(t);
-    }
-    return true;
-}
-
-bool dbScanFilter::matches(const byte* record, uint32_t recordSize, bool& decided) const {
-    decided = recordSize >= needed_;
-    if (!decided) return false;
-    for (const Term& t : terms_) {
-        int64_t x = load(record + t.offs, t.size);
-        bool holds;
-        switch (t.relation) {
-        case relEq: holds = x == t.low; break;
-        case relNe: holds = x != t.low; break;
-        case relLt: holds = x < t.low; break;
-        case relLe: holds = x <= t.low; break;
-        case relGt: holds = x > t.low; break;
-        case relGe: holds = x >= t.low; break;
-        default: holds = x >= t.low && x <= t.high; break;
-        }
-        if (!holds) return false;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "class.h"
@@ -24,15 +25,38 @@ public:
     // Whether the record satisfies the condition. `decided` is false when
     // the record is too short to hold the fields: the evaluator then
     // decides, and reports what it finds.
-    bool matches(const byte* record, uint32_t recordSize, bool& decided) const;
+    // Inline: a scan calls it once per row.
+    bool matches(const byte* record, uint32_t recordSize, bool& decided) const {
+        decided = recordSize >= needed_;
+        if (!decided) return false;
+        for (const Range& t : terms_) {
+            // x in [low, high], computed without a branch per relation
+            bool inRange = static_cast<uint64_t>(load(record + t.offs, t.size)) - static_cast<uint64_t>(t.low) <=
+                           t.span;
+            if (inRange == t.outside) return false;
+        }
+        return true;
+    }
 
 private:
-    struct Term {
+    // Every relation is a range of values, or (for "<>") its complement.
+public:
+    struct Range {
         offs_t offs;
-        int size;       // 1, 2, 4 or 8 bytes, signed; 0 for a reference (4 bytes, unsigned)
-        int relation;   // dbRelation, or -1 for BETWEEN
-        int64_t low, high;
+        int size;         // 1, 2, 4 or 8 bytes, signed; 0 for a reference (4 bytes, unsigned)
+        bool outside;     // the condition holds outside the range
+        int64_t low;
+        uint64_t span;    // high - low, as an unsigned distance
     };
-    std::vector<Term> terms_;
+    static int64_t load(const byte* p, int size) {
+        switch (size) {
+        case 4: { int32_t v; std::memcpy(&v, p, 4); return v; }
+        case 0: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+        case 1: return static_cast<int8_t>(*p);
+        case 2: { int16_t v; std::memcpy(&v, p, 2); return v; }
+        default: { int64_t v; std::memcpy(&v, p, 8); return v; }
+        }
+    }
+    std::vector<Range> terms_;
     uint32_t needed_ = 0;  // bytes a record must have
 };

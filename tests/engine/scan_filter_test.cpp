@@ -27,13 +27,14 @@ TEST_F(QueryDbTest, ConditionsTestedOnStoredBytesSelectLikeTheEvaluator) {
     db.commit();
     dbReference<Item> someone = refs[5];
     int32_t low = -3, high = 4;
-    int64_t wide = -5000000000LL;
+    int64_t wide = -5000000000LL, least = INT64_MIN, most = INT64_MAX;
     struct Case {
         std::string text;
         bool fast;  // what the scan tests on the bytes; the rest goes to the evaluator
     };
     auto query = [&](const std::string& text, dbQuery& q) {
-        // Parameters in the texts: $R is `someone`, $L/$H the range, $W a wide value.
+        // Parameters in the texts: $R is `someone`, $L/$H the range, $W a
+        // wide value, $M and $X the least and the greatest 64-bit values.
         q = "";
         size_t at = 0;
         std::string rest = text;
@@ -44,6 +45,8 @@ TEST_F(QueryDbTest, ConditionsTestedOnStoredBytesSelectLikeTheEvaluator) {
             if (p == 'L') q, low;
             if (p == 'H') q, high;
             if (p == 'W') q, wide;
+            if (p == 'M') q, least;
+            if (p == 'X') q, most;
             rest = rest.substr(at + 2);
         }
         q.addText(rest.c_str());
@@ -59,6 +62,10 @@ TEST_F(QueryDbTest, ConditionsTestedOnStoredBytesSelectLikeTheEvaluator) {
         {"n between $L and $H", true},
         {"n between 5 and -5", true},
         {"n > $W", true},
+        {"n < $M", true},
+        {"n > $X", true},
+        {"n >= $M and n <= $X", true},
+        {"n <> $X", true},
         {"next = $R", true},
         {"next <> $R and n > 0", true},
         {"next = null", true},
