@@ -446,6 +446,10 @@ bool dbAnyCursor::next() {
     } else {
         if (!selection.next()) return false;
         currId = selection.current();
+        // A sorted selection visits rows all over the file; reading ahead
+        // lets several of them come from memory at once.
+        db->prefetchEntry(selection.peek(16));
+        db->prefetchRow(selection.peek(8));
     }
     fetch();
     return true;

@@ -58,6 +58,9 @@ public:
     bool prev();
     bool hasCurrent() const { return curr != nullptr; }
     oid_t current() const { return curr->rows[pos]; }
+    // The id `ahead` places after the position, or 0 past the end of its
+    // segment (enough for reading ahead).
+    oid_t peek(size_t ahead) const { return pos + ahead < curr->nRows ? curr->rows[pos + ahead] : 0; }
     // Removes the id at the position; the position moves to the id after
     // it, or to the one before when it was the last. False: none is left.
     bool removeCurrent();

@@ -116,6 +116,16 @@ public:
     // Address of an object of any kind (index nodes, pages, ...).
     byte* getObject(oid_t id);
     dbRecord* getRow(oid_t id) { return reinterpret_cast<dbRecord*>(get(id)); }
+    // Hints that the row of `id` will be read soon: the index entry first,
+    // then (once that is in the cache) the row. Ids not in use are ignored.
+    void prefetchEntry(oid_t id) const {
+        if (id < currIndexSize) __builtin_prefetch(currIndex + id);
+    }
+    void prefetchRow(oid_t id) const {
+        if (id >= currIndexSize) return;
+        offs_t e = currIndex[id];
+        if (!dbIsFreeEntry(e) && dbEntryKind(e) == dbRecordObject && e < mappedSize) __builtin_prefetch(baseAddr + e);
+    }
     dbTable* getTable(oid_t id) { return reinterpret_cast<dbTable*>(get(id)); }
     // A writable copy of the object (copy on write, once per transaction).
     byte* getForUpdate(oid_t id);

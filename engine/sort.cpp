@@ -297,6 +297,32 @@ struct CachedKeys {
     }
 };
 
+// The most common sort, by one integer or reference field: an element is
+// the key and the id, half the size of the general one, and a comparison
+// is one compare with no choice of type.
+struct IntegerKey {
+    struct Element {
+        int64_t key;
+        oid_t id;
+    };
+    bool ascent;
+
+    static bool possible(const dbOrderByNode* order) {
+        if (order->next || !order->field || order->lengthOf) return false;
+        switch (order->field->type) {
+        case dbTypeBool: case dbTypeInt1: case dbTypeInt2: case dbTypeInt4: case dbTypeInt8: case dbTypeReference:
+        case dbTypeArray:
+            return true;
+        default:
+            return false;
+        }
+    }
+    int compare(const Element& a, const Element& b) const {
+        int diff = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+        return ascent ? diff : -diff;
+    }
+};
+
 }  // namespace
 
 void dbSortIds(oid_t* a, size_t n, dbIdComparator& cmp) { sortElements(a, n, cmp); }
@@ -330,7 +356,18 @@ void dbSortSelection(dbSelection& selection, const dbOrderByNode* order, dbInher
     if (n < 2 || !order) return;
     std::vector<oid_t> ids;
     selection.toArray(ids);
-    if (CachedKeys::possible(order)) {
+    if (IntegerKey::possible(order)) {
+        CachedKeys reader{order, 1, {}};
+        std::vector<IntegerKey::Element> elements(n);
+        for (size_t i = 0; i < n; ++i) {
+            CachedKey k;
+            reader.load(reinterpret_cast<const byte*>(attr.db->getRow(ids[i])), &k);
+            elements[i] = {k.i, ids[i]};
+        }
+        IntegerKey cmp{order->ascent};
+        sortElements(elements.data(), n, cmp);
+        for (size_t i = 0; i < n; ++i) ids[i] = elements[i].id;
+    } else if (CachedKeys::possible(order)) {
         CachedKeys cache{order, 0, {}};
         for (const dbOrderByNode* o = order; o; o = o->next) cache.nKeys++;
         std::vector<CachedKey> one(cache.nKeys);

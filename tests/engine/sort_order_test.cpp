@@ -202,7 +202,7 @@ TEST(SortOrder, KeysReadOnceOrderLikeRecordComparisons) {
         }
         return out;
     };
-    for (const char* keys : {"n", "n desc, name", "name desc, x", "x, flag desc, n", "length(nums), name"}) {
+    for (const char* keys : {"n", "n desc", "flag desc", "n desc, name", "name desc, x", "x, flag desc, n", "length(nums), name"}) {
         SCOPED_TRACE(keys);
         std::vector<oid_t> cached = ids(std::string("n < 100 order by ") + keys);
         ASSERT_EQ(cached.size(), 2000u);
