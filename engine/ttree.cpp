@@ -406,18 +406,18 @@ struct Search {
         return sink(id) ? Step::Go : Step::Stop;
     }
 
+    // Left keys are not above the first key, right ones not below the
+    // last: a side is visited only when the bound allows keys in range
+    // there. The far side needs no comparison: it is reached only when
+    // every item of the node passed the far bound.
     Step visit(oid_t id) {
         if (id == 0) return Step::Go;
         dbTtreeNode* n = node(db, id);
         int count = n->nItems;
-        // Left keys are not above the first key, right ones not below the
-        // last: a side can only hold keys in range if the bound allows it.
-        bool wantLeft = !low.key || compare(*low.key, n->item[0]) <= 0;
-        bool wantRight = !high.key || compare(*high.key, n->item[count - 1]) >= 0;
         oid_t left = n->left, right = n->right;
         Step s;
         if (ascending) {
-            if (wantLeft && (s = visit(left)) != Step::Go) return s;
+            if ((!low.key || compare(*low.key, n->item[0]) <= 0) && (s = visit(left)) != Step::Go) return s;
             // Items below the low bound are skipped by a binary search: each
             // comparison reads a record, and a node holds up to 125.
             int i = 0;
@@ -425,7 +425,7 @@ struct Search {
                 n = node(db, id);
                 // A node whose last item is below the bound (the usual case
                 // on the way down to the key) is passed after one comparison.
-                if (belowLow(n->item[count - 1])) return wantRight ? visit(right) : Step::Go;
+                if (belowLow(n->item[count - 1])) return visit(right);
                 for (int hi = count; i < hi;) {
                     int mid = (i + hi) / 2;
                     if (belowLow(n->item[mid]))
@@ -439,13 +439,13 @@ struct Search {
                 // The callbacks may read records; re-fetch in case of doubt.
                 if ((s = item(node(db, id)->item[i])) != Step::Go) return s;
             }
-            return wantRight ? visit(right) : Step::Go;
+            return visit(right);
         }
-        if (wantRight && (s = visit(right)) != Step::Go) return s;
+        if ((!high.key || compare(*high.key, n->item[count - 1]) >= 0) && (s = visit(right)) != Step::Go) return s;
         int start = count - 1;
         if (high.key && !highPassed) {
             n = node(db, id);
-            if (aboveHigh(n->item[0])) return wantLeft ? visit(left) : Step::Go;
+            if (aboveHigh(n->item[0])) return visit(left);
             int lo = 0;
             for (int hi = count; lo < hi;) {
                 int mid = (lo + hi) / 2;
@@ -455,11 +455,12 @@ struct Search {
                     lo = mid + 1;
             }
             start = lo - 1;
+            highPassed = true;
         }
         for (int i = start; i >= 0; i--) {
             if ((s = item(node(db, id)->item[i])) != Step::Go) return s;
         }
-        return wantLeft ? visit(left) : Step::Go;
+        return visit(left);
     }
 };
 
@@ -484,18 +485,19 @@ int dbCompareKey(const dbFieldDescriptor& field, const dbIndexKey& key, const by
 }
 
 std::string dbIndexKeyError(const dbFieldDescriptor& field, const dbIndexKey& key) {
-    std::string name = field.longName.empty() ? std::string(field.name ? field.name : "?") : field.longName;
+    // Called on every search: the field's name is only spelled out for a refusal.
+    auto name = [&] { return field.longName.empty() ? std::string(field.name ? field.name : "?") : field.longName; };
     switch (field.type) {
     case dbTypeString:
-        if (key.kind != dbIndexKey::Bytes) return "A text key is needed to search the index of " + name;
+        if (key.kind != dbIndexKey::Bytes) return "A text key is needed to search the index of " + name();
         return "";
     case dbTypeRawBinary:
     case dbTypeStructure:
         if (key.kind != dbIndexKey::Bytes || key.bytes.size() != field.dbsSize)
-            return "A key of " + std::to_string(field.dbsSize) + " bytes is needed to search the index of " + name;
+            return "A key of " + std::to_string(field.dbsSize) + " bytes is needed to search the index of " + name();
         return "";
     default:
-        if (key.kind == dbIndexKey::Bytes) return "A numeric key is needed to search the index of " + name;
+        if (key.kind == dbIndexKey::Bytes) return "A numeric key is needed to search the index of " + name();
         return "";
     }
 }
