@@ -385,12 +385,17 @@ double liteLookup(const std::string& file, int population) {
     sqlite3_stmt* st = l.prepare("SELECT id, hkid, name, salary FROM Worker WHERE hkid=?");
     std::vector<std::string> keys = lookupKeys(population);
     int found = 0;
+    // One read transaction over all lookups, as the store holds its shared
+    // lock over them: without it each statement would take and drop
+    // SQLite's file locks, which is not what is being compared.
+    l.exec("BEGIN");
     double t0 = now();
     for (const std::string& key : keys) {
         sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW) found++;
         sqlite3_reset(st);
     }
+    l.exec("COMMIT");
     double t = now() - t0;
     sqlite3_finalize(st);
     if (found != cfg.lookups) fprintf(stderr, "sqlite lookup found %d of %d\n", found, cfg.lookups);
