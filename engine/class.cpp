@@ -189,6 +189,7 @@ dbTableDescriptor::dbTableDescriptor(const char* tableName, dbDatabase* database
         buildFlatPlan(columns, 0);
         hasFlatPlan = true;
     }
+    buildFetchPlan(columns, 0);
     if (!prototype) {
         dbCriticalSection cs(chainMutex());
         next = chain;
@@ -431,6 +432,40 @@ void dbTableDescriptor::buildFlatPlan(const dbFieldDescriptor* list, size_t appB
     });
 }
 
+void dbTableDescriptor::buildFetchPlan(const dbFieldDescriptor* list, size_t appBase) {
+    if (!list) return;
+    const dbFieldDescriptor* fd = list;
+    do {
+        if (dbIsMethodType(fd->type)) return;  // methods follow the stored components
+        uint32_t app = static_cast<uint32_t>(appBase + fd->appOffs);
+        uint32_t dbs = static_cast<uint32_t>(fd->dbsOffs);
+        switch (fd->type) {
+        case dbTypeStructure:
+            buildFetchPlan(fd->components, app);
+            break;
+        case dbTypeString:
+            fetchPlan.push_back({dbFetchOp::String, app, dbs, 0, fd});
+            break;
+        case dbTypeArray:
+            fetchPlan.push_back({dbFetchOp::Field, static_cast<uint32_t>(appBase), dbs, 0, fd});
+            break;
+        default: {
+            uint32_t size = static_cast<uint32_t>(fd->dbsSize);
+            if (!fetchPlan.empty()) {
+                dbFetchOp& last = fetchPlan.back();
+                if (last.kind == dbFetchOp::Copy && last.appOffs + last.size == app && last.dbsOffs + last.size == dbs) {
+                    last.size += size;
+                    break;
+                }
+            }
+            fetchPlan.push_back({dbFetchOp::Copy, app, dbs, size, fd});
+            break;
+        }
+        }
+        fd = fd->next;
+    } while (fd != list);
+}
+
 size_t dbTableDescriptor::storedSize(const void* record) const {
     if (hasFlatPlan) return fixedSize;
     return dbPackFields(columns, nullptr, 0, static_cast<const byte*>(record), fixedSize);
@@ -516,7 +551,25 @@ void dbFetchFields(const dbFieldDescriptor* list, byte* app, const byte* row, si
 
 void dbTableDescriptor::fetchRecord(void* record, const byte* src) const {
     checkInRow(src, 0, fixedSize);
-    fetchList(columns, static_cast<byte*>(record), src, 0);
+    byte* app = static_cast<byte*>(record);
+    for (const dbFetchOp& op : fetchPlan) {
+        switch (op.kind) {
+        case dbFetchOp::Copy:
+            std::memcpy(app + op.appOffs, src + op.dbsOffs, op.size);
+            break;
+        case dbFetchOp::String: {
+            dbVarying v = readPair(src + op.dbsOffs);
+            checkInRow(src, v.offs, v.size);
+            if (v.size == 0 || src[v.offs + v.size - 1] != 0) throw dbException(0);
+            const char* s = reinterpret_cast<const char*>(src + v.offs);
+            std::memcpy(app + op.appOffs, &s, sizeof s);
+            break;
+        }
+        case dbFetchOp::Field:
+            fetchField(op.field, app + op.appOffs, src, 0);
+            break;
+        }
+    }
 }
 
 static void fixupFields(const dbFieldDescriptor* list, byte* app, const char* oldBase, size_t oldSize,

@@ -231,8 +231,22 @@ public:
     std::vector<dbPackOp> flatPlan;
     bool hasFlatPlan = false;
 
+    // Fetching a record follows a list worked out once: neighbouring
+    // scalars become one copy, strings point into the row, anything else
+    // (arrays) goes field by field.
+    struct dbFetchOp {
+        enum Kind : uint8_t { Copy, String, Field };
+        Kind kind;
+        uint32_t appOffs;  // Copy, String: where the value goes; Field: the enclosing structure
+        uint32_t dbsOffs;
+        uint32_t size;
+        const dbFieldDescriptor* field;
+    };
+    std::vector<dbFetchOp> fetchPlan;
+
 private:
     void buildFlatPlan(const dbFieldDescriptor* list, size_t appBase);
+    void buildFetchPlan(const dbFieldDescriptor* list, size_t appBase);
     size_t layoutFields(dbFieldDescriptor* list, const std::string& prefix, size_t offs, int indexMask,
                         dbFieldDescriptor* enclosing, bool inArray, dbFieldDescriptor**& tail, size_t& appEnd,
                         size_t& appAlign);
