@@ -46,6 +46,9 @@ T load(const byte* p) {
 }
 
 FieldValue valueOf(const byte* record, const dbFieldDescriptor& f) {
+    // A damaged row must give a refusal, not a read past its end.
+    uint32_t size = reinterpret_cast<const dbRecord*>(record)->size;
+    if (uint64_t(f.dbsOffs) + f.dbsSize > size) throw dbException(0);
     const byte* p = record + f.dbsOffs;
     switch (f.type) {
     case dbTypeBool: return {dbIndexKey::Integer, *p, 0, nullptr, 0};
@@ -59,6 +62,7 @@ FieldValue valueOf(const byte* record, const dbFieldDescriptor& f) {
     case dbTypeArray: return {dbIndexKey::Integer, load<dbVarying>(p).size, 0, nullptr, 0};
     case dbTypeString: {
         dbVarying v = load<dbVarying>(p);
+        if (uint64_t(v.offs) + v.size > size) throw dbException(0);
         return {dbIndexKey::Bytes, 0, 0, record + v.offs, v.size ? v.size - 1 : 0};
     }
     default:  // raw binary, structure

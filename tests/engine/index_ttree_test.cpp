@@ -317,4 +317,25 @@ TEST_F(IndexTest, CheckReportsDamage) {
     db.rollback();
 }
 
+// A row whose key runs out of it is refused by a search, never read past.
+TEST_F(IndexTest, SearchRefusesARowWhoseKeyRunsPastIt) {
+    db.beginTransaction(dbDatabase::dbExclusiveLock);
+    oid_t tree = dbTtree::create(db);
+    for (int i = 0; i < 10; i++) dbTtree::insert(db, tree, addKeyRow(db, table, std::to_string(100 + i)), fields.text);
+    oid_t damaged = addKeyRow(db, table, "105x");
+    dbTtree::insert(db, tree, damaged, fields.text);
+    dbVarying v{5, 1u << 20};
+    std::memcpy(reinterpret_cast<byte*>(db.putRow(damaged)) + 12, &v, sizeof v);
+    dbIndexKey key = dbIndexKey::text("105x");
+    dbIndexBound bound{&key, true};
+    Collect c;
+    try {
+        dbTtree::find(db, tree, fields.text, bound, bound, c.sink());
+        ADD_FAILURE() << "the damaged key was read";
+    } catch (const dbException& e) {
+        EXPECT_EQ(e.getErrCode(), 0);
+    }
+    db.rollback();
+}
+
 }  // namespace
