@@ -71,16 +71,8 @@ const byte* recordOf(dbDatabase& db, oid_t id) { return reinterpret_cast<const b
 // without its terminator, an array's element count, any other field's
 // stored bytes.
 std::string keyBytesOfRecord(const byte* record, const dbFieldDescriptor& f) {
-    // A damaged row must give a refusal, not a read past its end.
-    uint32_t size = reinterpret_cast<const dbRecord*>(record)->size;
-    if (uint64_t(f.dbsOffs) + f.dbsSize > size) throw dbException(0);
-    const byte* p = record + f.dbsOffs;
-    if (f.type == dbTypeString) {
-        dbVarying v;
-        std::memcpy(&v, p, sizeof v);
-        if (uint64_t(v.offs) + v.size > size) throw dbException(0);
-        return std::string(reinterpret_cast<const char*>(record + v.offs), v.size ? v.size - 1 : 0);
-    }
+    if (f.type == dbTypeString) return std::string(dbTextInRow(record, f));
+    const byte* p = dbFieldInRow(record, f);
     if (f.type == dbTypeArray) return std::string(reinterpret_cast<const char*>(p), sizeof(offs_t));
     return std::string(reinterpret_cast<const char*>(p), f.dbsSize);
 }

@@ -46,10 +46,11 @@ T load(const byte* p) {
 }
 
 FieldValue valueOf(const byte* record, const dbFieldDescriptor& f) {
-    // A damaged row must give a refusal, not a read past its end.
-    uint32_t size = reinterpret_cast<const dbRecord*>(record)->size;
-    if (uint64_t(f.dbsOffs) + f.dbsSize > size) throw dbException(0);
-    const byte* p = record + f.dbsOffs;
+    if (f.type == dbTypeString) {
+        std::string_view text = dbTextInRow(record, f);
+        return {dbIndexKey::Bytes, 0, 0, reinterpret_cast<const byte*>(text.data()), text.size()};
+    }
+    const byte* p = dbFieldInRow(record, f);
     switch (f.type) {
     case dbTypeBool: return {dbIndexKey::Integer, *p, 0, nullptr, 0};
     case dbTypeInt1: return {dbIndexKey::Integer, static_cast<int8_t>(*p), 0, nullptr, 0};
@@ -60,11 +61,6 @@ FieldValue valueOf(const byte* record, const dbFieldDescriptor& f) {
     case dbTypeReal8: return {dbIndexKey::Real, 0, load<double>(p), nullptr, 0};
     case dbTypeReference: return {dbIndexKey::Integer, load<uint32_t>(p), 0, nullptr, 0};
     case dbTypeArray: return {dbIndexKey::Integer, load<dbVarying>(p).size, 0, nullptr, 0};
-    case dbTypeString: {
-        dbVarying v = load<dbVarying>(p);
-        if (uint64_t(v.offs) + v.size > size) throw dbException(0);
-        return {dbIndexKey::Bytes, 0, 0, record + v.offs, v.size ? v.size - 1 : 0};
-    }
     default:  // raw binary, structure
         return {dbIndexKey::Bytes, 0, 0, p, f.dbsSize};
     }
@@ -471,6 +467,18 @@ struct Search {
 }  // namespace
 
 // ---- keys ----
+
+const byte* dbFieldInRow(const byte* record, const dbFieldDescriptor& field) {
+    if (uint64_t(field.dbsOffs) + field.dbsSize > reinterpret_cast<const dbRecord*>(record)->size)
+        throw dbException(0);
+    return record + field.dbsOffs;
+}
+
+std::string_view dbTextInRow(const byte* record, const dbFieldDescriptor& field) {
+    dbVarying v = load<dbVarying>(dbFieldInRow(record, field));
+    if (uint64_t(v.offs) + v.size > reinterpret_cast<const dbRecord*>(record)->size) throw dbException(0);
+    return {reinterpret_cast<const char*>(record + v.offs), v.size ? v.size - 1 : 0};
+}
 
 dbIndexKey dbIndexKey::ofRecord(const byte* record, const dbFieldDescriptor& field) {
     FieldValue v = valueOf(record, field);

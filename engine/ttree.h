@@ -61,6 +61,12 @@ struct dbIndexKey {
     static dbIndexKey ofRecord(const byte* record, const dbFieldDescriptor& field);
 };
 
+// Where `field` lies in the stored record, and the text of a string field
+// (without its terminator), both checked against the record's size: a
+// damaged record is refused (dbException, code 0), never read past.
+const byte* dbFieldInRow(const byte* record, const dbFieldDescriptor& field);
+std::string_view dbTextInRow(const byte* record, const dbFieldDescriptor& field);
+
 // Compares `key` with the value of `field` in the stored record: <0, 0, >0.
 // REQUIRES: the key's kind suits the field (dbIndexKeyError is empty).
 int dbCompareKey(const dbFieldDescriptor& field, const dbIndexKey& key, const byte* record);
