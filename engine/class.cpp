@@ -498,6 +498,15 @@ static void checkInRow(const byte* row, uint64_t pos, uint64_t len) {
 
 static void fetchList(const dbFieldDescriptor* list, byte* app, const byte* row, size_t holder);
 
+// A string field's value is a pointer to its terminated text in the row.
+static void fetchString(byte* dst, const byte* row, size_t holder, const byte* pair) {
+    dbVarying v = readPair(pair);
+    checkInRow(row, uint64_t(holder) + v.offs, v.size);
+    if (v.size == 0 || row[holder + v.offs + v.size - 1] != 0) throw dbException(0);
+    const char* s = reinterpret_cast<const char*>(row + holder + v.offs);
+    std::memcpy(dst, &s, sizeof s);
+}
+
 static void fetchField(const dbFieldDescriptor* fd, byte* app, const byte* row, size_t holder) {
     byte* dst = app + fd->appOffs;
     const byte* src = row + holder + fd->dbsOffs;
@@ -505,14 +514,9 @@ static void fetchField(const dbFieldDescriptor* fd, byte* app, const byte* row, 
     case dbTypeStructure:
         fetchList(fd->components, dst, row, holder);
         return;
-    case dbTypeString: {
-        dbVarying v = readPair(src);
-        checkInRow(row, uint64_t(holder) + v.offs, v.size);
-        if (v.size == 0 || row[holder + v.offs + v.size - 1] != 0) throw dbException(0);
-        const char* s = reinterpret_cast<const char*>(row + holder + v.offs);
-        std::memcpy(dst, &s, sizeof s);
+    case dbTypeString:
+        fetchString(dst, row, holder, src);
         return;
-    }
     case dbTypeArray: {
         dbVarying v = readPair(src);
         dbAnyArray* a = reinterpret_cast<dbAnyArray*>(dst);
@@ -557,14 +561,9 @@ void dbTableDescriptor::fetchRecord(void* record, const byte* src) const {
         case dbFetchOp::Copy:
             std::memcpy(app + op.appOffs, src + op.dbsOffs, op.size);
             break;
-        case dbFetchOp::String: {
-            dbVarying v = readPair(src + op.dbsOffs);
-            checkInRow(src, v.offs, v.size);
-            if (v.size == 0 || src[v.offs + v.size - 1] != 0) throw dbException(0);
-            const char* s = reinterpret_cast<const char*>(src + v.offs);
-            std::memcpy(app + op.appOffs, &s, sizeof s);
+        case dbFetchOp::String:
+            fetchString(app + op.appOffs, src, 0, src + op.dbsOffs);
             break;
-        }
         case dbFetchOp::Field:
             fetchField(op.field, app + op.appOffs, src, 0);
             break;
