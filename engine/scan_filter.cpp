@@ -29,9 +29,11 @@ int64_t valueOf(const dbExprNode* e, dbInheritedAttribute& attr, bool reference)
     return reference ? static_cast<int64_t>(v.oid) : v.ivalue;
 }
 
+}  // namespace
+
 // The term that holds for x in [low, high] (or outside it); a range with
 // no value in it becomes a term that holds for nothing.
-void setRange(dbScanFilter::Range& t, int64_t low, int64_t high, bool outside) {
+void dbScanFilter::setRange(Range& t, int64_t low, int64_t high, bool outside) {
     if (low > high) {
         t.low = 0;
         t.span = UINT64_MAX;  // every value is inside: an "outside" term never holds
@@ -42,8 +44,6 @@ void setRange(dbScanFilter::Range& t, int64_t low, int64_t high, bool outside) {
     t.span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
     t.outside = outside;
 }
-
-}  // namespace
 
 bool dbScanFilter::plan(const dbExprNode* cond, dbInheritedAttribute& attr) {
     terms_.clear();

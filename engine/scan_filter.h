@@ -40,7 +40,6 @@ public:
 
 private:
     // Every relation is a range of values, or (for "<>") its complement.
-public:
     struct Range {
         offs_t offs;
         int size;         // 1, 2, 4 or 8 bytes, signed; 0 for a reference (4 bytes, unsigned)
@@ -57,6 +56,7 @@ public:
         default: { int64_t v; std::memcpy(&v, p, 8); return v; }
         }
     }
+    static void setRange(Range& t, int64_t low, int64_t high, bool outside);
     std::vector<Range> terms_;
     uint32_t needed_ = 0;  // bytes a record must have
 };
