@@ -406,12 +406,14 @@ dbExprNode* dbCompiler::loadField(dbFieldDescriptor* fd, dbExprNode* holder) {
     return e;
 }
 
+// A constant becomes a new real constant, never changed in place: the
+// left side of an IN list is shared by every comparison of the list, and
+// the comparisons already built must keep the integer they were built on.
 dbExprNode* dbCompiler::intToReal(dbExprNode* e) {
     if (e->cop == dbvmIntConst) {
-        e->cop = dbvmRealConst;
-        e->type = tpReal;
-        e->fvalue = static_cast<double>(e->ivalue);
-        return e;
+        dbExprNode* r = node(dbvmRealConst, tpReal);
+        r->fvalue = static_cast<double>(e->ivalue);
+        return r;
     }
     return node(dbvmIntToReal, tpReal, e);
 }
@@ -910,9 +912,14 @@ dbExprNode* dbCompiler::primary() {
         return fieldPath(nullptr, nullptr, e);
     }
     case tkn_lpar: {
+        const bool opensOrderKey = element == orderKeyElement && tokPos == orderKeyPos;
         next();
         int itemPos = tokPos;
         e = disjunction();
+        if (opensOrderKey && (lex == tkn_asc || lex == tkn_desc)) {
+            orderKeyDirection = lex == tkn_desc ? -1 : 1;
+            next();
+        }
         if (lex == tkn_comma) {
             dbExprNode* list = node(dbvmList, tpList, e);
             list->offs = itemPos;
@@ -1126,15 +1133,18 @@ void dbCompiler::compileOrderBy(dbQuery& q) {
     next();
     if (lex != tkn_by) error("BY expected after ORDER");
     dbOrderByNode** tail = &q.order;
-    int parentheses = 0;
     do {
         next();
-        if (lex == tkn_lpar) {
-            parentheses += 1;
-            next();
-        }
         int pos = tokPos;
+        // A key that begins with "(" is an expression like any other:
+        // "(category + 0) * -1" or "(0) asc, category desc" go on after
+        // the ")"; only "(key desc)" keeps its direction inside.
+        orderKeyElement = element;
+        orderKeyPos = tokPos;
+        orderKeyDirection = 0;
         dbExprNode* e = disjunction();
+        orderKeyElement = nullptr;
+        orderKeyPos = -1;
         if (e->type > tpReference) error("Expressions in ORDER BY part should have scalar type", pos);
         dbOrderByNode* o = new dbOrderByNode;
         *tail = o;
@@ -1148,16 +1158,15 @@ void dbCompiler::compileOrderBy(dbQuery& q) {
         } else {
             o->expr = e;
         }
+        if (orderKeyDirection != 0) o->ascent = orderKeyDirection > 0;
         if (lex == tkn_desc) {
             o->ascent = false;
             next();
         } else if (lex == tkn_asc) {
+            o->ascent = true;
             next();
         }
-        if (lex == tkn_rpar) {
-            if (--parentheses < 0) error("Unbalanced parentheses ");
-            next();
-        }
+        if (lex == tkn_rpar) error("Unbalanced parentheses ");
     } while (lex == tkn_comma);
 }
 
@@ -1175,6 +1184,8 @@ bool dbCompiler::compile(dbTableDescriptor* t, dbQuery& q, dbDatabase* database)
     nFreeVars = 0;
     nesting = 0;
     allocated = nullptr;
+    orderKeyElement = nullptr;
+    orderKeyPos = -1;
     try {
         next();
         if (lex == tkn_where) {

@@ -215,6 +215,12 @@ private:
     int nFreeVars = 0;
     int nesting = 0;
     dbExprNode* allocated = nullptr;
+    // An ORDER BY key may be written "(key desc)": the parenthesis that
+    // opens the key (its piece and position) may hold the direction, which
+    // primary() leaves here (+1 asc, -1 desc, 0 none).
+    const dbQueryElement* orderKeyElement = nullptr;
+    int orderKeyPos = -1;
+    int orderKeyDirection = 0;
 };
 
 // The relation with its operands swapped: a < b is b > a.

@@ -283,9 +283,12 @@ void dbAnyCursor::buildSelection(dbQuery& q, dbInheritedAttribute& attr) {
     dbScanFilter fast;
     bool useFast = cond && fast.plan(cond, attr);
     uint64_t tested = 0;  // rows decided on their bytes (the evaluator counts its own)
+    // The walk ends at the table's last row, not at a zero link: a writer
+    // that died may have left a link behind the committed last row.
+    const oid_t lastRow = db->getTable(table->tableId)->lastRow;
     for (oid_t id = db->getTable(table->tableId)->firstRow; id != 0;) {
         const dbRecord* rec = db->getRow(id);
-        oid_t next = rec->next;
+        oid_t next = id == lastRow ? 0 : rec->next;
         bool decided = false, holds = false;
         if (useFast) holds = fast.matches(reinterpret_cast<const byte*>(rec), rec->size, decided);
         if (decided) {
@@ -439,7 +442,7 @@ bool dbAnyCursor::last() {
 
 bool dbAnyCursor::next() {
     if (allRecords) {
-        if (!currId) return false;
+        if (!currId || currId == db->getTable(table->tableId)->lastRow) return false;
         oid_t id = db->getRow(currId)->next;
         if (!id) return false;
         currId = id;

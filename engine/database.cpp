@@ -15,6 +15,12 @@
 //  5. The new working root is prepared from the committed one. A crash here
 //     is repaired by recovery, which rebuilds the working root from the
 //     committed root whenever a dirty file is opened.
+// Other processes: the committer holds the exclusive lock from its first
+// change to the end of step 5, and its monitor slot says so. A process
+// killed anywhere in between is found dead by the next one to wait or
+// enter the monitor; the next writer then runs the same recovery before it
+// changes anything, and readers, who read only the committed root and stop
+// at each table's committed last row, never see the dead one's work.
 #include "database.h"
 
 #include <errno.h>
@@ -25,13 +31,21 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "monitor.h"
 
+void (*dbFaultPointHook)(const char* point) = nullptr;
+
 namespace {
+
+inline void faultPoint(const char* point) {
+    if (__builtin_expect(dbFaultPointHook != nullptr, 0)) dbFaultPointHook(point);
+}
 
 int currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 
@@ -128,6 +142,9 @@ void dbDatabase::handleError(dbErrorClass error, const char* msg, int arg) {
             fprintf(stderr, "Attempt to modify readonly database\n");
             msg = "Attempt to modify readonly database";
             break;
+        case LockTimedOut:
+            fprintf(stderr, "%s\n", msg);
+            break;
     }
     throw dbException(error, msg, arg);
 }
@@ -174,6 +191,49 @@ void dbDatabase::detach(int flags) {
 
 // ---- The lock protocol -----------------------------------------------------
 
+// How a lock is waited for. The counters live in the monitor and change
+// only inside its critical section; a waiter sleeps on the monitor's change
+// counter and looks again after every change (and every 100 ms, when it
+// also reaps processes that died holding what it waits for). A holder
+// that is alive is never overridden: with a lock timeout the wait gives up
+// (dbException LockTimedOut) instead of taking a live process's lock.
+bool dbDatabase::waitFor(dbMonitorLink& mon, const std::function<bool()>& ready, const Clock::time_point& deadline) {
+    bool announced = false;
+    while (!ready()) {
+        if (!announced) {
+            announced = true;
+            mon.leave();
+            if (lockWaitNotice) lockWaitNotice();
+            mon.enter();
+            continue;
+        }
+        int slice = 100;
+        if (lockTimeout >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            if (left < slice) slice = static_cast<int>(left);
+        }
+        mon.wait(slice);
+    }
+    return true;
+}
+
+// REQUIRES: inside the monitor's critical section, holding the exclusive
+// lock. A writer died holding the lock (or in the middle of its commit):
+// its working state is garbage and the committed state intact. Rebuild the
+// working state before this writer changes anything.
+void dbDatabase::recoverFromDeadWriter() {
+    dbMonitorLink& mon = *monitor;
+    if (!mon.shared()->needRecovery) return;
+    remapIfNeeded();
+    recovery();
+    mon.shared()->needRecovery = 0;
+    memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
+    mon->curr = header->curr;
+    mon->commitInProgress = 0;
+    mon->modCount += 1;
+}
+
 bool dbDatabase::beginTransaction(dbLockType mode) {
     if (!opened && !monitor) handleError(NoError);
     dbDatabaseThreadContext* ctx = threadContext.get();
@@ -192,92 +252,86 @@ bool dbDatabase::beginTransaction(dbLockType mode) {
     }
     dbMonitorLink& mon = *monitor;
     int tid = ctx->threadId;
-    bool recovered = false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockTimeout < 0 ? 0 : lockTimeout);
+    auto timedOut = [&] {
+        mon.leave();
+        handleError(LockTimedOut, "The database is in use by another process");
+        return false;
+    };
 
     if (mode != dbSharedLock) {
-        if (!ctx->writeAccess) {
-            if (accessType == dbReadOnly || accessType == dbConcurrentRead) handleError(DatabaseReadOnly);
-            mon.enter();
-            dbMonitorSlot& me = mon.mySlot();
-            if (ctx->readAccess) {
-                if (mon->nReaders == 1) {
-                    mon->nReaders = 0;
-                    me.readers--;
-                } else if (mon->waitForUpgrade) {
-                    mon.leave();
-                    handleError(Deadlock);
-                } else {
-                    mon->waitForUpgrade = 1;
-                    mon->nWaitWriters++;
-                    me.waitUpgrade = 1;
-                    me.waitWriters++;
-                    while (!(mon->nWriters == 0 && mon->nReaders == 1)) mon.wait();
-                    mon->waitForUpgrade = 0;
-                    mon->nWaitWriters--;
-                    me.waitUpgrade = 0;
-                    me.waitWriters--;
-                    mon->nReaders = 0;
-                    me.readers--;
-                }
-                ctx->readAccess = false;
-            } else if (mon->nWriters != 0 || mon->nReaders != 0 || mon->waitForUpgrade) {
-                mon->nWaitWriters++;
-                me.waitWriters++;
-                while (mon->nWriters != 0 || mon->nReaders != 0 || mon->waitForUpgrade) mon.wait();
-                mon->nWaitWriters--;
-                me.waitWriters--;
-            }
-            mon->nWriters = 1;
-            me.writer = 1;
-            mon->ownerThread = tid;
-            mon.shared()->ownerSlot = mon.slotNo();
-            ctx->writeAccess = true;
-            if (mon.shared()->needRecovery) {
-                // The previous writer died holding the lock: its working
-                // state is garbage, the committed state is intact.
-                remapIfNeeded();
-                recovery();
-                mon.shared()->needRecovery = 0;
-                memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
-                mon->curr = header->curr;
-                mon->commitInProgress = 0;
-                recovered = true;
-            }
-            mon.leave();
-        } else if (mon->ownerThread != tid) {
-            handleError(LockRevoked);
-        }
-    } else if (!ctx->readAccess && !ctx->writeAccess) {
+        if (accessType == dbReadOnly || accessType == dbConcurrentRead) handleError(DatabaseReadOnly);
         mon.enter();
         dbMonitorSlot& me = mon.mySlot();
-        if (mon->nWriters != 0 || mon->nWaitWriters != 0) {
-            mon->nWaitReaders++;
-            me.waitReaders++;
-            while (mon->nWriters != 0 || (mon->nWaitWriters != 0 && !mon->commitInProgress)) mon.wait();
-            mon->nWaitReaders--;
-            me.waitReaders--;
+        if (ctx->readAccess) {
+            if (mon->nReaders != 1) {
+                if (mon->waitForUpgrade) {
+                    mon.leave();
+                    handleError(Deadlock);
+                }
+                mon->waitForUpgrade = 1;
+                mon->nWaitWriters++;
+                me.waitUpgrade = 1;
+                me.waitWriters++;
+                bool ok = waitFor(mon, [&] { return mon->nWriters == 0 && mon->nReaders == 1; }, deadline);
+                mon->waitForUpgrade = 0;
+                mon->nWaitWriters--;
+                me.waitUpgrade = 0;
+                me.waitWriters--;
+                if (!ok) return timedOut();
+            }
+            mon->nReaders = 0;
+            me.readers--;
+            ctx->readAccess = false;
+        } else if (mon->nWriters != 0 || mon->nReaders != 0 || mon->waitForUpgrade) {
+            mon->nWaitWriters++;
+            me.waitWriters++;
+            bool ok = waitFor(
+                mon, [&] { return mon->nWriters == 0 && mon->nReaders == 0 && !mon->waitForUpgrade; }, deadline);
+            mon->nWaitWriters--;
+            me.waitWriters--;
+            if (!ok) return timedOut();
         }
-        mon->nReaders++;
-        me.readers++;
-        ctx->readAccess = true;
-        if (mon.shared()->needRecovery && (accessType == dbAllAccess || accessType == dbConcurrentUpdate)) {
-            remapIfNeeded();
-            recovery();
-            mon.shared()->needRecovery = 0;
-            memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
-            mon->curr = header->curr;
-            recovered = true;
-        }
-        mon.leave();
-    }
-    if (mode == dbCommitLock) return true;
-    if (!recovered) {
+        // The slot first: a death between these lines leaves the slot,
+        // from which the counters are recounted, saying what was held.
+        me.writer = 1;
+        mon->nWriters = 1;
+        mon->ownerThread = tid;
+        mon.shared()->ownerSlot = mon.slotNo();
+        ctx->writeAccess = true;
+        faultPoint("lock.writer");
         try {
             remapIfNeeded();
+            recoverFromDeadWriter();
         } catch (dbException&) {
+            mon.leave();
             endTransaction(ctx);
-            return false;
+            throw;
         }
+        refreshIndexPointers();
+        mon.leave();
+        return true;
+    }
+
+    mon.enter();
+    dbMonitorSlot& me = mon.mySlot();
+    if (mon->nWriters != 0 || mon->nWaitWriters != 0) {
+        mon->nWaitReaders++;
+        me.waitReaders++;
+        bool ok = waitFor(mon, [&] { return mon->nWriters == 0 && mon->nWaitWriters == 0; }, deadline);
+        mon->nWaitReaders--;
+        me.waitReaders--;
+        if (!ok) return timedOut();
+    }
+    me.readers++;
+    mon->nReaders++;
+    ctx->readAccess = true;
+    mon.leave();
+    try {
+        remapIfNeeded();
+    } catch (dbException&) {
+        endTransaction(ctx);
+        return false;
     }
     mon.enter();
     refreshIndexPointers();
@@ -297,13 +351,14 @@ void dbDatabase::endTransaction(dbDatabaseThreadContext* ctx) {
     mon.enter();
     dbMonitorSlot& me = mon.mySlot();
     if (ctx->writeAccess) {
+        me.writer = 0;
         mon->nWriters -= 1;
         mon->ownerThread = 0;
+        mon->commitInProgress = 0;
         mon.shared()->ownerSlot = -1;
-        me.writer = 0;
     } else if (ctx->readAccess) {
-        mon->nReaders -= 1;
         me.readers -= 1;
+        mon->nReaders -= 1;
     }
     ctx->readAccess = ctx->writeAccess = false;
     mon.notifyAll();
@@ -320,12 +375,18 @@ int dbDatabase::getUserCount() {
 }
 
 // REQUIRES: inside the monitor's critical section, holding a lock.
+//
+// A writer works on the working root; a reader reads the committed root.
+// Readers thus never see what a writer that died left in the working
+// state, and need no recovery before they read.
 void dbDatabase::refreshIndexPointers() {
     header = reinterpret_cast<dbHeader*>(baseAddr);
-    int c = (*monitor)->curr;
+    int c = header->curr;
     index[0] = reinterpret_cast<offs_t*>(baseAddr + header->root[0].index);
     index[1] = reinterpret_cast<offs_t*>(baseAddr + header->root[1].index);
-    int w = (accessType == dbConcurrentRead) ? c : 1 - c;
+    dbDatabaseThreadContext* ctx = threadContext.get();
+    bool writer = ctx && ctx->writeAccess;
+    int w = (accessType == dbConcurrentRead || !writer) ? c : 1 - c;
     currIndex = index[w];
     currIndexSize = header->root[w].indexUsed;
     committedIndexSize = header->root[c].indexUsed;
@@ -656,6 +717,20 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
         monitor.reset();
         return false;
     }
+    refusedShared = false;
+    openTimedOut = false;
+    if (refuseShared && !first) {
+        // Before anything that could wait for the other process's lock.
+        monitor->enter();
+        int users = monitor->liveUsers();
+        monitor->leave();
+        if (users > 1) {
+            refusedShared = true;
+            handleError(DatabaseOpenError, "Database is open in another process");
+            monitor.reset();
+            return false;
+        }
+    }
     maxHoleCache.assign(dbBitmapPages, INT32_MAX);
     currRBitmapPage = currPBitmapPage = 0;
     currRBitmapOffs = currPBitmapOffs = 0;
@@ -734,6 +809,7 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
             ok = loadSchema(false);
         } catch (dbException& e) {
             ok = false;
+            openTimedOut = e.getErrCode() == LockTimedOut;
         }
         if (!ok) {
             opened = false;
@@ -818,8 +894,10 @@ void dbDatabase::commit() {
     dbMonitorLink& mon = *monitor;
     if (ctx->writeAccess && mon->ownerThread != ctx->threadId) handleError(LockRevoked);
     mon.enter();
-    bool hasWork = modified && !mon->commitInProgress &&
-                   (mon->uncommittedChanges || ctx->writeAccess || ctx->concurrentId == mon->modCount);
+    // A commit holds the exclusive lock throughout, so no other commit can
+    // be in progress here; a dead committer's flag is cleared when it is
+    // reaped.
+    bool hasWork = modified && (mon->uncommittedChanges || ctx->writeAccess || ctx->concurrentId == mon->modCount);
     mon.leave();
     if (!hasWork) {
         endTransaction(ctx);
@@ -846,20 +924,16 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
         deallocate(oldIndex, oldSize * sizeof(offs_t));
     }
 
-    // Step 5: the exclusive lock becomes a shared one; readers may come in
-    // and see the state being committed.
+    // Step 5: the exclusive lock is kept to the end. Readers read the
+    // committed root, which step 9 rewrites, and a commit that dies half
+    // way must leave them on the last committed state: they come in once
+    // the next working state is ready. The slot still says "writer", so
+    // whoever finds this process dead recovers before anything is read
+    // from the working root or written.
     mon.enter();
     mon->commitInProgress = 1;
-    mon->nWriters -= 1;
-    mon->nReaders += 1;
-    mon->ownerThread = 0;
-    mon.shared()->ownerSlot = -1;
-    mon.mySlot().writer = 0;
-    mon.mySlot().readers += 1;
-    ctx->writeAccess = false;
-    ctx->readAccess = true;
-    mon.notifyAll();
     mon.leave();
+    faultPoint("commit.start");
 
     // Step 6: free the old copies of changed and deleted objects.
     offs_t* committed = reinterpret_cast<offs_t*>(baseAddr + header->root[c].index);
@@ -880,8 +954,10 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
 
     // Steps 7 and 8: everything on disk, then the commit point.
     flushMapping();
+    faultPoint("commit.flushed");
     header->curr = w;
     flushMapping();
+    faultPoint("commit.flipped");
 
     // Step 9: the next working state in root c.
     dbRoot& rc = header->root[c];
@@ -913,6 +989,8 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
         memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
     }
 
+    faultPoint("commit.prepared");
+
     // Step 10.
     mon.enter();
     modified = false;
@@ -921,6 +999,7 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
     mon->curr = w;
     mon->modCount += 1;
     refreshIndexPointers();
+    faultPoint("commit.monitor");
     mon.leave();
 
     // Step 11.

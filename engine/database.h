@@ -15,8 +15,10 @@
 // thread's transaction and reset every cursor of the thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -29,6 +31,12 @@
 
 class dbMonitorLink;
 class dbTableDescriptor;
+
+// Test seam: called with the name of each step of the lock protocol and the
+// commit ("lock.writer", "commit.start", "commit.flushed", "commit.flipped",
+// "commit.prepared", "commit.monitor"), so that a fault test can kill its
+// own process at exactly that step. Null (and never called) otherwise.
+extern void (*dbFaultPointHook)(const char* point);
 class dbFieldDescriptor;
 class dbAnyCursor;
 
@@ -64,6 +72,9 @@ public:
         FileLimitExeeded = 10,
         InconsistentInverseReference = 11,
         DatabaseReadOnly = 12,
+        // A lock wait that passed the open's lock timeout while the holder
+        // is alive (the program never sets a timeout): thrown.
+        LockTimedOut = 13,
     };
 
     static constexpr int dbWaitForever = -1;
@@ -102,6 +113,16 @@ public:
     // the mapping instead of refusing; the file itself is never written.
     // For administrators' tools; set before open.
     void setRecoverPrivately(bool on) { recoverPrivately = on; }
+    // Refuse to open, before any wait, when another live process has the
+    // database open (the program's single-copy rule); inUseElsewhere()
+    // then tells why open failed. Set before open.
+    void setRefuseShared(bool on) { refuseShared = on; }
+    bool inUseElsewhere() const { return refusedShared; }
+    // True when open failed because a lock wait passed the lock timeout.
+    bool lockTimedOut() const { return openTimedOut; }
+    // Called once each time a lock request has to wait for another process
+    // (outside the monitor), so that a tool can say what it waits for.
+    void setLockWaitNotice(std::function<void()> notice) { lockWaitNotice = std::move(notice); }
 
     bool isOpen() const { return opened; }
     dbAccessType getAccessType() const { return accessType; }
@@ -220,6 +241,10 @@ protected:
     size_t lastBitmapPage() const;
     void freeOldCopy(offs_t entry);
     void commitLocked(dbDatabaseThreadContext* ctx);
+    using Clock = std::chrono::steady_clock;
+    // REQUIRES: inside the monitor. False when the lock timeout passed.
+    bool waitFor(dbMonitorLink& mon, const std::function<bool()>& ready, const Clock::time_point& deadline);
+    void recoverFromDeadWriter();
 
     dbAccessType accessType;
     size_t initSize;
@@ -245,6 +270,10 @@ protected:
     bool modified = false;
     bool opened = false;
     bool recoverPrivately = false;
+    bool refuseShared = false;
+    bool refusedShared = false;
+    bool openTimedOut = false;
+    std::function<void()> lockWaitNotice;
     int64_t allocatedDelta = 0;
 
     // allocation cursors: [0] small objects, [1] page-sized requests

@@ -2,16 +2,19 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t kMagic = 0x4d4f4e31;  // "MON1"
+constexpr uint32_t kMagic = 0x4d4f4e32;  // "MON2": slots, futex waits
 constexpr int kInitByte = 0;
 constexpr int kFirstSlotByte = 1;
 
@@ -143,12 +146,6 @@ bool dbMonitorLink::open(const std::string& databaseName, const std::string& abs
         pthread_mutexattr_settype(&ma, PTHREAD_MUTEX_ERRORCHECK);
         pthread_mutex_init(&shared_->cs, &ma);
         pthread_mutexattr_destroy(&ma);
-        pthread_condattr_t ca;
-        pthread_condattr_init(&ca);
-        pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
-        pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
-        pthread_cond_init(&shared_->changed, &ca);
-        pthread_condattr_destroy(&ca);
         shared_->m.csCounter = 1;
         shared_->m.modCount = 1;
         shared_->m.mappingVersion = 1;
@@ -161,6 +158,10 @@ bool dbMonitorLink::open(const std::string& databaseName, const std::string& abs
     }
     first = alone;
     enter();
+    // The slot may still hold what a dead process held: take that out of
+    // the counters before the slot becomes ours.
+    reapSlot(slot_);
+    reapDead();
     dbMonitorSlot& me = shared_->slots[slot_];
     memset(&me, 0, sizeof me);
     me.pid = getpid();
@@ -204,52 +205,86 @@ void dbMonitorLink::close() {
 void dbMonitorLink::enter() {
     int rc = pthread_mutex_lock(&shared_->cs);
     if (rc == EOWNERDEAD) {
-        // The previous holder died inside the critical section.
+        // The previous holder died inside the critical section, perhaps half
+        // way through changing the counters: the recount replaces them.
         pthread_mutex_consistent(&shared_->cs);
         reapDead();
+        recount();
     }
 }
 
 void dbMonitorLink::leave() { pthread_mutex_unlock(&shared_->cs); }
 
-void dbMonitorLink::notifyAll() { pthread_cond_broadcast(&shared_->changed); }
+void dbMonitorLink::notifyAll() {
+    __atomic_add_fetch(&shared_->changeSeq, 1, __ATOMIC_SEQ_CST);
+    syscall(SYS_futex, &shared_->changeSeq, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
 
 void dbMonitorLink::wait(int sliceMillis) {
+    // Read the counter inside the critical section: a change made after we
+    // leave it bumps the counter, and the futex then returns at once.
+    uint32_t seen = __atomic_load_n(&shared_->changeSeq, __ATOMIC_SEQ_CST);
+    leave();
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    ts.tv_nsec += static_cast<long>(sliceMillis) * 1000000L;
-    ts.tv_sec += ts.tv_nsec / 1000000000L;
-    ts.tv_nsec %= 1000000000L;
-    int rc = pthread_cond_timedwait(&shared_->changed, &shared_->cs, &ts);
-    if (rc == EOWNERDEAD) pthread_mutex_consistent(&shared_->cs);
+    ts.tv_sec = sliceMillis / 1000;
+    ts.tv_nsec = static_cast<long>(sliceMillis % 1000) * 1000000L;
+    syscall(SYS_futex, &shared_->changeSeq, FUTEX_WAIT, seen, &ts, nullptr, 0);
+    enter();
     reapDead();
+}
+
+// REQUIRES: inside. Clears one slot whose process is gone; true if that
+// process held the exclusive lock.
+bool dbMonitorLink::reapSlot(int s) {
+    dbMonitorSlot& sl = shared_->slots[s];
+    if (sl.pid == 0) return false;
+    bool writer = sl.writer != 0 || shared_->ownerSlot == s;
+    if (writer) shared_->needRecovery = 1;
+    memset(&sl, 0, sizeof sl);
+    recount();
+    return writer;
 }
 
 bool dbMonitorLink::reapDead() {
     bool writerDied = false;
-    dbMonitor& m = shared_->m;
     for (int s = 0; s < dbMaxMonitorSlots; s++) {
-        dbMonitorSlot& sl = shared_->slots[s];
-        if (sl.pid == 0 || slotAlive(s)) continue;
-        m.nReaders -= sl.readers;
-        m.nWaitReaders -= sl.waitReaders;
-        m.nWaitWriters -= sl.waitWriters;
-        if (sl.waitUpgrade) m.waitForUpgrade = 0;
-        if (sl.writer) {
-            m.nWriters = 0;
-            m.ownerThread = 0;
-            m.commitInProgress = 0;
-            shared_->ownerSlot = -1;
-            shared_->needRecovery = 1;
-            writerDied = true;
-        }
-        memset(&sl, 0, sizeof sl);
-        if (m.nReaders < 0) m.nReaders = 0;
-        if (m.nWaitReaders < 0) m.nWaitReaders = 0;
-        if (m.nWaitWriters < 0) m.nWaitWriters = 0;
-        notifyAll();
+        if (s == slot_ || shared_->slots[s].pid == 0 || slotAlive(s)) continue;
+        writerDied |= reapSlot(s);
     }
     return writerDied;
+}
+
+// REQUIRES: inside. The counters are the sums over the slots, which only
+// live processes hold; whatever a dead process left half-changed in the
+// counters is replaced.
+void dbMonitorLink::recount() {
+    dbMonitor& m = shared_->m;
+    int readers = 0, writers = 0, waitReaders = 0, waitWriters = 0, upgrade = 0, owner = -1;
+    for (int s = 0; s < dbMaxMonitorSlots; s++) {
+        const dbMonitorSlot& sl = shared_->slots[s];
+        if (sl.pid == 0) continue;
+        readers += sl.readers;
+        waitReaders += sl.waitReaders;
+        waitWriters += sl.waitWriters;
+        upgrade |= sl.waitUpgrade;
+        if (sl.writer) {
+            writers += 1;
+            owner = s;
+        }
+    }
+    m.nReaders = readers;
+    m.nWriters = writers;
+    m.nWaitReaders = waitReaders;
+    m.nWaitWriters = waitWriters;
+    m.waitForUpgrade = upgrade;
+    if (writers == 0) {
+        m.ownerThread = 0;
+        m.commitInProgress = 0;
+        shared_->ownerSlot = -1;
+    } else {
+        shared_->ownerSlot = owner;
+    }
+    notifyAll();
 }
 
 int dbMonitorLink::liveUsers() {

@@ -7,17 +7,26 @@
 // read lock (an open-file-description lock) on its own slot byte of the
 // shared object; the kernel drops it when the process dies, however it
 // dies. A process that finds no other slot locked is alone and initialises
-// the monitor afresh instead of trusting what a dead process left behind;
-// a waiter that finds the holder of a lock dead takes the lock over (and
-// recovers the file when the dead process was the writer).
+// the monitor afresh instead of trusting what a dead process left behind.
 //
-// The critical section is a robust process-shared mutex, and the waits of
-// the lock protocol are a process-shared condition variable: a waiter
-// rechecks the counters whenever they change, and at least every 100 ms
-// looks for dead holders.
+// Each slot records what its process holds and waits for. The counters of
+// the lock protocol are the sums over the live slots: whenever a dead
+// process is found (its slot unlocked, or the critical section handed over
+// by the kernel as "owner died") the counters are recounted from the
+// slots of the living, so a process killed at any instant, even half way
+// through changing the counters, leaves nothing behind. A dead process that
+// held the exclusive lock leaves `needRecovery` set: its working state is
+// garbage, and the next writer rebuilds it from the committed state before
+// it changes anything.
 //
-// REQUIRES: used by dbDatabase only; every field of dbMonitor is changed
-// only inside the critical section (enter/leave).
+// Every wait between processes is one the kernel cleans up: the critical
+// section is a robust process-shared mutex, and waiters sleep on a futex
+// over a change counter (bumped by every change of the counters) for at
+// most a short slice, after which they look for dead holders. A waiter
+// killed while sleeping leaves no state anywhere.
+//
+// REQUIRES: used by dbDatabase only; every field of dbMonitor and of the
+// slots is changed only inside the critical section (enter/leave).
 #pragma once
 
 #include <pthread.h>
@@ -51,8 +60,7 @@ static_assert(sizeof(dbMonitor) == 524360);
 
 constexpr int dbMaxMonitorSlots = 64;
 
-// What one attached process holds and waits for, so that a dead process's
-// share can be taken back out of the counters.
+// What one attached process holds and waits for.
 struct dbMonitorSlot {
     int32_t pid;
     int32_t readers;
@@ -67,8 +75,8 @@ struct dbMonitorShared {
     uint32_t magic;
     int32_t needRecovery;  // a writer died holding the exclusive lock
     int32_t ownerSlot;     // slot of the exclusive-lock holder, -1 if none
+    uint32_t changeSeq;    // futex word: bumped whenever a waiter may proceed
     pthread_mutex_t cs;
-    pthread_cond_t changed;
     dbMonitorSlot slots[dbMaxMonitorSlots];
 };
 
@@ -94,17 +102,18 @@ public:
     dbMonitorSlot& mySlot() const { return shared_->slots[slot_]; }
     int slotNo() const { return slot_; }
 
-    // The critical section. enter() returns true when it found the previous
-    // holder dead (the counters were then cleaned of dead processes).
+    // The critical section. A holder that died inside it is reaped on entry.
     void enter();
     void leave();
-    // REQUIRES: inside the critical section. Waits until notified or until
-    // `sliceMillis` pass; returns after cleaning up dead processes.
+    // REQUIRES: inside the critical section. Leaves it, sleeps until the
+    // counters change or `sliceMillis` pass, enters again and reaps dead
+    // processes.
     void wait(int sliceMillis = 100);
+    // REQUIRES: inside. Wakes every waiter to look at the counters again.
     void notifyAll();
-    // REQUIRES: inside the critical section. Takes the shares of dead
-    // processes out of the counters; returns true if one held the
-    // exclusive lock (the caller must then recover the file).
+    // REQUIRES: inside the critical section. Takes dead processes out of
+    // the slots and recounts; returns true if one held the exclusive lock
+    // (`needRecovery` is then set for the next writer).
     bool reapDead();
     // Live processes attached to this monitor (REQUIRES: inside).
     int liveUsers();
@@ -115,6 +124,8 @@ private:
     bool slotAlive(int slot) const;
     bool lockByte(int byteNo, short type, bool wait);
     void unlockByte(int byteNo);
+    bool reapSlot(int slot);
+    void recount();
 
     int fd_ = -1;
     dbMonitorShared* shared_ = nullptr;

@@ -315,7 +315,8 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
                     found = id;
                     break;
                 }
-                id = t->next ? t->next : firstRow;
+                // wrap at the last row: a dead writer may have left a link behind it
+                id = t->next && id != getTable(dbMetaTableId)->lastRow ? t->next : firstRow;
             }
             if (found) {
                 lastFound = found;

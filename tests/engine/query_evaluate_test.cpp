@@ -189,6 +189,31 @@ TEST_F(QueryEvaluate, ParametersOfEveryKind) {
     EXPECT_EQ(names(s), Names{"Bob"});
 }
 
+// Two faults found by comparing random conditions with another engine: an
+// ORDER BY key beginning with "(" lost what followed its ")", and an IN list
+// with an integer constant on the left turned that shared constant into a
+// real, breaking the comparisons already built.
+TEST_F(QueryEvaluate, ParenthesisedOrderKeysAndMixedInLists) {
+    const std::string E = "a%b_c\\d";
+    struct Case {
+        const char* query;
+        Names expected;
+    } cases[] = {
+        // n: Bob 2, abc 1, xabcabc 3, chinese 10, E -5
+        {"order by (n) desc", {chinese, "xabcabc", "Bob", "abc", E}},
+        {"order by (n + 0) * -1", {chinese, "xabcabc", "Bob", "abc", E}},
+        {"order by (0) asc, n desc", {chinese, "xabcabc", "Bob", "abc", E}},
+        {"order by (n desc)", {chinese, "xabcabc", "Bob", "abc", E}},
+        {"order by (n)", {E, "abc", "Bob", "xabcabc", chinese}},
+        {"5 in (5, 1.5)", {"Bob", "abc", "xabcabc", chinese, E}},
+        {"1 in (n, x)", {"abc"}},
+        {"2 in (x, n)", {"Bob"}},
+        {"n in (2, 1.5, 10)", {"Bob", chinese}},
+        {"1.5 in (n, x)", {"abc"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(names(c.query), c.expected) << c.query;
+}
+
 TEST_F(QueryEvaluate, RuntimeErrorsCarryTheirCodes) {
     struct Case {
         const char* query;

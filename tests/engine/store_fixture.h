@@ -47,6 +47,8 @@ inline void setRowValue(dbDatabase& db, oid_t id, uint32_t v, size_t at = 0) {
 inline std::vector<oid_t> rowsOf(dbDatabase& db, oid_t table) {
     std::vector<oid_t> rows;
     db.beginTransaction(dbDatabase::dbSharedLock);
-    for (oid_t id = db.getTable(table)->firstRow; id != 0; id = db.getRow(id)->next) rows.push_back(id);
+    oid_t last = db.getTable(table)->lastRow;
+    for (oid_t id = db.getTable(table)->firstRow; id != 0; id = id == last ? 0 : db.getRow(id)->next)
+        rows.push_back(id);
     return rows;
 }
