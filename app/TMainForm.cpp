@@ -139,8 +139,11 @@ void TMainForm::showEvent(QShowEvent* event)
 int TMainForm::FormShow()
 {
     frameTables();
+    // A second copy is refused before it could wait for the first one's
+    // transaction: it must say so at once, not hang.
+    db.setRefuseShared(true);
     if (!db.open("Brakmoor", nullptr, queltDatabase::dbWaitForever, 0)) {
-        showMessage(QStringLiteral("資料庫開啟錯誤."), this);
+        showMessage(db.inUseElsewhere() ? QStringLiteral("資料庫不能同時開啟.") : QStringLiteral("資料庫開啟錯誤."), this);
         return 1;
     }
     // The help file's place: the help folder of the database directory.

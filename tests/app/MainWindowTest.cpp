@@ -312,6 +312,14 @@ TEST_F(MainWindow, SecondInstanceIsRefusedWhileTheFirstWorksOn)
     EXPECT_TRUE(second.errors.contains(QStringLiteral("message: 資料庫不能同時開啟.\n"))) << second.errors.toStdString();
     EXPECT_FALSE(second.errors.contains(QStringLiteral("brakmoor: started")));
 
+    // Refused at once even while this copy holds a transaction open (it
+    // used to wait for it silently).
+    ASSERT_TRUE(setOwnerCompanyName(*db, QStringLiteral("新輝一")));
+    ProgramRun third(folder, QStringLiteral("1"));
+    EXPECT_EQ(third.exitCode(), 1) << third.errors.toStdString();
+    EXPECT_TRUE(third.errors.contains(QStringLiteral("message: 資料庫不能同時開啟.\n"))) << third.errors.toStdString();
+    db->rollback();
+
     EXPECT_EQ(db->getUserCount(), 1);
     ASSERT_TRUE(setOwnerCompanyName(*db, QStringLiteral("新輝二")));
     db->commit();
