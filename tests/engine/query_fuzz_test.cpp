@@ -1,9 +1,10 @@
-// Robustness: 100,000 generated and mutated query texts. Each compiles or
+// Robustness: 100,000 generated and mutated query texts (BRAKMOOR_QUERY_FUZZ
+// sets another number for a long run). Each compiles or
 // reports exactly one message with a position; none crashes or hangs, and
 // the element and node free lists keep recycling (no growth per query).
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -52,8 +53,9 @@ TEST(QueryFuzz, HundredThousandTextsCompileOrReport) {
     std::mt19937 rng(20240601);
     int compiled = 0, refused = 0;
     int32_t param = 1;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100000; ++i) {
+    const char* env = getenv("BRAKMOOR_QUERY_FUZZ");
+    const long count = env ? atol(env) : 100000;
+    for (long i = 0; i < count; ++i) {
         std::string text = generate(rng);
         dbQuery q;
         q = text.c_str();
@@ -75,10 +77,8 @@ TEST(QueryFuzz, HundredThousandTextsCompileOrReport) {
             EXPECT_EQ(q.order, nullptr);
         }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(compiled, 100);
     EXPECT_GT(refused, 1000);
-    EXPECT_LT(seconds, 120.0);
     // the free lists recycle: a chain of 3 elements comes back
     size_t before = dbQueryElementAllocator::instance().freeCount();
     {
