@@ -79,6 +79,7 @@ TEST(QueryFuzz, HundredThousandTextsCompileOrReport) {
     }
     EXPECT_GT(compiled, 100);
     EXPECT_GT(refused, 1000);
+    printf("%ld query texts: %d compiled, %d refused with a message\n", count, compiled, refused);
     // the free lists recycle: a chain of 3 elements comes back
     size_t before = dbQueryElementAllocator::instance().freeCount();
     {
