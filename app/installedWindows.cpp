@@ -2,7 +2,9 @@
 
 #include "MainCommands.h"
 #include "OwnerCompany.h"
+#include "TPlaceSearchForm.h"
 #include "TSettingForm.h"
+#include "TSourceWorkerSearchForm.h"
 #include "TWorkerSearchForm.h"
 #include "queltDatabase.h"
 
@@ -10,6 +12,12 @@ void installCommandWindows()
 {
     findCommandWindow("workerAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openWorkerSearchWindow(owner, db, ownerCompanyName(db));
+    };
+    findCommandWindow("placeAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openPlaceSearchWindow(owner, db, ownerCompanyName(db));
+    };
+    findCommandWindow("sourceWorkerAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openSourceWorkerSearchWindow(owner, db, ownerCompanyName(db));
     };
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);

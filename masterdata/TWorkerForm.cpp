@@ -25,6 +25,7 @@
 #include "commonDialogs.h"
 #include "help.h"
 #include "numberText.h"
+#include "pickerDates.h"
 
 std::function<bool(TPrintPreviewForm&)> TWorkerForm::printJob;
 
@@ -41,51 +42,12 @@ QRect rightLabel(int row) { return {392, 10 + row * rowStep, 112, rowHeight}; }
 QRect rightField(int row, int width = 260) { return {508, 10 + row * rowStep, width, rowHeight}; }
 constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
 
-// A date as its picker shows it: an empty date (stamp 0 or less) shows now.
-QDateTime shownDate(const dbDateTime& d)
-{
-    if (d.stamp <= 0)
-        return QDateTime::currentDateTime();
-    const struct tm t = d.toDateTime();
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
-}
-
-QDateTime shownDate(const queltTDateTime& d)
-{
-    if (d.stamp <= 0)
-        return QDateTime::currentDateTime();
-    return QDateTime(QDate(d.year(), d.month(), d.day()), QTime(d.hour(), d.minute(), d.second()));
-}
-
-// A picker's value as stored: its local date and time of day, both kept.
-dbDateTime storedDate(const TDatePicker* picker)
-{
-    const QDateTime v = picker->value();
-    return dbDateTime(v.date().year(), v.date().month(), v.date().day(), v.time().hour(), v.time().minute(),
-                      v.time().second());
-}
-
-queltTDateTime storedDateTime(const TDatePicker* picker)
-{
-    const QDateTime v = picker->value();
-    return queltTDateTime(v.date().year(), v.date().month(), v.date().day(), v.time().hour(), v.time().minute(),
-                          v.time().second());
-}
-
 // The shortest text that reads back as the same 4-byte real.
 QString plainNumber(float value)
 {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return QString::fromLatin1(buf, int(r.ptr - buf));
-}
-
-TDatePicker* datePicker(FormBase* form, const char* name, const QRect& at)
-{
-    auto* p = new TDatePicker(form, true);
-    p->setObjectName(QString::fromLatin1(name));
-    p->setGeometry(at);
-    return p;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@ add_library(brakmoor_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.cpp ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/pickerDates.cpp ${CMAKE_CURRENT_LIST_DIR}/pickerDates.h
+  ${CMAKE_CURRENT_LIST_DIR}/listPrint.cpp ${CMAKE_CURRENT_LIST_DIR}/listPrint.h
+  ${CMAKE_CURRENT_LIST_DIR}/storeGuard.h
 )
 set_target_properties(brakmoor_workers PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_workers PUBLIC ${CMAKE_CURRENT_LIST_DIR})

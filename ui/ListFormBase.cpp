@@ -1,0 +1,137 @@
+#include "ListFormBase.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+
+#include "TStringGrid.h"
+
+namespace {
+
+constexpr int barRowHeight = 24;
+constexpr int barRowStep = 30;
+constexpr int panelHeight = 52;
+
+// Numbers stand right-aligned, 5 pixels from the right edge.
+class NumberCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        option->rect.adjust(0, 0, -4, 0);
+    }
+};
+
+}  // namespace
+
+ListFormBase::ListFormBase(QWidget* owner, const QString& caption, int minimumWidth)
+    : FormBase(owner, caption, minimumWidth, 700), minimumWidth_(minimumWidth)
+{
+    // A list window, not a fixed dialog: it opens maximised.
+    setMinimumSize(minimumWidth, 500);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowState(Qt::WindowMaximized);
+
+    searchBar = new QWidget(this);
+    searchBar->setObjectName(QStringLiteral("searchBar"));
+    grid = new TStringGrid(this);
+    grid->setObjectName(QStringLiteral("grid"));
+    actionPanel = new QWidget(this);
+    actionPanel->setObjectName(QStringLiteral("actionPanel"));
+}
+
+ListFormBase::~ListFormBase() = default;
+
+bool ListFormBase::isPicker() const { return actionPanel->isHidden(); }
+
+int ListFormBase::selectedRow() const
+{
+    const int row = grid->currentRow();
+    return row >= 1 && row < grid->rowCount() ? row : -1;
+}
+
+unsigned ListFormBase::rowId(int row) const
+{
+    if (row < 1 || row >= grid->rowCount())
+        return 0;
+    bool ok = false;
+    const unsigned id = grid->cell(0, row).toUInt(&ok);
+    return ok ? id : 0;
+}
+
+QLabel* ListFormBase::caption(const char* objectName, const QString& text, int fieldWidth)
+{
+    auto* l = new QLabel(text, searchBar);
+    l->setObjectName(QString::fromLatin1(objectName));
+    const int w = l->fontMetrics().horizontalAdvance(text) + 6;
+    if (barX_ > 8 && barX_ + w + 2 + fieldWidth > minimumWidth_ - 8)
+        newBarRow();
+    l->setGeometry(barX_, barY_, w, barRowHeight);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    barX_ += w + 2;
+    return l;
+}
+
+void ListFormBase::placeField(QWidget* w, const char* objectName, int width)
+{
+    if (w->parent() != searchBar)
+        w->setParent(searchBar);
+    if (barX_ > 8 && barX_ + width > minimumWidth_ - 8)
+        newBarRow();
+    w->setObjectName(QString::fromLatin1(objectName));
+    w->setGeometry(barX_, barY_, width, barRowHeight);
+    barX_ += width + 12;
+}
+
+void ListFormBase::newBarRow()
+{
+    barY_ += barRowStep;
+    barX_ = 8;
+}
+
+void ListFormBase::finishBar() { searchBar->setGeometry(0, 0, width(), barY_ + barRowHeight + 8); }
+
+QPushButton* ListFormBase::panelButton(const char* objectName, QAction* bound)
+{
+    auto* b = new QPushButton(bound->text(), actionPanel);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setGeometry(panelX_, 8, 96, 36);
+    b->setEnabled(bound->isEnabled());
+    connect(b, &QPushButton::clicked, bound, &QAction::trigger);
+    connect(bound, &QAction::enabledChanged, b, &QPushButton::setEnabled);
+    panelX_ += 102;
+    return b;
+}
+
+void ListFormBase::makePicker(std::initializer_list<QAction*> actions)
+{
+    actionPanel->hide();
+    for (QAction* a : actions)
+        a->setEnabled(false);
+}
+
+void ListFormBase::alignRight(int first, int last)
+{
+    auto* numbers = new NumberCellDelegate(grid);
+    for (int c = first; c <= last; ++c)
+        grid->setItemDelegateForColumn(c, numbers);
+}
+
+void ListFormBase::resizeEvent(QResizeEvent* event)
+{
+    FormBase::resizeEvent(event);
+    const int w = event->size().width();
+    const int h = event->size().height();
+    searchBar->setGeometry(0, 0, w, searchBar->height());
+    const int panel = actionPanel->isHidden() ? 0 : panelHeight;
+    grid->setGeometry(4, searchBar->height(), w - 8, h - searchBar->height() - panel - 4);
+    actionPanel->setGeometry(0, h - panelHeight, w, panelHeight);
+}
