@@ -51,7 +51,7 @@ std::optional<std::string> big5Of(const QString& text, QString* why)
 
 }  // namespace
 
-TPlaceForm::TPlaceForm(QWidget* owner, queltDatabase& db) : FormBase(owner, QStringLiteral("地盤"), 560, 480), db_(db)
+TPlaceForm::TPlaceForm(QWidget* owner, queltDatabase& db) : FormBase(owner, QStringLiteral("地盤"), 560, 446), db_(db)
 {
     label("nameLabel", QStringLiteral("名稱:"), captionAt(0), captionAlign);
     name = edit("name", fieldAt(0, 400));
@@ -82,7 +82,7 @@ TPlaceForm::TPlaceForm(QWidget* owner, queltDatabase& db) : FormBase(owner, QStr
     updateCompany = sideButton(this, "updateCompany", QStringLiteral("改"), QStringLiteral("更改公司"),
                                {498, y, 36, rowHeight}, [this] { updateCompanyClick(); });
 
-    incomePanel = control<QGroupBox>("incomePanel", {8, 262, 544, 140});
+    incomePanel = control<QGroupBox>("incomePanel", {8, 262, 544, 124});
     incomePanel->setTitle(QStringLiteral("已收之糧金"));
     const QString captions[3] = {QStringLiteral("1) 正糧:"), QStringLiteral("2) 後加工程:"),
                                  QStringLiteral("3) 保固金:")};
@@ -112,9 +112,9 @@ TPlaceForm::TPlaceForm(QWidget* owner, queltDatabase& db) : FormBase(owner, QStr
     helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(5); });
     YesAction = saveAction("YesAction", QStringLiteral("儲存 F4"), [this] { return YesActionExecute(); });
     NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
-    button("helpButton", helpAction, {8, 428, 100, 36});
-    button("YesButton", YesAction, {338, 428, 100, 36});
-    button("NoButton", NoAction, {446, 428, 100, 36});
+    button("helpButton", helpAction, {8, 400, 100, 36});
+    button("YesButton", YesAction, {338, 400, 100, 36});
+    button("NoButton", NoAction, {446, 400, 100, 36});
 
     fillCompanies();
     type->setCurrentIndex(0);

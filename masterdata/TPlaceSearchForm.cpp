@@ -31,7 +31,7 @@ const struct {
 }  // namespace
 
 TPlaceSearchForm::TPlaceSearchForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany, bool pickerMode)
-    : ListFormBase(owner, QStringLiteral("地盤列表"), 800), db_(db), ownerCompany_(ownerCompany)
+    : ListFormBase(owner, QStringLiteral("地盤列表"), 1024), db_(db), ownerCompany_(ownerCompany)
 {
     caption("nameLabel", QStringLiteral("名稱:"), 200);
     name = field(new QLineEdit, "name", 200);

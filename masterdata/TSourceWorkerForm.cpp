@@ -31,7 +31,7 @@ constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
 }  // namespace
 
 TSourceWorkerForm::TSourceWorkerForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
-    : FormBase(owner, QStringLiteral("判工"), 500, 470), db_(db), ownerCompany_(ownerCompany)
+    : FormBase(owner, QStringLiteral("判工"), 500, 480), db_(db), ownerCompany_(ownerCompany)
 {
     label("hkidLabel", QStringLiteral("身份証號碼:"), captionAt(0), captionAlign);
     hkid = edit("hkid", fieldAt(0, 160));
@@ -48,17 +48,17 @@ TSourceWorkerForm::TSourceWorkerForm(QWidget* owner, queltDatabase& db, const QS
     bad->setText(QStringLiteral("黑名單"));
     label("employeeLabel", QStringLiteral("屬下之員工姓名及身份證:"), {8, fieldAt(6).y(), 300, rowHeight});
     employee = control<QPlainTextEdit>("employee", {162, fieldAt(7).y(), 300, 100});
-    label("remarkLabel", QStringLiteral("備註:"), {8, 320, 150, rowHeight}, captionAlign);
-    remark = control<QPlainTextEdit>("remark", {162, 320, 300, 80});
+    label("remarkLabel", QStringLiteral("備註:"), {8, 330, 150, rowHeight}, captionAlign);
+    remark = control<QPlainTextEdit>("remark", {162, 330, 300, 80});
 
     helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(7); });
     YesAction = saveAction("YesAction", QStringLiteral("儲存 F4"), [this] { return YesActionExecute(); });
     NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
     auto* print = action("cPrintAction", QStringLiteral("列印"), {}, [this] { cPrintClick(); });
-    helpButton = button("helpButton", helpAction, {8, 420, 90, 36});
-    cPrint = button("cPrint", print, {104, 420, 90, 36});
-    YesButton = button("YesButton", YesAction, {284, 420, 100, 36});
-    NoButton = button("NoButton", NoAction, {390, 420, 100, 36});
+    helpButton = button("helpButton", helpAction, {8, 432, 90, 36});
+    cPrint = button("cPrint", print, {104, 432, 90, 36});
+    YesButton = button("YesButton", YesAction, {284, 432, 100, 36});
+    NoButton = button("NoButton", NoAction, {390, 432, 100, 36});
 }
 
 TSourceWorkerForm::~TSourceWorkerForm() = default;

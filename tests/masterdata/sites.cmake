@@ -8,3 +8,7 @@ brakmoor_add_test(site_windows_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteWindowsTest.cpp
   LIBS brakmoor_sites Qt6::Test
   TIMEOUT 180)
+
+# Not a test: the screenshots of scripts/screenshot-sites.sh.
+add_executable(site_screenshot ${CMAKE_CURRENT_LIST_DIR}/SiteScreenshot.cpp)
+target_link_libraries(site_screenshot PRIVATE brakmoor_sites GTest::gtest)
