@@ -327,7 +327,8 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
                         fd->hashTable = f->hashTable;
                         fd->tTree = f->tTree;
                     }
-                } else if (!changesAllowed) {
+                } else if (!changesAllowed || readOnly) {
+                    // A reader cannot convert the rows; it must not try.
                     return fail("Incompatible class definition in application");
                 } else {
                     beginTransaction(dbExclusiveLock);

@@ -172,11 +172,11 @@ TEST(DbTool, ReadsADirtyDatabaseWithRowsInEveryTableWithoutChangingIt) {
     EXPECT_NE(r.out.find("A123456(7),陳大文"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2024-03-01 08:00:00"), std::string::npos);
     EXPECT_NE(r.out.find("1980-05-17"), std::string::npos);
-    EXPECT_NE(r.out.find("850.50"), std::string::npos);
+    EXPECT_NE(r.out.find(",850.5,"), std::string::npos) << r.out;
     r = tool("dump " + path + " Place");
     EXPECT_NE(r.out.find("\"沙田地盤, \"\"A\"\"座\""), std::string::npos) << r.out;  // CSV quoting
     r = tool("dump " + path + " Income1");
-    EXPECT_NE(r.out.find("1000.00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(",1000,"), std::string::npos) << r.out;
     for (dbTableDescriptor* t : payrollTables()) {
         r = tool("dump " + path + " " + t->getName());
         EXPECT_EQ(r.code, 0) << t->getName();
