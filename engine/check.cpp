@@ -179,8 +179,8 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
         }
         if (id >= dbBitmapId && id < dbFirstUserId) {
             if (kind != dbPageObject) fault("bitmap page " + std::to_string(id) + " is not a page object");
-            if (bitmapEnded) fault("bitmap page " + std::to_string(id) + " follows a missing page");
-            bitmap.push_back(reinterpret_cast<const byte*>(base + pos));
+            else if (bitmapEnded) fault("bitmap page " + std::to_string(id) + " follows a missing page");
+            else bitmap.push_back(reinterpret_cast<const byte*>(base + pos));
         } else if (id == dbMetaTableId && kind != dbRecordObject) {
             fault("metatable is not a record");
         }
@@ -374,6 +374,11 @@ dbStoredLayout::Node dbStoredLayout::parseNode(size_t& i) {
     Node n{&entries[i], {}, false};
     std::string name = entries[i].nameText();
     i++;
+    // Readers read each scalar with its type's width: the entry must say so.
+    static constexpr offs_t kWidth[10] = {1, 1, 2, 4, 8, 4, 8, 8, 4, 8};
+    if (n.entry->type >= 0 && n.entry->type <= 9 && n.entry->size != kWidth[n.entry->type] && fault_.empty())
+        fault_ = "field " + name + " has the size " + std::to_string(n.entry->size) + " for its type " +
+                 std::to_string(n.entry->type);
     switch (n.entry->type) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 20:
         break;
