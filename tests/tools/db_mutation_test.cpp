@@ -6,6 +6,8 @@
 // hang it or change the file, and a command that fails must say that the
 // file is damaged (or, for dump and query, name the table or layout it
 // cannot find). Whatever any command finds damaged, `check` finds too.
+// The program's own open (full access, so recovery and schema loading may
+// write) must likewise open the file or refuse it, never crash or hang.
 //
 //   BRAKMOOR_MUTANTS       number of mutants (default 1000)
 //   BRAKMOOR_MUTANT_SEED   seed of the run (default fixed); mutant i of a
@@ -31,6 +33,7 @@
 
 #include "Big5Text.h"
 #include "Schema.h"
+#include "child_process.h"
 #include "database.h"
 
 // A table of the test's own with a hashed and ordered key and an array of
@@ -333,6 +336,34 @@ TEST(DbToolMutation, DamagedFilesAreRefusedNeverCrashHangOrChange) {
                 bad = true;
                 report += std::string("\n  ") + run.name + " " + what + "\n" + r.err.substr(0, 400);
             }
+        }
+        // The program's open, in a child of this process.
+        {
+            const std::string copy = file + ".program";
+            writeFile(copy, m);
+            ChildProcess program([&](int) {
+                freopen("/dev/null", "w", stderr);
+                dbDatabase db;
+                if (!db.open("Brakmoor", copy.c_str())) return 1;
+                db.close();
+                return 0;
+            });
+            int status = program.wait(limitMs);
+            std::string what;
+            if (status == -1) {
+                hangs++;
+                what = "did not end";
+            } else if (WIFSIGNALED(status)) {
+                crashes++;
+                what = "died of signal " + std::to_string(WTERMSIG(status));
+            } else if (WEXITSTATUS(status) > 1) {
+                what = "exit code " + std::to_string(WEXITSTATUS(status));
+            }
+            if (!what.empty()) {
+                bad = true;
+                report += "\n  the program's open " + what;
+            }
+            remove(copy.c_str());
         }
         if (damaged) refused++;
         if (damaged && !checkFound) {
