@@ -148,7 +148,10 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
     std::vector<Extent> extents;
     extents.push_back({0, dbPageSize, 0});  // header page
     extents.push_back({rc.index, 4ull * rc.indexSize, 0});
-    extents.push_back({rc.shadowIndex, 4ull * rc.shadowIndexSize, 0});
+    if (uint64_t(rc.shadowIndex) + 4ull * rc.shadowIndexSize > fileSize)
+        fault("the other index copy lies outside the file");
+    else
+        extents.push_back({rc.shadowIndex, 4ull * rc.shadowIndexSize, 0});
     std::vector<const byte*> bitmap;  // committed bitmap pages
     bool bitmapEnded = false;
     for (oid_t id = 1; id < used; id++) {
