@@ -31,6 +31,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -599,11 +600,14 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
         return false;
     }
     int c = h.curr;
-    auto structureOk = [&] {
+    // A dirty file's working root is rebuilt by recovery; a clean file's
+    // is used as it stands, so it must be sound too.
+    auto structureOk = [&](bool workingToo) {
         const dbRoot& rc = h.root[c];
         const dbRoot& rw = h.root[1 - c];
-        return rootLooksSane(rc, fileSize) && rc.index == rw.shadowIndex && rc.shadowIndex == rw.index &&
-               rc.indexSize == rw.shadowIndexSize && rc.shadowIndexSize == rw.indexSize;
+        return rootLooksSane(rc, fileSize) && (!workingToo || rootLooksSane(rw, fileSize)) &&
+               rc.index == rw.shadowIndex && rc.shadowIndex == rw.index && rc.indexSize == rw.shadowIndexSize &&
+               rc.shadowIndexSize == rw.indexSize;
     };
     if (h.initialized == 1) {
         if (h.dirty == 1) {
@@ -611,7 +615,7 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
                 problem = "Can not open dirty file in read only moode";
                 return false;
             }
-            if (!structureOk()) {
+            if (!structureOk(false)) {
                 problem = "Database file was corrupted: invalid header";
                 return false;
             }
@@ -623,7 +627,7 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
             problem = "Database file was corrupted: file size in header differs from actual file size";
             return false;
         }
-        if (h.dirty != 0 || !structureOk()) {
+        if (h.dirty != 0 || !structureOk(true)) {
             problem = "Database file was corrupted: invalid header";
             return false;
         }
@@ -674,8 +678,11 @@ void dbDatabase::recovery() {
 void dbDatabase::restoreTablesConsistency() {
     // Undo the one in-place change of a transaction: the `next` link that
     // allocateRow wrote into the committed last row of a table.
+    // A damaged file must not make this loop: the walk stops at the
+    // metatable's last row and after as many rows as there are ids.
     auto fix = [&](oid_t tableId) {
         dbTable* t = getTable(tableId);
+        if (t->size < sizeof(dbTable)) throw dbException(0, "Database file was corrupted: invalid table record");
         if (t->lastRow != 0) {
             dbRecord* last = getRow(t->lastRow);
             if (last->next != 0) last->next = 0;
@@ -684,8 +691,10 @@ void dbDatabase::restoreTablesConsistency() {
     fix(dbMetaTableId);
     dbTable* meta = getTable(dbMetaTableId);
     oid_t id = meta->firstRow;
-    for (int n = meta->nRows; id != 0 && n > 0; n--) {
+    const oid_t lastTable = meta->lastRow;
+    for (int64_t n = std::min<int64_t>(meta->nRows, currIndexSize); id != 0 && n > 0; n--) {
         fix(id);
+        if (id == lastTable) break;
         id = getRow(id)->next;
     }
 }

@@ -120,13 +120,17 @@ bool alterIndexes(dbDatabase& db, dbTableDescriptor* t, bool changesAllowed) {
     if (!changed) return true;
     // Fill the new indexes. Every insert may move the mapping, so rows are
     // reached by id again after it.
-    for (oid_t id = db.getTable(t->tableId)->firstRow; id != 0; id = db.getRow(id)->next)
+    const oid_t lastRow = db.getTable(t->tableId)->lastRow;
+    int64_t steps = db.getUsedIndexSize();
+    for (oid_t id = db.getTable(t->tableId)->firstRow; id != 0; id = id == lastRow ? 0 : db.getRow(id)->next) {
+        if (--steps < 0) throw dbException(0, "Database file was corrupted: a row chain loops");
         for (const NewIndex& n : created) {
             if (n.hash)
                 dbHashTable::insert(db, n.field->hashTable, id, *n.field);
             else
                 dbTtree::insert(db, n.field->tTree, id, *n.field);
         }
+    }
     dbTable* stored = db.putTable(t->tableId);
     if (stored->fields.size != t->nFields) throw dbException(0, "Database file was corrupted: invalid table record");
     dbField* entry = stored->fieldEntries();
@@ -185,7 +189,9 @@ void convertTable(dbDatabase& db, dbTableDescriptor* t, oid_t tableId) {
             throw dbException(0, msg.c_str());
         }
 
+    int64_t steps = db.getUsedIndexSize();
     for (oid_t id = old->firstRow; id != 0;) {
+        if (--steps < 0) throw dbException(0, "Database file was corrupted: a row chain loops");
         const dbRecord* r = db.getRow(id);
         std::vector<byte> row(reinterpret_cast<const byte*>(r), reinterpret_cast<const byte*>(r) + r->size);
         oid_t next = r->next;
@@ -194,7 +200,7 @@ void convertTable(dbDatabase& db, dbTableDescriptor* t, oid_t tableId) {
         byte* dst = reinterpret_cast<byte*>(db.reallocateRow(id, size));
         std::memset(dst + sizeof(dbRecord), 0, size - sizeof(dbRecord));
         dbCopyStoredFields(t->columns, dst, 0, row.data(), 0, t->fixedSize, true);
-        id = next;
+        id = id == old->lastRow ? 0 : next;  // a dead writer may have linked a row behind it
     }
 
     // An index over a field whose stored type changed orders (or hashes) the
@@ -308,7 +314,8 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
             oid_t found = 0;
             oid_t id = lastFound ? getRow(lastFound)->next : firstRow;
             if (id == 0) id = firstRow;
-            for (int i = 0; i < nRows && id != 0; ++i) {
+            // At most one visit per id: a damaged count must not make this loop.
+            for (int64_t i = 0; i < std::min<int64_t>(nRows, getUsedIndexSize()) && id != 0; ++i) {
                 const dbTable* t = getTable(id);
                 checkTableRecord(t);
                 if (std::strcmp(t->nameText(), d->name) == 0) {
@@ -327,7 +334,8 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
                         fd->hashTable = f->hashTable;
                         fd->tTree = f->tTree;
                     }
-                } else if (!changesAllowed) {
+                } else if (!changesAllowed || readOnly) {
+                    // A reader cannot convert the rows; it must not try.
                     return fail("Incompatible class definition in application");
                 } else {
                     beginTransaction(dbExclusiveLock);

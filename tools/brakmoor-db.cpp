@@ -7,15 +7,31 @@
 //   brakmoor-db query [FILE] TABLE CONDITION  the rows a condition selects, as CSV
 //
 // FILE defaults to Brakmoor.mem in the current directory. Output is UTF-8,
-// errors go to standard error with a non-zero exit. Only `init` writes; the
-// reading commands open the file read-only and, when it was left dirty by a
-// running or crashed program, recover its committed state in memory.
+// errors go to standard error. Only `init` writes; the reading commands open
+// the file read-only and, when it was left dirty by a running or crashed
+// program, recover its committed state in memory.
+//
+// Exit codes: 0 done; 1 failed, or the file is damaged ("the file is
+// damaged: ..."); 2 usage; 3 the database is in use by another program that
+// kept it locked for longer than the tool waits (BRAKMOOR_DB_TOOL_WAIT_MS,
+// default 10000).
+//
+// A damaged file must never crash the tool or make it loop: every table
+// record and row is checked before it is read (dbStoredLayout), row chains
+// stop at the table's last row and after "nRows" steps, and `query` runs the
+// consistency check before it lets the query engine read anything.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,11 +54,42 @@ int usage() {
     return 2;
 }
 
-// The tool's messages go to standard error; the store's own lines too.
+constexpr int kFailed = 1;
+constexpr int kInUse = 3;
+
+// The tool's messages go to standard error; the store's own lines too. The
+// last open error is kept to tell a damaged file from a busy one.
 class ToolDatabase : public dbDatabase {
 public:
     explicit ToolDatabase(dbAccessType type) : dbDatabase(type) { setRecoverPrivately(true); }
+    void handleError(dbErrorClass error, const char* msg, int arg) override {
+        if (error == DatabaseOpenError && msg) lastOpenError = msg;
+        dbDatabase::handleError(error, msg, arg);
+    }
+    std::string lastOpenError;
 };
+
+int damaged(const std::string& detail) {
+    fprintf(stderr, "brakmoor-db: the file is damaged: %s\n", detail.c_str());
+    return kFailed;
+}
+
+int inUse() {
+    fprintf(stderr, "brakmoor-db: database is in use\n");
+    return kInUse;
+}
+
+// What a store exception met while reading means for the administrator.
+int readFailure(const dbException& e) {
+    if (e.getErrCode() == dbDatabase::LockTimedOut) return inUse();
+    return damaged(e.what());
+}
+
+int lockWaitMillis() {
+    const char* v = getenv("BRAKMOOR_DB_TOOL_WAIT_MS");
+    if (v && *v) return atoi(v);
+    return 10000;
+}
 
 bool fileExists(const std::string& path) {
     struct stat st {};
@@ -66,46 +113,117 @@ int cmdInit(const std::string& file) {
     return 0;
 }
 
-bool openForReading(ToolDatabase& db, const std::string& file) {
+// Opens FILE for reading; 0, or the exit code to stop with.
+int openForReading(ToolDatabase& db, const std::string& file) {
     if (!fileExists(file)) {
         fprintf(stderr, "brakmoor-db: %s does not exist\n", file.c_str());
-        return false;
+        return kFailed;
     }
-    if (!db.open("Brakmoor", file.c_str())) {
-        fprintf(stderr, "brakmoor-db: %s cannot be opened (see the message above)\n", file.c_str());
-        return false;
+    if (access(file.c_str(), R_OK) != 0) {
+        fprintf(stderr, "brakmoor-db: %s cannot be read: %s\n", file.c_str(), strerror(errno));
+        return kFailed;
     }
-    return true;
+    // A program holding the database in a transaction keeps the tool
+    // waiting: say so once, and give up after a while.
+    db.setLockWaitNotice([] { fprintf(stderr, "brakmoor-db: waiting for the database: another program is using it\n"); });
+    bool ok = false;
+    try {
+        ok = db.open("Brakmoor", file.c_str(), lockWaitMillis());
+    } catch (const dbException& e) {
+        return readFailure(e);
+    }
+    if (ok) return 0;
+    if (db.lockTimedOut()) return inUse();
+    const std::string& why = db.lastOpenError;
+    if (why == "Incompatible class definition in application" ||
+        why == "New table definition can not be added to read only database") {
+        fprintf(stderr, "brakmoor-db: %s does not match this program's tables: %s\n", file.c_str(), why.c_str());
+        return kFailed;
+    }
+    if (why == "Failed to start database initialization" || why == "Failed to open database monitor") {
+        fprintf(stderr, "brakmoor-db: %s cannot be opened: %s\n", file.c_str(), why.c_str());
+        return kFailed;
+    }
+    return damaged(why.empty() ? "it cannot be opened" : why);
 }
 
 int cmdCheck(const std::string& file) {
     ToolDatabase db(dbDatabase::dbReadOnly);
-    if (!openForReading(db, file)) return 1;
+    if (int rc = openForReading(db, file)) return rc;
     std::vector<std::string> faults;
+    int rc = 0;
     try {
         faults = checkDatabase(db);
     } catch (const dbException& e) {
-        faults.push_back(std::string("the check stopped: ") + e.what());
+        if (e.getErrCode() == dbDatabase::LockTimedOut) rc = inUse();
+        else faults.push_back(std::string("the check stopped: ") + e.what());
+    } catch (const std::bad_alloc&) {
+        faults.push_back("the check stopped: a count in the file is too large to be true");
     }
     db.close();
+    if (rc) return rc;
     if (faults.empty()) {
         printf("ok\n");
         return 0;
     }
     for (const std::string& f : faults) printf("%s\n", f.c_str());
-    return 1;
+    fflush(stdout);
+    return damaged(std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults") + " (listed above)");
 }
 
-// Rows of the metatable: the stored table records.
+// The rows of a table from its first to its last row. Damage (a row that
+// is not whole, a chain that breaks, loops or runs past "nRows" rows)
+// throws with what is wrong. `layout`, when given, checks every row.
+// REQUIRES: a lock.
+std::vector<oid_t> chainOf(dbDatabase& db, oid_t tableId, const dbStoredLayout* layout = nullptr) {
+    const dbTable* t = db.getTable(tableId);
+    const oid_t last = t->lastRow;
+    const int64_t nRows = t->nRows;
+    const offs_t fixedSize = t->fixedSize;
+    std::vector<oid_t> rows;
+    for (oid_t id = t->firstRow; id != 0;) {
+        if (static_cast<int64_t>(rows.size()) >= nRows)
+            throw dbException(0, ("the row chain of table " + std::to_string(tableId) + " runs past its " +
+                                  std::to_string(nRows) + " rows")
+                                     .c_str());
+        const dbRecord* r;
+        try {
+            r = db.getRow(id);
+        } catch (const dbException&) {
+            throw dbException(0, ("the row chain of table " + std::to_string(tableId) + " is broken at " +
+                                  std::to_string(id))
+                                     .c_str());
+        }
+        if (layout) {
+            std::string bad = r->size < fixedSize ? "is shorter than the table's fixed part"
+                                                  : layout->rowFault(reinterpret_cast<const byte*>(r), r->size);
+            if (!bad.empty()) throw dbException(0, ("row " + std::to_string(id) + " " + bad).c_str());
+        }
+        rows.push_back(id);
+        if (id == last) return rows;
+        id = r->next;
+    }
+    if (!rows.empty() || last != 0)
+        throw dbException(0, ("the row chain of table " + std::to_string(tableId) + " ends before its last row " +
+                              std::to_string(last))
+                                 .c_str());
+    return rows;
+}
+
+// Rows of the metatable: the stored table records, each checked whole.
 std::vector<oid_t> tableIds(dbDatabase& db) {
-    std::vector<oid_t> ids;
-    for (oid_t id = db.getTable(dbMetaTableId)->firstRow; id != 0; id = db.getRow(id)->next) ids.push_back(id);
+    std::vector<oid_t> ids = chainOf(db, dbMetaTableId);
+    for (oid_t id : ids) {
+        const dbTable* t = db.getTable(id);
+        std::string bad = dbTableRecordFault(t, t->size);
+        if (!bad.empty()) throw dbException(0, ("table " + std::to_string(id) + ": " + bad).c_str());
+    }
     return ids;
 }
 
 int cmdStat(const std::string& file) {
     ToolDatabase db(dbDatabase::dbReadOnly);
-    if (!openForReading(db, file)) return 1;
+    if (int rc = openForReading(db, file)) return rc;
     int rc = 0;
     try {
         db.beginTransaction(dbDatabase::dbSharedLock);
@@ -125,6 +243,8 @@ int cmdStat(const std::string& file) {
         uint64_t usedBytes = 0;
         int pages = 0;
         for (oid_t p = dbBitmapId; p < dbFirstUserId && !dbIsFreeEntry(db.getPos(p)); p++, pages++) {
+            if (dbEntryKind(db.getPos(p)) != dbPageObject)
+                throw dbException(0, ("bitmap page " + std::to_string(p) + " is not a page").c_str());
             const byte* bm = db.getObject(p);
             for (size_t i = 0; i < dbPageSize; i++) usedBytes += __builtin_popcount(bm[i]) * dbAllocationQuantum;
         }
@@ -137,8 +257,8 @@ int cmdStat(const std::string& file) {
         }
         db.commit();
     } catch (const dbException& e) {
-        fprintf(stderr, "brakmoor-db: the file is damaged: %s\n", e.what());
-        rc = 1;
+        fflush(stdout);
+        rc = readFailure(e);
     }
     db.close();
     return rc;
@@ -162,6 +282,15 @@ std::string localTime(time_t t, bool withTime) {
     return buf;
 }
 
+// The shortest text that reads back as the same stored value: 0.375, not
+// 0.38.
+template <class Real>
+std::string realText(Real v) {
+    char b[64];
+    auto [end, ec] = std::to_chars(b, b + sizeof b, v);
+    return ec == std::errc() ? std::string(b, end) : std::string("?");
+}
+
 // One stored value of a top-level field, as text. `fields` are the table's
 // field entries; `i` indexes the field, whose components follow it.
 std::string valueText(const dbTable* table, const byte* row, unsigned i, unsigned& next) {
@@ -183,11 +312,10 @@ std::string valueText(const dbTable* table, const byte* row, unsigned i, unsigne
         case 2: { int16_t v; memcpy(&v, p, 2); return std::to_string(v); }
         case 3: { int32_t v; memcpy(&v, p, 4); return std::to_string(v); }
         case 4: { int64_t v; memcpy(&v, p, 8); return std::to_string(v); }
-        case 5: { float v; memcpy(&v, p, 4); char b[64]; snprintf(b, sizeof b, "%.2f", v); return b; }
-        case 6: { double v; memcpy(&v, p, 8); char b[64]; snprintf(b, sizeof b, "%.6g", v); return b; }
+        case 5: { float v; memcpy(&v, p, 4); return realText(v); }
+        case 6: { double v; memcpy(&v, p, 8); return realText(v); }
         case 7: {
             dbVarying v; memcpy(&v, p, sizeof v);
-            if (v.offs + v.size > reinterpret_cast<const dbRecord*>(row)->size) throw dbException(0);
             return csvField(fromBig5(reinterpret_cast<const char*>(row) + v.offs));
         }
         case 8: { oid_t v; memcpy(&v, p, 4); return std::to_string(v); }
@@ -229,6 +357,8 @@ std::string valueText(const dbTable* table, const byte* row, unsigned i, unsigne
     }
 }
 
+// Prints the rows (all, or the ids in `only`) of the table named
+// `tableName` as CSV; every row is checked whole before it is read.
 int dumpRows(dbDatabase& db, const std::string& tableName, const std::vector<oid_t>* only) {
     const dbTable* table = nullptr;
     oid_t tableId = 0;
@@ -242,6 +372,8 @@ int dumpRows(dbDatabase& db, const std::string& tableName, const std::vector<oid
         fprintf(stderr, "brakmoor-db: no table %s\n", tableName.c_str());
         return 1;
     }
+    dbStoredLayout layout(table);
+    if (!layout.fault().empty()) throw dbException(0, ("table " + tableName + ": " + layout.fault()).c_str());
     // Header: the top-level fields (those without "." or "[]").
     std::string head = "id";
     std::vector<unsigned> top;
@@ -264,33 +396,107 @@ int dumpRows(dbDatabase& db, const std::string& tableName, const std::vector<oid
         printf("%s\n", line.c_str());
     };
     if (only) {
-        for (oid_t id : *only) printRow(id);
+        std::vector<oid_t> rows = chainOf(db, tableId, &layout);
+        std::set<oid_t> mine(rows.begin(), rows.end());
+        for (oid_t id : *only)
+            if (mine.count(id)) printRow(id);
     } else {
-        for (oid_t id = table->firstRow; id != 0; id = db.getRow(id)->next) printRow(id);
+        // Row by row, so that what can be read of a damaged table is
+        // printed before the damage is reported.
+        const dbTable* t = db.getTable(tableId);
+        const oid_t last = t->lastRow;
+        const int64_t nRows = t->nRows;
+        int64_t n = 0;
+        for (oid_t id = t->firstRow; id != 0; n++) {
+            if (n >= nRows)
+                throw dbException(0, ("the row chain of " + tableName + " runs past its " + std::to_string(nRows) +
+                                      " rows")
+                                         .c_str());
+            const dbRecord* r;
+            try {
+                r = db.getRow(id);
+            } catch (const dbException&) {
+                throw dbException(0, ("the row chain of " + tableName + " is broken at " + std::to_string(id)).c_str());
+            }
+            std::string bad = r->size < table->fixedSize ? "is shorter than the table's fixed part"
+                                                         : layout.rowFault(reinterpret_cast<const byte*>(r), r->size);
+            if (!bad.empty()) throw dbException(0, ("row " + std::to_string(id) + " of " + tableName + " " + bad).c_str());
+            printRow(id);
+            if (id == last) return 0;
+            id = r->next;
+        }
+        if (n != 0 || last != 0)
+            throw dbException(0, ("the row chain of " + tableName + " ends before its last row " + std::to_string(last))
+                                     .c_str());
     }
-    (void)tableId;
     return 0;
 }
 
 int cmdDump(const std::string& file, const std::string& table) {
     ToolDatabase db(dbDatabase::dbReadOnly);
-    if (!openForReading(db, file)) return 1;
+    if (int rc = openForReading(db, file)) return rc;
     int rc;
     try {
         db.beginTransaction(dbDatabase::dbSharedLock);
         rc = dumpRows(db, table, nullptr);
         db.commit();
     } catch (const dbException& e) {
-        fprintf(stderr, "brakmoor-db: the file is damaged: %s\n", e.what());
-        rc = 1;
+        fflush(stdout);
+        rc = readFailure(e);
     }
     db.close();
     return rc;
 }
 
+// The query engine follows references without knowing the table of the
+// row it lands on. Before it runs, every reference of the tables it could
+// reach from `tableId` must be 0, lead to a removed row (the engine
+// refuses those) or to a row of the table it names. Returns "" or why not.
+std::string referencesFault(dbDatabase& db, oid_t tableId) {
+    std::map<std::string, oid_t> byName;
+    for (oid_t id : tableIds(db)) byName[db.getTable(id)->nameText()] = id;
+    std::map<oid_t, std::vector<oid_t>> rowsOf;
+    std::map<oid_t, oid_t> tableOfRow;
+    auto rows = [&](oid_t t) -> const std::vector<oid_t>& {
+        auto it = rowsOf.find(t);
+        if (it != rowsOf.end()) return it->second;
+        std::vector<oid_t>& r = rowsOf[t];
+        r = chainOf(db, t);
+        for (oid_t id : r) tableOfRow[id] = t;
+        return r;
+    };
+    for (auto& [name, id] : byName) rows(id);
+    std::vector<oid_t> todo{tableId};
+    std::set<oid_t> seen{tableId};
+    std::string fault;
+    while (!todo.empty() && fault.empty()) {
+        oid_t t = todo.back();
+        todo.pop_back();
+        const dbTable* table = db.getTable(t);
+        dbStoredLayout layout(table);
+        if (!layout.fault().empty()) return layout.fault();
+        std::string tableName = table->nameText();
+        for (oid_t row : rows(t)) {
+            layout.forEachReference(reinterpret_cast<const byte*>(db.getRow(row)), [&](const char* refName, oid_t id) {
+                auto target = byName.find(refName);
+                if (target == byName.end() || !fault.empty()) return;
+                if (seen.insert(target->second).second) todo.push_back(target->second);
+                if (id == 0 || !db.isValidId(id)) return;
+                auto at = tableOfRow.find(id);
+                if (at == tableOfRow.end() || at->second != target->second)
+                    fault = "row " + std::to_string(row) + " of " + fromBig5(tableName) + " refers to " +
+                            std::to_string(id) + ", which is not a row of " + refName;
+            });
+            if (!fault.empty()) break;
+        }
+    }
+    return fault;
+}
+
 }  // namespace
 
 int cmdQuery(const std::string& file, const std::string& table, const std::string& condition);
+int runQuery(dbDatabase& db, dbTableDescriptor* table, const std::string& tableName, const std::string& text);
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
@@ -309,8 +515,9 @@ int main(int argc, char** argv) {
         if (cmd == "query" && (args.size() == 2 || args.size() == 3))
             return cmdQuery(fileArg(2), rest(2, 0), rest(2, 1));
     } catch (const dbException& e) {
-        fprintf(stderr, "brakmoor-db: %s\n", e.what());
-        return 1;
+        return readFailure(e);
+    } catch (const std::bad_alloc&) {
+        return damaged("a count in the file is too large to be true");
     }
     return usage();
 }
@@ -318,7 +525,7 @@ int main(int argc, char** argv) {
 int cmdQuery(const std::string& file, const std::string& tableName, const std::string& condition) {
     payrollTables();  // queries need the program's descriptions of the tables
     ToolDatabase db(dbDatabase::dbReadOnly);
-    if (!openForReading(db, file)) return 1;
+    if (int rc = openForReading(db, file)) return rc;
     int rc = 1;
     try {
         dbTableDescriptor* table = nullptr;
@@ -334,26 +541,54 @@ int cmdQuery(const std::string& file, const std::string& tableName, const std::s
             if (!text) {
                 fprintf(stderr, "brakmoor-db: %s\n", big5RefusalMessage(bad).c_str());
             } else {
-                std::vector<std::max_align_t> buffer(table->appSize / sizeof(std::max_align_t) + 1);
-                dbAnyCursor cursor(table, dbCursorViewOnly, reinterpret_cast<byte*>(buffer.data()), &db);
-                cursor.setPrefetchMode(false);
-                dbQuery q(text->c_str());
-                if (!q.prepare(table, &db)) {
-                    fprintf(stderr, "brakmoor-db: the condition does not compile (see the message above)\n");
+                // The query engine trusts the file: only a sound one is
+                // given to it.
+                db.beginTransaction(dbDatabase::dbSharedLock);
+                std::vector<std::string> faults = checkDatabase(db);
+                std::string refs = faults.empty() ? referencesFault(db, table->getId()) : "";
+                if (!faults.empty()) {
+                    rc = damaged(std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults") +
+                                 " found by the check, the first: " + faults[0] + " (run brakmoor-db check)");
+                } else if (!refs.empty()) {
+                    fprintf(stderr, "brakmoor-db: %s; the query cannot follow it\n", refs.c_str());
                 } else {
-                    cursor.select(q, dbCursorViewOnly);
-                    std::vector<oid_t> ids;
-                    if (cursor.hasCurrent()) do ids.push_back(cursor.getOid());
-                        while (cursor.next());
-                    rc = dumpRows(db, tableName, &ids);
+                    rc = runQuery(db, table, tableName, *text);
                 }
             }
         }
         db.commit();
     } catch (const dbException& e) {
-        fprintf(stderr, "brakmoor-db: %s\n", e.what());
-        rc = 1;
+        fflush(stdout);
+        if (e.getErrCode() == dbDatabase::LockTimedOut) {
+            rc = inUse();
+        } else if (e.getErrCode() == 0) {
+            // The file passed the check: what stops a query now is a
+            // reference to a row that was removed.
+            fprintf(stderr, "brakmoor-db: the query stopped: it met a reference to a removed row\n");
+            rc = 1;
+        } else {
+            fprintf(stderr, "brakmoor-db: %s\n", e.what());
+            rc = 1;
+        }
+    } catch (const std::bad_alloc&) {
+        rc = damaged("a count in the file is too large to be true");
     }
     db.close();
     return rc;
+}
+
+int runQuery(dbDatabase& db, dbTableDescriptor* table, const std::string& tableName, const std::string& text) {
+    std::vector<std::max_align_t> buffer(table->appSize / sizeof(std::max_align_t) + 1);
+    dbAnyCursor cursor(table, dbCursorViewOnly, reinterpret_cast<byte*>(buffer.data()), &db);
+    cursor.setPrefetchMode(false);
+    dbQuery q(text.c_str());
+    if (!q.prepare(table, &db)) {
+        fprintf(stderr, "brakmoor-db: the condition does not compile (see the message above)\n");
+        return 1;
+    }
+    cursor.select(q, dbCursorViewOnly);
+    std::vector<oid_t> ids;
+    if (cursor.hasCurrent()) do ids.push_back(cursor.getOid());
+        while (cursor.next());
+    return dumpRows(db, tableName, &ids);
 }

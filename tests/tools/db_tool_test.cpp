@@ -3,8 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "child_process.h"
 
 #include "Big5Text.h"
 #include "Schema.h"
@@ -17,10 +21,11 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun tool(const std::string& args) {
+// Runs the tool (killed after 60 s) with `env` settings before it.
+ToolRun tool(const std::string& args, const std::string& env = "") {
     std::string errFile = std::string(getenv("BRAKMOOR_TEST_TMP") ? getenv("BRAKMOOR_TEST_TMP") : "/tmp") +
                           "/tool-err-" + std::to_string(getpid());
-    std::string cmd = std::string("timeout 60 ") + BRAKMOOR_DB_TOOL + " " + args + " 2>" + errFile;
+    std::string cmd = env + " timeout 60 " + BRAKMOOR_DB_TOOL + " " + args + " 2>" + errFile;
     ToolRun r{};
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -172,11 +177,11 @@ TEST(DbTool, ReadsADirtyDatabaseWithRowsInEveryTableWithoutChangingIt) {
     EXPECT_NE(r.out.find("A123456(7),陳大文"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2024-03-01 08:00:00"), std::string::npos);
     EXPECT_NE(r.out.find("1980-05-17"), std::string::npos);
-    EXPECT_NE(r.out.find("850.50"), std::string::npos);
+    EXPECT_NE(r.out.find(",850.5,"), std::string::npos) << r.out;
     r = tool("dump " + path + " Place");
     EXPECT_NE(r.out.find("\"沙田地盤, \"\"A\"\"座\""), std::string::npos) << r.out;  // CSV quoting
     r = tool("dump " + path + " Income1");
-    EXPECT_NE(r.out.find("1000.00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(",1000,"), std::string::npos) << r.out;
     for (dbTableDescriptor* t : payrollTables()) {
         r = tool("dump " + path + " " + t->getName());
         EXPECT_EQ(r.code, 0) << t->getName();
@@ -229,6 +234,132 @@ TEST(DbTool, DamagedFileGivesAMessageAndStaysUnchanged) {
     EXPECT_TRUE(readFile(path) == content);
     EXPECT_EQ(tool("check " + scratch("missing.mem")).code, 1);
     EXPECT_EQ(tool("frobnicate").code, 2);
+}
+
+// Rows of a table in the dump's CSV: the fields of each line (no quoted
+// commas in the tables used here).
+std::vector<std::vector<std::string>> csvRows(const std::string& out) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ',')) fields.push_back(cell);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST(DbTool, RealsPrintAsTheShortestTextThatReadsBackTheStoredValue) {
+    struct Case {
+        float stored;
+        const char* text;
+    } cases[] = {
+        {0.375f, "0.375"},         // two decimals made it 0.38
+        {49.81884f, "49.81884"},   // and this 49.82
+        {1000.0f, "1000"},
+        {-0.1f, "-0.1"},
+        {123456.79f, "123456.79"},
+        {1e-7f, "1e-07"},
+        {0.0f, "0"},
+    };
+    std::string path = scratch("reals.mem");
+    payrollTables();
+    {
+        dbDatabase db;
+        ASSERT_TRUE(db.open("Brakmoor", path.c_str()));
+        for (const Case& c : cases) {
+            Income1 in;
+            in.amount = c.stored;
+            db.insertRecord(table("Income1"), &in);
+        }
+        db.commit();
+        db.close();
+    }
+    for (const char* cmd : {"dump", "query"}) {
+        ToolRun r = tool(std::string(cmd) + " " + path + " Income1" + (cmd[0] == 'q' ? " \"amount <> 12345\"" : ""));
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto rows = csvRows(r.out);
+        ASSERT_EQ(rows.size(), std::size(cases)) << r.out;
+        for (size_t i = 0; i < rows.size(); i++) {
+            ASSERT_GE(rows[i].size(), 3u) << r.out;
+            EXPECT_EQ(rows[i][2], cases[i].text) << cmd;
+            EXPECT_EQ(std::strtof(rows[i][2].c_str(), nullptr), cases[i].stored) << cmd << " " << rows[i][2];
+        }
+    }
+}
+
+// Regression: dump followed a row chain that came back on itself for ever.
+TEST(DbTool, DumpOfALoopingRowChainStopsWithTheCorruptionMessage) {
+    std::string path = scratch("loop.mem");
+    payrollTables();
+    oid_t ids[3];
+    size_t secondRowAt = 0;
+    {
+        dbDatabase db;
+        ASSERT_TRUE(db.open("Brakmoor", path.c_str()));
+        for (int i = 0; i < 3; i++) {
+            Worker w;
+            std::string hkid = "B00000" + std::to_string(i);
+            w.hkid = hkid.c_str();
+            ids[i] = db.insertRecord(table("Worker"), &w);
+        }
+        db.commit();
+        db.beginTransaction(dbDatabase::dbSharedLock);
+        secondRowAt = reinterpret_cast<char*>(db.getRow(ids[1])) - db.getBase();
+        db.commit();
+        db.close();
+    }
+    // The second row's `next` leads back to the first: 1 -> 2 -> 1 -> ...,
+    // never reaching the last row.
+    std::string content = readFile(path);
+    memcpy(&content[secondRowAt + offsetof(dbRecord, next)], &ids[0], sizeof(oid_t));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+
+    ToolRun r = tool("dump " + path + " Worker");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the file is damaged"), std::string::npos) << r.err;
+    EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;  // header and at most the three rows
+    r = tool("check " + path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("table Worker: row chain broken"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the file is damaged"), std::string::npos) << r.err;
+    r = tool("query " + path + " Worker \"hkid like 'B%'\"");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the file is damaged"), std::string::npos) << r.err;
+    EXPECT_TRUE(readFile(path) == content);
+}
+
+// A program holding the database in a write transaction: the tool waits a
+// bounded time, says what it waits for, then says the database is in use.
+TEST(DbTool, ADatabaseHeldByAnotherProgramIsReportedInUseAfterABoundedWait) {
+    std::string path = scratch("held.mem");
+    ASSERT_EQ(tool("init " + path).code, 0);
+    ChildProcess holder([&](int fd) {
+        payrollTables();
+        dbDatabase db;
+        if (!db.open("Brakmoor", path.c_str())) return 1;
+        Config config;
+        db.insertRecord(table("Config"), &config);  // the exclusive lock, kept
+        ChildProcess::report(fd, 1);
+        for (;;) pause();
+    });
+    uint32_t ready = 0;
+    ASSERT_TRUE(holder.next(ready));
+    for (const char* cmd : {"check", "stat", "dump", "query"}) {
+        std::string args = std::string(cmd) + " " + path;
+        if (cmd[0] == 'd') args += " Config";
+        if (cmd[0] == 'q') args += " Config \"version > 0\"";
+        ToolRun r = tool(args, "BRAKMOOR_DB_TOOL_WAIT_MS=200");
+        EXPECT_EQ(r.code, 3) << cmd << r.err;
+        EXPECT_NE(r.err.find("waiting for the database: another program is using it"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("database is in use"), std::string::npos) << r.err;
+    }
+    holder.kill();
+    EXPECT_EQ(tool("check " + path).code, 0);  // free again once the holder is gone
 }
 
 }  // namespace
