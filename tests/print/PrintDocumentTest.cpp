@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <tuple>
 
 #include <QImage>
 #include <QRegularExpression>
@@ -332,4 +334,72 @@ TEST(PrintDocument, DigitsAfterLettersStayInTheTextLayer)
     const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
     for (const QString& line : lines)
         EXPECT_TRUE(text.contains(line)) << text.toStdString();
+}
+
+// A new paper or orientation lays the pages out again: the heading centred
+// and its rules across the new width, the grid cut into the pages the new
+// height gives, the current page kept where it can be. Once a grid the
+// layout reads is gone, the pages stay as they are.
+TEST(PrintDocument, PaperChangeLaysThePagesOutAgain)
+{
+    auto grid = std::make_unique<TStringGrid>();
+    fillWorkers(*grid, 300);
+    PrintDocument doc;
+    doc.drawHeading(company, QStringLiteral("工人列表"), QString());
+    doc.drawGrid(50, 130, *grid, 2);
+    doc.drawText(50, 1000, QStringLiteral("完"), QFont());   // free text after the grid, on its last page
+    auto shape = [&] {
+        double ruleEnd = -1, headingCentre = -1;
+        for (const PrintItem& i : doc.page(0).items) {
+            if (i.kind == PrintItem::Kind::Line && ruleEnd < 0)
+                ruleEnd = i.rect.right();
+            if (i.kind == PrintItem::Kind::Text && i.text == company)
+                headingCentre = i.rect.center().x();
+        }
+        int endPage = -1;
+        for (int p = 0; p < doc.pageCount(); ++p)
+            if (textItems(doc.page(p)).count(QStringLiteral("完")))
+                endPage = p;
+        return std::tuple{ruleEnd, headingCentre, endPage};
+    };
+    const int portraitPages = doc.pageCount();
+    ASSERT_GT(portraitPages, 3);
+    EXPECT_EQ(std::get<2>(shape()), portraitPages - 1);
+    EXPECT_EQ(doc.headingLine(1), QStringLiteral("工人列表"));
+
+    doc.setCurrentPage(1);
+    doc.setOrientation(QPageLayout::Landscape);
+    auto [ruleEnd, centre, endPage] = shape();
+    EXPECT_NEAR(ruleEnd, doc.pageWidth() - 50, 0.01);
+    EXPECT_NEAR(centre, doc.pageWidth() / 2, 0.01);
+    EXPECT_GT(doc.pageCount(), portraitPages);   // fewer rows to a page
+    EXPECT_EQ(endPage, doc.pageCount() - 1);
+    EXPECT_EQ(doc.currentPage(), 1);
+    EXPECT_EQ(doc.grid(), grid.get());
+    EXPECT_EQ(doc.lastTextColumn(), 2);
+    // Every row once, in order, across the new pages.
+    int rows = 0;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const auto& [text, item] : textItems(doc.page(p)))
+            rows += text.contains(QRegularExpression(QStringLiteral("^工人\\d{3}$")));
+    EXPECT_EQ(rows, 300);
+
+    ASSERT_TRUE(doc.setPaper(QStringLiteral("A3")));
+    doc.setOrientation(QPageLayout::Portrait);
+    EXPECT_NEAR(std::get<0>(shape()), doc.pageWidth() - 50, 0.01);
+    EXPECT_LT(doc.pageCount(), portraitPages);   // a taller page
+    EXPECT_EQ(doc.currentPage(), 1);
+
+    // A wider bottom margin: more pages, the current one stays.
+    const int a3Pages = doc.pageCount();
+    doc.setCurrentPage(a3Pages - 1);
+    doc.setMargins(QMarginsF(5, 5, 5, 60));
+    EXPECT_GT(doc.pageCount(), a3Pages);
+    EXPECT_EQ(doc.currentPage(), a3Pages - 1);
+
+    const int pages = doc.pageCount();
+    grid.reset();
+    EXPECT_FALSE(doc.layOutAgain());
+    EXPECT_TRUE(doc.setPaper(QStringLiteral("A5")));
+    EXPECT_EQ(doc.pageCount(), pages);
 }
