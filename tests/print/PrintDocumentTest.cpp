@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <QImage>
+#include <QPrinter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -318,6 +319,31 @@ TEST(PrintDocument, WriteFailuresAreReportedAndLeaveNoFile)
     EXPECT_FALSE(doc.writePng(dir + QStringLiteral("/a.png"), 5).ok);
     EXPECT_FALSE(doc.writePdf(dir + QStringLiteral("/b.pdf"), 3, 5).ok);   // no such pages
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// What a failed print tells the user is Chinese and names the cause (the
+// messages were English: "cannot print on ...", "no pages to print ...").
+TEST(PrintDocument, PrintFailuresAreToldInChinese)
+{
+    PrintDocument doc;
+    doc.drawHeading(company, QString(), QString());
+    const QString missing = scratchDir(QStringLiteral("print-fail")) + QStringLiteral("/no-such-folder/a.pdf");
+    struct Case { const char* what; int from, to; QString output; const char* names; };
+    const Case cases[] = {
+        {"a printer that cannot start", 1, -1, missing, "不能在"},
+        {"a range without pages", 3, 5, scratchDir(QStringLiteral("print-range")) + QStringLiteral("/b.pdf"), "沒有可列印的頁"},
+    };
+    static const QRegularExpression latinWord(QStringLiteral("\\b[a-z]{3,}\\b"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.output);
+        const QString error = doc.printTo(printer, c.from, c.to);
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.names))) << error.toStdString();
+        // Only the file's own name may be in Latin letters.
+        EXPECT_FALSE(QString(error).remove(c.output).contains(latinWord)) << error.toStdString();
+    }
 }
 
 // Identity card numbers and amounts mixed with letters and Chinese keep
