@@ -140,7 +140,7 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now)
 {
     queltCursor<Config> config(&db, dbCursorForUpdate);
     Config c;
-    c.version = newDatabaseVersion;
+    c.version = currentSchemaVersion;
     c.lastBackupDate = now;
     c.everytime = false;
     c.everyday = true;
@@ -160,6 +160,11 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now)
     s.secondTypeSalary = 7100;
     s.thirdTypeSalary = 6500;
     s.sourceAmount = 750;
+    // A database created at version 5 got this table only at its second
+    // start, from the upgrade to 7, which also recomputed every worker's
+    // leave and so overwrote what had been typed on the first day.
+    for (int y = 1; y <= 10; y++)
+        *leaveDays(s, y) = leaveTable[y - 1];
     setting.insert(s);
 
     queltCursor<Punishment> punishments(&db, dbCursorForUpdate);

@@ -20,11 +20,11 @@
 
 class dbDatabase;
 
-// The version a database has once every upgrade has run.
+// The version a database has once every upgrade has run, and the version a
+// new database is created at: its first records are already what the
+// upgrades would make of them, so no upgrade runs on it later and nothing the
+// user enters on the first day is rewritten at the next start.
 constexpr int currentSchemaVersion = 7;
-// The version given to a new database: the next start upgrades it to 6 and
-// 7, which fills the leave table.
-constexpr int newDatabaseVersion = 5;
 
 // Completed years of service at `at`: (at - employDate) / 86400 / 365, each
 // division truncated toward zero, so a future employDate gives a negative
@@ -34,9 +34,10 @@ int yearsOfService(const dbDateTime& employDate, const dbDateTime& at);
 // Is there a Config record? Its absence marks a new database.
 bool hasConfig(dbDatabase& db);
 
-// A new database: Config (version 5), Setting with the default brackets and
-// an empty leave table, and the eight standard charge types (Punishment),
-// their descriptions stored in Big5.
+// A new database: Config (currentSchemaVersion), Setting with the default
+// brackets and the leave table the upgrade to version 7 writes, and the
+// eight standard charge types (Punishment), their descriptions stored in
+// Big5.
 // REQUIRES: !hasConfig(db).
 void createFirstRecords(dbDatabase& db, const dbDateTime& now);
 

@@ -251,6 +251,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
         hide();
         for (QAction* a : ActionList1)
             a->setEnabled(false);
+        // An open help window would keep the program running without its
+        // main window, holding the database so that the next start is
+        // refused: the program ends with the main window.
+        closeHelpWindow();
         event->accept();
     } else {
         event->ignore();

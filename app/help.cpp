@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTextStream>
 
 #include "THelpForm.h"
@@ -22,14 +23,26 @@ QWidget* helpOwner()
     return QApplication::activeWindow();
 }
 
+// The one help window: F1 again shows its page there instead of opening
+// another window each time.
+QPointer<THelpForm> helpWindow;
+
 void showPage(const QString& path)
 {
-    auto* form = new THelpForm(helpOwner());
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->showPage(path);
-    form->show();
-    form->raise();
-    form->activateWindow();
+    QWidget* owner = helpOwner();
+    if (helpWindow && helpWindow->parentWidget() != owner && owner != helpWindow) {
+        // Asked from another window (a modal one in front): it moves there,
+        // or that window's modality would block it.
+        helpWindow->setParent(owner, helpWindow->windowFlags());
+    }
+    if (!helpWindow) {
+        helpWindow = new THelpForm(owner);
+        helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    helpWindow->showPage(path);
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
 }
 
 }  // namespace
@@ -108,4 +121,10 @@ void openHelpPage(const QString& page)
     const QString path = helpPagePath(page);
     if (!path.isEmpty())
         showPage(path);
+}
+
+void closeHelpWindow()
+{
+    if (helpWindow)
+        helpWindow->close();
 }

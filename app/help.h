@@ -28,6 +28,10 @@ QString helpTopicPage(int n);
 // The full path of `page` in the first help folder that holds it, or empty.
 QString helpPagePath(const QString& page);
 
+// There is one help window: a second topic or page is shown in it (brought
+// to the front, and moved to the modal window in front, if any), not in a new
+// window.
+
 // Shows topic n in the help window; a topic that is not installed shows
 // nothing and leaves a line on the standard error stream.
 void showHelpTopic(int n);
@@ -36,3 +40,7 @@ void showHelpTopic(int n);
 // first, then the installed pages) in the help window when it exists;
 // otherwise nothing happens and nothing is reported.
 void openHelpPage(const QString& page);
+
+// Closes the help window if it is open (the main window does so when it
+// closes, so that the program ends with it).
+void closeHelpWindow();

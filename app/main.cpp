@@ -4,8 +4,9 @@
 // Exit codes: 0 after a confirmed close; 1 when the database cannot be
 // opened or is already open in another copy of the program; 2 when there is
 // no display to show the window on; 3 when an unexpected error ends the
-// program (its message has been shown); 4 when a screenshot (below) cannot
-// be written.
+// program (a Chinese message saying what to do has been shown, the
+// technical text written to standard error); 4 when a screenshot (below)
+// cannot be written.
 //
 // Test mode: with the environment variable BRAKMOOR_TEST_DIALOGS set, the
 // common dialogs show no window (the dialog test seam is armed for the whole
@@ -38,6 +39,8 @@
 #include "TMainForm.h"
 #include "installedWindows.h"
 #include "commonDialogs.h"
+#include "fatalError.h"
+#include "qtChinese.h"
 #include "queltDatabase.h"
 
 namespace {
@@ -129,6 +132,7 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     useChineseFont();
+    loadQtChinese(app);
 
     std::unique_ptr<TestDialogs> testDialogs;
     QTimer testFlush;
@@ -156,7 +160,12 @@ int main(int argc, char* argv[])
         if (code == 0)
             code = app.exec();
     } catch (const std::exception& e) {
-        showMessage(QString::fromUtf8(e.what()), &mainForm);
+        std::fprintf(stderr, "brakmoor: stopped by an error: %s\n", e.what());
+        showMessage(fatalErrorMessage(e), &mainForm);
+        code = 3;
+    } catch (...) {
+        std::fprintf(stderr, "brakmoor: stopped by an unknown error\n");
+        showMessage(fatalErrorMessage(), &mainForm);
         code = 3;
     }
     if (testDialogs)

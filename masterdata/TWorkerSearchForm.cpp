@@ -228,7 +228,7 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
         const QSignalBlocker quiet(sortBy);
         sortBy->setCurrentIndex(0);
     }
-    refreshButtonClick();
+    refreshButtonClick(true);
     chosenWorker = dbReference<Worker>();
 }
 
@@ -316,9 +316,10 @@ void TWorkerSearchForm::guarded(const std::function<void()>& operation)
     }
 }
 
-void TWorkerSearchForm::searchButtonClick()
+void TWorkerSearchForm::searchButtonClick(bool quiet)
 {
-    guarded([this] {
+    bool found = true;
+    guarded([this, &found] {
         WorkerSearch search;
         const QString refusal = search.build(criteria());
         if (!refusal.isEmpty()) {
@@ -339,10 +340,15 @@ void TWorkerSearchForm::searchButtonClick()
         }
         grid->setFixedRows(grid->rowCount() > 1 ? 1 : 0);
         db_.commit();
+        found = grid->rowCount() > 1;
     });
+    // Said after the commit: the box waits for the user, and the search
+    // must not hold its transaction open meanwhile.
+    if (!found && !quiet)
+        showMessage(QStringLiteral("沒有資料."), this);
 }
 
-void TWorkerSearchForm::refreshButtonClick()
+void TWorkerSearchForm::refreshButtonClick(bool quiet)
 {
     refreshing_ = true;
     for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo})
@@ -350,7 +356,7 @@ void TWorkerSearchForm::refreshButtonClick()
     for (QComboBox* c : {category, bad, married, address, green, silver, artCert, safeCert, art2Cert, shipCert, sortBy})
         c->setCurrentIndex(0);
     refreshing_ = false;
-    searchButtonClick();
+    searchButtonClick(quiet);
 }
 
 void TWorkerSearchForm::gridDblClick(int row)
@@ -372,7 +378,7 @@ void TWorkerSearchForm::insertActionExecute()
         if (addWorker(this, db_, ownerCompany_)) {
             // Kept even when the search below refuses its criteria.
             db_.commit();
-            searchButtonClick();
+            searchButtonClick(true);
         }
     });
 }
@@ -403,7 +409,7 @@ void TWorkerSearchForm::deleteActionExecute()
     guarded([this, row] {
         removeWorkerRecords(db_, rowWorker(row));
         db_.commit();
-        searchButtonClick();
+        searchButtonClick(true);
     });
 }
 

@@ -88,8 +88,11 @@ public:
     TStringGrid* grid;
 
     // Handlers.
-    void searchButtonClick();
-    void refreshButtonClick();
+    // A search the user asked for that finds nobody says "沒有資料.";
+    // `quiet` lists without saying so (the list as the window opens, and
+    // after an add or a removal).
+    void searchButtonClick(bool quiet = false);
+    void refreshButtonClick(bool quiet = false);
     void gridDblClick(int row);
     void insertActionExecute();
     void updateActionExecute();

@@ -1,5 +1,7 @@
 #include "GridExport.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
@@ -14,19 +16,57 @@ namespace {
 constexpr int exportHiddenBelow = 6;
 }  // namespace
 
+namespace {
+
+// Digits after the decimal point of a figure's text.
+int decimalsOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : static_cast<int>(t.size() - point - 1);
+}
+
+// Zeros say nothing (the number format writes "0" for every kind).
+NumberKind numberKindOf(const std::vector<std::vector<QString>>& rows, size_t column)
+{
+    bool money = false, whole = false, other = false;
+    for (const auto& row : rows) {
+        const auto value = cellNumber(row[column]);
+        if (!value || *value == 0)
+            continue;
+        const int decimals = decimalsOf(row[column]);
+        (decimals == 2 ? money : decimals == 0 ? whole : other) = true;
+    }
+    if (money && !whole && !other)
+        return NumberKind::money;
+    if (whole && !money && !other)
+        return NumberKind::whole;
+    return NumberKind::other;
+}
+
+}  // namespace
+
 ExportTable buildExportTable(const TStringGrid& grid, const QStringList& headings, int lastTextColumn)
 {
     ExportTable table;
     std::vector<int> cols;
+    int hiddenText = 0;   // id columns at or before lastTextColumn
     for (int c = 0; c < grid.colCount(); ++c) {
-        if (grid.colWidth(c) < exportHiddenBelow)
+        if (grid.colWidth(c) < exportHiddenBelow) {
+            if (c <= lastTextColumn)
+                ++hiddenText;
             continue;
+        }
         cols.push_back(c);
         table.widths.push_back(grid.colWidth(c));
-        if (lastTextColumn == -1 || c <= lastTextColumn)
-            ++table.textColumns;
     }
     const size_t width = cols.size();
+    if (lastTextColumn == -1) {
+        table.textColumns = static_cast<int>(width);
+    } else {
+        const int last = hiddenText < lastTextColumn ? lastTextColumn - hiddenText : lastTextColumn;
+        table.textColumns = std::clamp(last + 1, 0, static_cast<int>(width));
+    }
     if (width == 0)
         return table;   // nothing visible to export
 
@@ -49,6 +89,8 @@ ExportTable buildExportTable(const TStringGrid& grid, const QStringList& heading
             row.push_back(grid.cell(c, r));
         table.rows.push_back(std::move(row));
     }
+    for (size_t c = 0; c < width; ++c)
+        table.numberKinds.push_back(numberKindOf(table.rows, c));
     return table;
 }
 
@@ -56,7 +98,7 @@ namespace {
 
 QString xlsxError(lxw_error e)
 {
-    return QString::fromUtf8(lxw_strerror(e));
+    return QStringLiteral("不能寫入試算表檔案 (%1).").arg(QString::fromUtf8(lxw_strerror(e)));
 }
 
 // Writes the whole workbook to tempPath; an empty text on success.
@@ -65,11 +107,21 @@ QString writeWorkbook(const QString& tempPath, const ExportTable& table)
     const QByteArray name = QFile::encodeName(tempPath);
     lxw_workbook* book = workbook_new(name.constData());
     if (!book)
-        return QStringLiteral("cannot create the workbook %1").arg(tempPath);
+        return QStringLiteral("不能建立活頁簿 %1.").arg(tempPath);
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* number = workbook_add_format(book);
-    format_set_bold(number);
-    format_set_num_format(number, "#,##0.00");
+    auto boldWith = [book](const char* numberFormat) {
+        lxw_format* f = workbook_add_format(book);
+        format_set_bold(f);
+        if (numberFormat)
+            format_set_num_format(f, numberFormat);
+        return f;
+    };
+    lxw_format* money = boldWith("#,##0.00");
+    lxw_format* whole = boldWith("0");
+    lxw_format* plain = boldWith(nullptr);
+    std::vector<lxw_format*> columnFormat;
+    for (NumberKind kind : table.numberKinds)
+        columnFormat.push_back(kind == NumberKind::money ? money : kind == NumberKind::whole ? whole : plain);
 
     lxw_error failed = LXW_NO_ERROR;
     for (size_t r = 0; r < table.rows.size() && failed == LXW_NO_ERROR; ++r) {
@@ -83,11 +135,11 @@ QString writeWorkbook(const QString& tempPath, const ExportTable& table)
             const bool isText = static_cast<int>(c) < table.textColumns;
             // Titles in a number column stay texts, in the column's bold.
             const auto value = isText ? std::nullopt : cellNumber(text);
+            lxw_format* format = isText ? nullptr : columnFormat[c];
             if (value)
-                failed = worksheet_write_number(sheet, xr, xc, *value, number);
+                failed = worksheet_write_number(sheet, xr, xc, *value, format);
             else
-                failed = worksheet_write_string(sheet, xr, xc, text.toUtf8().constData(),
-                                                isText ? nullptr : number);
+                failed = worksheet_write_string(sheet, xr, xc, text.toUtf8().constData(), format);
         }
     }
     const lxw_error closed = workbook_close(book);   // frees the workbook in every case
@@ -199,14 +251,30 @@ WriteResult writeHtml(const QString& path, const ExportTable& table)
 
 WriteResult writeRtf(const QString& path, const ExportTable& table)
 {
-    // 15 twips to a pixel at 96 per inch.
+    // A4 in twips, half-inch margins; 15 twips to a pixel at 96 per inch.
+    constexpr int a4Short = 11906, a4Long = 16838, margin = 720, twipsPerPixel = 15;
+    long long natural = 0;
+    for (int w : table.widths)
+        natural += static_cast<long long>(w) * twipsPerPixel;
+    const bool landscape = natural > a4Short - 2 * margin;
+    const int paperWidth = landscape ? a4Long : a4Short;
+    const int paperHeight = landscape ? a4Short : a4Long;
+    const int room = paperWidth - 2 * margin;
+    const double scale = natural > room ? static_cast<double>(room) / natural : 1.0;
+
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
-                     "{\\fonttbl{\\f0\\fnil\\fcharset136 Noto Sans CJK TC;}}\n"
-                     "\\f0\\fs20\n";
-    QByteArray rowDef = "\\trowd\\trgaph60";
-    int right = 0;
+                     "{\\fonttbl{\\f0\\fnil\\fcharset136 Noto Sans CJK TC;}}\n";
+    rtf += "\\paperw" + QByteArray::number(paperWidth) + "\\paperh" + QByteArray::number(paperHeight)
+           + "\\margl" + QByteArray::number(margin) + "\\margr" + QByteArray::number(margin) + "\\margt"
+           + QByteArray::number(margin) + "\\margb" + QByteArray::number(margin) + (landscape ? "\\landscape" : "")
+           + "\n\\sectd" + (landscape ? "\\lndscpsxn" : "") + "\\pgwsxn" + QByteArray::number(paperWidth)
+           + "\\pghsxn" + QByteArray::number(paperHeight) + "\n\\f0\\fs20\n";
+    QByteArray rowDef = "\\trowd\\trgaph60\\trleft0";
+    long long sum = 0;
     for (int w : table.widths) {
-        right += w * 15;
+        sum += static_cast<long long>(w) * twipsPerPixel;
+        // Edges from the running sum, rounded down: the last stays in the room.
+        const long long right = static_cast<long long>(sum * scale);
         rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
                   + QByteArray::number(right);
     }

@@ -4,6 +4,8 @@
 // in column 0), two empty rows after them, then every row of the grid with the
 // id columns (narrower than 6 pixels) left out and the other columns packed to
 // the left. Leading columns are text, the rest numbers (see textColumns).
+// A number column is money when its figures show two decimals, whole when
+// they show none (a year, an age); only money gets the money format.
 //
 // The writers are plain functions over that table: no dialogs, no cursor. Each
 // file appears whole or not at all (fileWrite.h); a failure comes back as an
@@ -20,28 +22,43 @@
 
 class TStringGrid;
 
+// What the figures of a number column are, read from their texts.
+enum class NumberKind {
+    money,   // two decimals ("1234.50"): "#,##0.00"
+    whole,   // no decimals ("2020", "46"): shown as they are, no separators
+    other,   // anything else (day counts with three decimals, a mix)
+};
+
 struct ExportTable {
     std::vector<std::vector<QString>> rows;  // every row has widths.size() cells
     std::vector<int> widths;                 // pixels, of the packed columns
     // Columns 0 .. textColumns-1 are text, the others numbers.
     int textColumns = 0;
+    // One per column; meaningful for the number columns only.
+    std::vector<NumberKind> numberKinds;
     int columnCount() const { return static_cast<int>(widths.size()); }
 };
 
 // lastTextColumn: the last grid column that is text; -1 makes every column
-// text. The id columns at or before it are not counted among the text
-// columns, so a packed column keeps its kind.
+// text. The id columns at or before it are counted, and when there are fewer
+// of them than lastTextColumn it is lowered by their number for the packed
+// columns; otherwise it stays as given. So with a hidden id column 0 and
+// lastTextColumn 1 the first two packed columns are text.
 ExportTable buildExportTable(const TStringGrid& grid, const QStringList& headings, int lastTextColumn);
 
-// Text columns as text; number columns bold with the number format
-// "#,##0.00", each cell that reads as a number stored as a number.
+// Text columns as text; number columns bold, each cell that reads as a
+// number stored as a number: money columns with the number format
+// "#,##0.00", whole-number columns as plain integers ("0"), others as the
+// spreadsheet shows any number.
 WriteResult writeXlsx(const QString& path, const ExportTable& table);
 // UTF-8 with a byte-order mark, comma-separated, quoted where needed.
 WriteResult writeCsv(const QString& path, const ExportTable& table);
 // UTF-8 HTML table with its charset declared.
 WriteResult writeHtml(const QString& path, const ExportTable& table);
 // An RTF table (opens in Word and Writer under a .doc name), non-ASCII text
-// as \uN? escapes.
+// as \uN? escapes, on A4 paper: portrait while the table fits its width,
+// landscape when it does not, and columns narrowed in proportion when it is
+// wider still, so that no column falls off the page.
 WriteResult writeRtf(const QString& path, const ExportTable& table);
 
 // Whether exportGrid has a writer for the file name's ending.

@@ -69,11 +69,31 @@ const QStringList& PrintDocument::paperNames()
 
 PrintDocument::PrintDocument() : pages_(1), paperName_(QStringLiteral("A4")) {}
 
+namespace {
+
+// Marks the run of a layout step: drawing calls inside it are not steps of
+// their own.
+class StepScope {
+public:
+    explicit StepScope(int& depth) : depth_(depth) { ++depth_; }
+    ~StepScope() { --depth_; }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
 bool PrintDocument::setPaper(const QString& name)
 {
     if (!paperNames().contains(name))
         return false;
+    const bool changed = name != paperName_;
     paperName_ = name;
+    if (changed)
+        layoutChanged();
     return true;
 }
 
@@ -82,8 +102,67 @@ bool PrintDocument::setCustomPaper(double widthMm, double heightMm)
     auto sane = [](double mm) { return std::isfinite(mm) && mm > 0 && mm <= 10000; };
     if (!sane(widthMm) || !sane(heightMm))
         return false;
+    const bool changed = paperName_ != customPaper || customMm_ != QSizeF(widthMm, heightMm);
     customMm_ = QSizeF(widthMm, heightMm);
     paperName_ = customPaper;
+    if (changed)
+        layoutChanged();
+    return true;
+}
+
+void PrintDocument::setOrientation(QPageLayout::Orientation o)
+{
+    if (o == orientation_)
+        return;
+    orientation_ = o;
+    layoutChanged();
+}
+
+void PrintDocument::setMargins(const QMarginsF& mm)
+{
+    if (mm == margins_)
+        return;
+    margins_ = mm;
+    layoutChanged();
+}
+
+void PrintDocument::layoutChanged()
+{
+    if (!steps_.empty())
+        layOutAgain();
+}
+
+void PrintDocument::record(const LayoutStep& step, std::vector<QPointer<const QObject>> uses)
+{
+    if (stepDepth_ == 0)
+        steps_.push_back({step, std::move(uses)});
+    const StepScope scope(stepDepth_);
+    step(*this);
+}
+
+void PrintDocument::addStep(LayoutStep step, std::vector<QPointer<const QObject>> uses)
+{
+    record(step, std::move(uses));
+}
+
+bool PrintDocument::layOutAgain()
+{
+    for (const Step& s : steps_)
+        for (const QPointer<const QObject>& used : s.uses)
+            if (!used)
+                return false;
+    const int page = current_;
+    pages_.assign(1, PrintPage{});
+    current_ = 0;
+    headings_ = QStringList{QString(), QString(), QString()};
+    grid_ = nullptr;
+    lastTextColumn_ = -1;
+    {
+        const StepScope scope(stepDepth_);
+        for (const Step& s : steps_)
+            s.run(*this);
+    }
+    current_ = std::min(page, pageCount() - 1);
     return true;
 }
 
@@ -114,21 +193,36 @@ double PrintDocument::pageHeight() const
 
 void PrintDocument::clear()
 {
+    steps_.clear();
     pages_.assign(1, PrintPage{});
     current_ = 0;
+    headings_ = QStringList{QString(), QString(), QString()};
+    grid_ = nullptr;
+    lastTextColumn_ = -1;
 }
 
 void PrintDocument::setCurrentPage(int page)
 {
-    if (page >= 0 && page < pageCount())
-        current_ = page;
+    const LayoutStep move = [page](PrintDocument& d) {
+        if (page >= 0 && page < d.pageCount())
+            d.current_ = page;
+    };
+    // Paging through the preview moves the current page again and again:
+    // a row of moves is one step, the last.
+    if (stepDepth_ == 0 && !steps_.empty() && steps_.back().pageMove)
+        steps_.pop_back();
+    record(move);
+    if (stepDepth_ == 0)
+        steps_.back().pageMove = true;
 }
 
 void PrintDocument::newPage()
 {
-    if (current_ == pageCount() - 1)
-        pages_.emplace_back();
-    ++current_;
+    record([](PrintDocument& d) {
+        if (d.current_ == d.pageCount() - 1)
+            d.pages_.emplace_back();
+        ++d.current_;
+    });
 }
 
 void PrintDocument::drawText(double x, double y, const QString& text, const QFont& font)
@@ -142,13 +236,25 @@ void PrintDocument::drawText(double x, double y, const QString& text, const QFon
 void PrintDocument::drawText(const QRectF& box, int flags, const QString& text, const QFont& font,
                              const QColor& color)
 {
+    const QFont f = canvasFont(font);
+    record([=](PrintDocument& d) { d.addText(box, flags, text, f, color); });
+}
+
+void PrintDocument::addText(const QRectF& box, int flags, const QString& text, const QFont& font,
+                            const QColor& color)
+{
     PrintItem item;
     item.kind = PrintItem::Kind::Text;
     item.rect = box;
     item.text = text;
-    item.font = canvasFont(font);
+    item.font = font;
     item.flags = flags;
     item.pen = QPen(color);
+    addItem(std::move(item));
+}
+
+void PrintDocument::addItem(PrintItem item)
+{
     currentItems().items.push_back(std::move(item));
 }
 
@@ -158,7 +264,7 @@ void PrintDocument::drawLine(double x1, double y1, double x2, double y2, const Q
     item.kind = PrintItem::Kind::Line;
     item.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
     item.pen = pen;
-    currentItems().items.push_back(std::move(item));
+    record([item](PrintDocument& d) { d.addItem(item); });
 }
 
 void PrintDocument::drawRect(const QRectF& r, const QPen& pen, const QBrush& brush)
@@ -168,7 +274,7 @@ void PrintDocument::drawRect(const QRectF& r, const QPen& pen, const QBrush& bru
     item.rect = r;
     item.pen = pen;
     item.brush = brush;
-    currentItems().items.push_back(std::move(item));
+    record([item](PrintDocument& d) { d.addItem(item); });
 }
 
 void PrintDocument::drawEllipse(const QRectF& r, const QPen& pen, const QBrush& brush)
@@ -178,7 +284,7 @@ void PrintDocument::drawEllipse(const QRectF& r, const QPen& pen, const QBrush& 
     item.rect = r;
     item.pen = pen;
     item.brush = brush;
-    currentItems().items.push_back(std::move(item));
+    record([item](PrintDocument& d) { d.addItem(item); });
 }
 
 void PrintDocument::drawImage(const QRectF& r, const QImage& image)
@@ -187,10 +293,15 @@ void PrintDocument::drawImage(const QRectF& r, const QImage& image)
     item.kind = PrintItem::Kind::Image;
     item.rect = r;
     item.image = image;
-    currentItems().items.push_back(std::move(item));
+    record([item](PrintDocument& d) { d.addItem(item); });
 }
 
 void PrintDocument::drawHeading(const QString& line1, const QString& line2, const QString& line3)
+{
+    record([=](PrintDocument& d) { d.layHeading(line1, line2, line3); });
+}
+
+void PrintDocument::layHeading(const QString& line1, const QString& line2, const QString& line3)
 {
     headings_ = QStringList{line1, line2, line3};
     const double width = pageWidth();
@@ -225,6 +336,16 @@ double PrintDocument::gridRowHeight(const QFont& canvasGridFont) const
 }
 
 double PrintDocument::drawGrid(double x, double y, const TStringGrid& grid, int lastColumn)
+{
+    // Recorded by hand: this layout's bottom is returned to the caller.
+    const TStringGrid* g = &grid;
+    if (stepDepth_ == 0)
+        steps_.push_back({[=](PrintDocument& d) { d.layGrid(x, y, *g, lastColumn); }, {g}});
+    const StepScope scope(stepDepth_);
+    return layGrid(x, y, grid, lastColumn);
+}
+
+double PrintDocument::layGrid(double x, double y, const TStringGrid& grid, int lastColumn)
 {
     grid_ = &grid;
     lastTextColumn_ = lastColumn == -1 ? grid.colCount() - 1 : lastColumn;
@@ -351,23 +472,24 @@ QString PrintDocument::printTo(QPrinter& printer, int fromPage, int toPage) cons
     const int first = std::max(1, fromPage);
     const int last = toPage < 0 ? pageCount() : std::min(toPage, pageCount());
     if (first > last)
-        return QStringLiteral("no pages to print (%1 to %2 of %3)").arg(fromPage).arg(toPage).arg(pageCount());
+        return QStringLiteral("沒有可列印的頁 (第 %1 至 %2 頁, 共 %3 頁).").arg(fromPage).arg(toPage).arg(pageCount());
     printer.setFullPage(true);   // canvas 0,0 is the paper's corner
     printer.setPageLayout(QPageLayout(pageSize(), orientation_, QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&printer))
-        return QStringLiteral("cannot print on %1").arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
+        return QStringLiteral("不能在 %1 列印, 請檢查列印機是否已開啟及連接.")
+            .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
     const double scale = printer.resolution() / unitsPerInch;
     for (int p = first; p <= last; ++p) {
         if (p > first && !printer.newPage())
-            return QStringLiteral("cannot start page %1").arg(p);
+            return QStringLiteral("不能開始列印第 %1 頁, 列印已停止.").arg(p);
         painter.save();
         painter.scale(scale, scale);
         renderPage(painter, p - 1);
         painter.restore();
     }
     if (!painter.end())
-        return QStringLiteral("printing did not finish");
+        return QStringLiteral("列印未能完成, 請檢查列印機後再列印.");
     return {};
 }
 
@@ -385,13 +507,13 @@ WriteResult PrintDocument::writePdf(const QString& path, int fromPage, int toPag
 WriteResult PrintDocument::writePng(const QString& path, int page, double dpi) const
 {
     if (page < 0 || page >= pageCount())
-        return {false, QStringLiteral("no page %1 (of %2)").arg(page + 1).arg(pageCount())};
+        return {false, QStringLiteral("沒有第 %1 頁 (共 %2 頁).").arg(page + 1).arg(pageCount())};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
     if (!pageImage(page, dpi).save(&file, "PNG")) {
         file.cancelWriting();
-        return {false, file.errorString().isEmpty() ? QStringLiteral("PNG encoding failed") : file.errorString()};
+        return {false, file.errorString().isEmpty() ? QStringLiteral("不能寫入圖像檔案.") : file.errorString()};
     }
     if (!file.commit())
         return {false, file.errorString()};

@@ -6,7 +6,14 @@
 // per inch measured from the top left corner of the paper (an A4 page is about
 // 794 x 1123), so the layout numbers of the windows (x 50, y 120, ...) land
 // where they are meant to on every paper. Rendering scales the canvas to the
-// device; changing the paper afterwards does not lay the pages out again.
+// device.
+//
+// Every drawing call is kept as a layout step. Changing the paper, the
+// orientation or the margins afterwards lays the pages out again by running
+// the steps anew, so a heading stays centred and a grid keeps to the page
+// whichever paper the user picks. A step that reads a widget (a grid, the
+// controls of a window) names it; once such a widget is gone the pages stay
+// as they were last laid out.
 //
 // Fonts are kept in canvas units (pixel size), so measuring text here gives
 // the same figures as drawing it on a 1200 dpi printer.
@@ -14,6 +21,7 @@
 // Needs a QGuiApplication (fonts); shows no window. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QBrush>
@@ -21,6 +29,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPen>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -28,6 +37,7 @@
 
 #include "fileWrite.h"
 
+class QObject;
 class QPainter;
 class QPrinter;
 class TStringGrid;
@@ -66,12 +76,13 @@ public:
 
     // Paper. Unknown names are refused and change nothing; "自定" takes the
     // last custom size. A custom size must be positive and at most 10 m.
+    // Each change lays the pages out again (see above).
     bool setPaper(const QString& name);
     bool setCustomPaper(double widthMm, double heightMm);
     QString paperName() const { return paperName_; }
     QSizeF paperSizeMm() const;  // portrait: width <= height for standard papers
     QPageSize pageSize() const;
-    void setOrientation(QPageLayout::Orientation o) { orientation_ = o; }
+    void setOrientation(QPageLayout::Orientation o);
     QPageLayout::Orientation orientation() const { return orientation_; }
     // The page in canvas units, turned by the orientation.
     double pageWidth() const;
@@ -79,9 +90,20 @@ public:
 
     // Margins in millimetres, 5 on every side on creation.
     QMarginsF margins() const { return margins_; }
-    void setMargins(const QMarginsF& mm) { margins_ = mm; }
+    void setMargins(const QMarginsF& mm);
 
-    // Pages. There is always at least one page; drawing goes to the current one.
+    // A layout step of a caller's own: runs it now and again at every new
+    // layout. `uses` names the widgets it reads; while one of them is gone
+    // no new layout happens. Drawing calls made inside a step are part of it.
+    using LayoutStep = std::function<void(PrintDocument&)>;
+    void addStep(LayoutStep step, std::vector<QPointer<const QObject>> uses = {});
+    // Lays the pages out again from the steps; false (pages unchanged) when
+    // a widget a step reads is gone. The current page stays where it was, or
+    // becomes the last page when there are fewer pages now.
+    bool layOutAgain();
+
+    // Pages. There is always at least one page; drawing goes to the current
+    // one. clear() also forgets the layout steps.
     void clear();
     int pageCount() const { return static_cast<int>(pages_.size()); }
     int currentPage() const { return current_; }  // 0-based
@@ -132,7 +154,23 @@ public:
     WriteResult writePng(const QString& path, int page, double dpi = unitsPerInch) const;
 
 private:
+    struct Step {
+        LayoutStep run;
+        std::vector<QPointer<const QObject>> uses;
+        bool pageMove = false;   // setCurrentPage: only the last of a row counts
+    };
     PrintPage& currentItems() { return pages_[current_]; }
+    // Keeps `step` unless it runs inside another step or a new layout, then
+    // runs it.
+    void record(const LayoutStep& step, std::vector<QPointer<const QObject>> uses = {});
+    void addText(const QRectF& box, int flags, const QString& text, const QFont& font, const QColor& color);
+    void addItem(PrintItem item);
+    void layHeading(const QString& line1, const QString& line2, const QString& line3);
+    double layGrid(double x, double y, const TStringGrid& grid, int lastColumn);
+    void layoutChanged();
+
+    std::vector<Step> steps_;
+    int stepDepth_ = 0;   // > 0 while a step runs
 
     std::vector<PrintPage> pages_;
     int current_ = 0;

@@ -264,6 +264,9 @@ void TPrintPreviewForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     shown_ = true;
+    // The caller may have turned or resized the page since the window was
+    // built: the first view shows the page as it is now, whole.
+    fitViewToPage();
     pageCountPanel->setText(QStringLiteral("總 %1 頁").arg(doc_.pageCount()));
     toPage->setText(QString::number(doc_.pageCount()));
     uFirstClick();
@@ -321,8 +324,24 @@ void TPrintPreviewForm::fromPageEnter()
 void TPrintPreviewForm::setZoom(int zoom)
 {
     zoom_ = std::max(zoomStep, zoom);
+    fitViewToPage();
+}
+
+void TPrintPreviewForm::fitViewToPage()
+{
     view_->resize(view_->sizeHint());
     view_->update();
+}
+
+void TPrintPreviewForm::pagesLaidOut(int pagesBefore)
+{
+    fitViewToPage();
+    if (!shown_)
+        return;   // showing the window fills in the counts
+    pageCountPanel->setText(QStringLiteral("總 %1 頁").arg(doc_.pageCount()));
+    if (doc_.pageCount() != pagesBefore)
+        toPage->setText(QString::number(doc_.pageCount()));
+    goToPage(doc_.currentPage());
 }
 
 void TPrintPreviewForm::zoomInClick() { setZoom(zoom_ + zoomStep); }
@@ -342,6 +361,7 @@ void TPrintPreviewForm::showPaperSize()
 
 void TPrintPreviewForm::pageSizeChange()
 {
+    const int pagesBefore = doc_.pageCount();
     const QString name = pageSize->currentText();
     const bool custom = name == customPaperName;
     if (custom) {
@@ -356,8 +376,7 @@ void TPrintPreviewForm::pageSizeChange()
         p.setColor(QPalette::Base, custom ? QColor(Qt::white) : QColor(192, 192, 192));
         box->setPalette(p);
     }
-    view_->resize(view_->sizeHint());
-    view_->update();
+    pagesLaidOut(pagesBefore);
 }
 
 void TPrintPreviewForm::customSizeEnter()
@@ -365,12 +384,12 @@ void TPrintPreviewForm::customSizeEnter()
     if (pageSize->currentText() != customPaperName)
         return;
     // A size that cannot be read or used leaves the paper as it was.
+    const int pagesBefore = doc_.pageCount();
     const auto width = moneyText(pageWidth->text());
     const auto height = moneyText(pageHeight->text());
     if (width && height)
         doc_.setCustomPaper(*width, *height);
-    view_->resize(view_->sizeHint());
-    view_->update();
+    pagesLaidOut(pagesBefore);
 }
 
 bool TPrintPreviewForm::printPages(int from, int to)

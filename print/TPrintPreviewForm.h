@@ -7,6 +7,7 @@
 // it, and frees it.
 // The page model is PrintDocument; this window adds paging, zoom, the paper
 // and printer choice, printing of a page range and the export of the grid.
+// Choosing another paper lays the pages out again on it.
 //
 // The paper choice outlives the window through a PreviewPaperStore (the
 // database's PrintPreviewSetup record); without one (database not open)
@@ -132,6 +133,11 @@ private:
     class PageView;
     void goToPage(int index);
     void showPaperSize();
+    // The page view takes the size of the page at the zoom.
+    void fitViewToPage();
+    // After the paper changed (the document has laid its pages out again):
+    // the view, the page counts and the current page follow.
+    void pagesLaidOut(int pagesBefore);
     // Prints pages from..to on the chosen printer; false when it failed.
     bool printPages(int from, int to);
 

@@ -16,15 +16,15 @@ const QString firstSheetName = QStringLiteral("Sheet1");
 QString sheetNameProblem(const QString& name)
 {
     if (name.isEmpty())
-        return QStringLiteral("a sheet needs a name");
+        return QStringLiteral("工作表需要名稱.");
     if (name.size() > 31)
-        return QStringLiteral("sheet name longer than 31 characters: %1").arg(name);
+        return QStringLiteral("工作表名稱超過 31 個字: %1").arg(name);
     static const QString forbidden = QStringLiteral("[]:*?/\\");
     for (QChar ch : name)
         if (forbidden.contains(ch))
-            return QStringLiteral("sheet name with %1: %2").arg(ch).arg(name);
+            return QStringLiteral("工作表名稱不能有 %1: %2").arg(ch).arg(name);
     if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
-        return QStringLiteral("sheet name starting or ending with an apostrophe: %1").arg(name);
+        return QStringLiteral("工作表名稱不能以單引號開始或結束: %1").arg(name);
     return {};
 }
 
@@ -52,7 +52,7 @@ bool TQueltExcel::fail(const QString& error)
 bool TQueltExcel::openWorkbook()
 {
     if (!started_)
-        return fail(QStringLiteral("not started"));
+        return fail(QStringLiteral("試算表未啟動."));
     closeWorkbook();
     // Existing workbooks cannot be read: a file of that name is left alone
     // and a new workbook takes its place, as when opening fails.
@@ -61,14 +61,14 @@ bool TQueltExcel::openWorkbook()
     if (!addWorkbook())
         return false;
     if (existed)
-        return fail(QStringLiteral("cannot read the existing workbook %1; a new workbook was added").arg(kept));
+        return fail(QStringLiteral("不能讀取現有的活頁簿 %1, 已加入新的活頁簿.").arg(kept));
     return true;
 }
 
 bool TQueltExcel::addWorkbook()
 {
     if (!started_)
-        return fail(QStringLiteral("not started"));
+        return fail(QStringLiteral("試算表未啟動."));
     sheets_.assign(1, Sheet{firstSheetName, {}, {}});
     active_ = 0;
     workbookOpen_ = true;
@@ -85,15 +85,15 @@ void TQueltExcel::closeWorkbook()
 
 bool TQueltExcel::setVisible(bool)
 {
-    return started_ || fail(QStringLiteral("not started"));
+    return started_ || fail(QStringLiteral("試算表未啟動."));
 }
 
 bool TQueltExcel::selectSheet(int n)
 {
     if (!workbookOpen_)
-        return fail(QStringLiteral("no workbook is open"));
+        return fail(QStringLiteral("沒有開啟的活頁簿."));
     if (n < 1 || n > sheetCount())
-        return fail(QStringLiteral("no sheet %1 (of %2)").arg(n).arg(sheetCount()));
+        return fail(QStringLiteral("沒有第 %1 張工作表 (共 %2 張).").arg(n).arg(sheetCount()));
     active_ = n - 1;
     return true;
 }
@@ -101,12 +101,12 @@ bool TQueltExcel::selectSheet(int n)
 bool TQueltExcel::addSheet(const QString& name)
 {
     if (!workbookOpen_)
-        return fail(QStringLiteral("no workbook is open"));
+        return fail(QStringLiteral("沒有開啟的活頁簿."));
     if (const QString problem = sheetNameProblem(name); !problem.isEmpty())
         return fail(problem);
     for (const Sheet& s : sheets_)
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return fail(QStringLiteral("a sheet named %1 exists").arg(name));
+            return fail(QStringLiteral("工作表 %1 已存在.").arg(name));
     sheets_.push_back(Sheet{name, {}, {}});
     active_ = sheetCount() - 1;
     return true;
@@ -115,9 +115,9 @@ bool TQueltExcel::addSheet(const QString& name)
 bool TQueltExcel::checkCell(int column, int row)
 {
     if (!workbookOpen_)
-        return fail(QStringLiteral("no workbook is open"));
+        return fail(QStringLiteral("沒有開啟的活頁簿."));
     if (row < 1 || row > maxRows || column < 1 || column > maxColumns)
-        return fail(QStringLiteral("no cell at column %1, row %2").arg(column).arg(row));
+        return fail(QStringLiteral("沒有第 %1 欄第 %2 列的儲存格.").arg(column).arg(row));
     return true;
 }
 
@@ -126,7 +126,7 @@ bool TQueltExcel::setCell(int column, int row, const QString& value, const CellF
     if (!checkCell(column, row))
         return false;
     if (value.size() > maxTextLength)
-        return fail(QStringLiteral("text of %1 characters at column %2, row %3 is longer than a cell holds")
+        return fail(QStringLiteral("第 %2 欄第 %3 列的文字有 %1 個字, 超過儲存格的上限.")
                         .arg(value.size()).arg(column).arg(row));
     Cell& cell = sheets_[active_].cells[{row, column}];
     cell = Cell{value, false, 0, format};
@@ -138,7 +138,7 @@ bool TQueltExcel::setNumber(int column, int row, double value, const CellFormat&
     if (!checkCell(column, row))
         return false;
     if (!std::isfinite(value))
-        return fail(QStringLiteral("not a number at column %1, row %2").arg(column).arg(row));
+        return fail(QStringLiteral("第 %1 欄第 %2 列不是數值.").arg(column).arg(row));
     sheets_[active_].cells[{row, column}] = Cell{QString(), true, value, format};
     return true;
 }
@@ -148,7 +148,7 @@ bool TQueltExcel::setColumnWidth(int column, double width)
     if (!checkCell(column, 1))
         return false;
     if (!std::isfinite(width) || width < 0 || width > 255)
-        return fail(QStringLiteral("column width %1 out of range").arg(width));
+        return fail(QStringLiteral("欄寬 %1 超出範圍.").arg(width));
     sheets_[active_].widths[column] = width;
     return true;
 }
@@ -169,7 +169,7 @@ QString TQueltExcel::write(const QString& path) const
     const QByteArray name = QFile::encodeName(path);
     lxw_workbook* book = workbook_new(name.constData());
     if (!book)
-        return QStringLiteral("cannot create the workbook %1").arg(path);
+        return QStringLiteral("不能建立活頁簿 %1.").arg(path);
 
     // One format object per distinct look, shared by its cells.
     std::map<CellFormat, lxw_format*> formats;
@@ -192,7 +192,7 @@ QString TQueltExcel::write(const QString& path) const
         const Sheet& sheet = sheets_[s];
         lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name.toUtf8().constData());
         if (!ws) {
-            error = QStringLiteral("cannot add the sheet %1").arg(sheet.name);
+            error = QStringLiteral("不能加入工作表 %1.").arg(sheet.name);
             break;
         }
         if (static_cast<int>(s) == active_)
@@ -225,11 +225,11 @@ QString TQueltExcel::write(const QString& path) const
 bool TQueltExcel::saveAs(const QString& name)
 {
     if (!workbookOpen_)
-        return fail(QStringLiteral("no workbook is open"));
+        return fail(QStringLiteral("沒有開啟的活頁簿."));
     // The same name as the kept one saves in place; both write the file whole.
     const QString target = name == fileName_ ? fileName_ : name;
     if (target.isEmpty())
-        return fail(QStringLiteral("no file name to save to"));
+        return fail(QStringLiteral("沒有檔案名稱, 不能儲存."));
     const WriteResult r = writeReplacing(target, [this](const QString& tempPath) { return write(tempPath); });
     return r.ok || fail(r.error);
 }

@@ -331,5 +331,8 @@ void drawControls(PrintDocument& doc, QWidget& container, double x, double y, bo
 {
     (void)allComponents;   // the same tree either way (see the header)
     settleLayouts(container);
-    ControlPrinter(doc).children(container, x, y);
+    // One step, so that a new layout draws the window again as a whole,
+    // grids and memos running on to the pages the new paper gives them.
+    QWidget* window = &container;
+    doc.addStep([window, x, y](PrintDocument& d) { ControlPrinter(d).children(*window, x, y); }, {window});
 }

@@ -27,5 +27,7 @@ class QWidget;
 // settled first, as showing it would, so that the positions are real.
 // allComponents: kept for the callers that ask for every owned component;
 // see above.
+// The drawing is a layout step of doc: a new layout (another paper) draws the
+// controls again as they stand then, while container exists.
 // REQUIRES: a QApplication exists; the grids drawn outlive doc.
 void drawControls(PrintDocument& doc, QWidget& container, double x, double y, bool allComponents = false);

@@ -23,7 +23,7 @@ WriteResult writeReplacing(const QString& path,
     if (!error.isEmpty())
         return {false, error};   // temp removes its file
     if (QFileInfo(tempPath).size() <= 0)
-        return {false, QStringLiteral("nothing was written to %1").arg(tempPath)};
+        return {false, QStringLiteral("沒有資料寫入 %1.").arg(tempPath)};
 
     // The temporary file was made private; an export is an ordinary document.
     QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../ui/ModalDriver.h"
 #include "../ui/QtTestApp.h"
 #include "THelpForm.h"
 #include "help.h"
@@ -127,4 +128,33 @@ TEST_F(HelpTest, MissingPagesAndTopicsShowNothing)
     openHelpPage(QStringLiteral("Hurt.htm"));
     ASSERT_EQ(helpWindows().size(), 1);
     EXPECT_EQ(helpWindows()[0]->pagePath(), QDir::cleanPath(databaseDir() + "/help/Hurt.htm"));
+}
+
+// One help window: another topic replaces the page in it; asked from a
+// modal window, the help window moves there so that it stays usable; the
+// main window's closing closes it.
+TEST_F(HelpTest, OneHelpWindowFollowsTheWindowInFront)
+{
+    showHelpTopic(0);
+    showHelpTopic(6);
+    ASSERT_EQ(helpWindows().size(), 1);
+    QPointer<THelpForm> help = helpWindows()[0];
+    EXPECT_EQ(QFileInfo(help->pagePath()).fileName(), QStringLiteral("topic6.htm"));
+
+    QDialog modal;
+    modal.setWindowTitle(QStringLiteral("測試視窗"));
+    QWidget* ownerSeen = nullptr;
+    whenModal([&](QDialog* d) {
+        showHelpTopic(13);
+        ownerSeen = help ? help->parentWidget() : nullptr;
+        d->accept();
+    });
+    modal.exec();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(ownerSeen, &modal);
+    EXPECT_EQ(helpWindows().size(), 1);
+    EXPECT_EQ(QFileInfo(help->pagePath()).fileName(), QStringLiteral("topic13.htm"));
+
+    closeHelpWindow();
+    EXPECT_TRUE(helpWindows().isEmpty());
 }

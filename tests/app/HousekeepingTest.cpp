@@ -139,7 +139,7 @@ protected:
 const std::vector<int> zeroTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const std::vector<int> upgradedTable = {7, 7, 8, 9, 10, 11, 12, 13, 14, 14};
 
-TEST_F(Housekeeping, NewDatabaseIsVersion5UntilTheNextStartMakesIt7)
+TEST_F(Housekeeping, NewDatabaseIsCreatedAtTheCurrentVersionWithItsLeaveTable)
 {
     const dbDateTime now(2024, 6, 1, 9, 15);
     ASSERT_FALSE(hasConfig(*db));
@@ -148,13 +148,13 @@ TEST_F(Housekeeping, NewDatabaseIsVersion5UntilTheNextStartMakesIt7)
 
     ASSERT_TRUE(hasConfig(*db));
     Config c = config();
-    EXPECT_EQ(c.version, 5);
+    EXPECT_EQ(c.version, currentSchemaVersion);
     EXPECT_EQ(c.lastBackupDate.stamp, now.stamp);
     EXPECT_FALSE(c.everytime);
     EXPECT_TRUE(c.everyday);
     EXPECT_EQ(c.lastBackup, 0);
     EXPECT_EQ(c.totalBackup, 7);
-    EXPECT_EQ(leaveTable(), zeroTable);
+    EXPECT_EQ(leaveTable(), upgradedTable);
     {
         queltCursor<Setting> s(db.get());
         ASSERT_EQ(s.select(), 1);
@@ -180,17 +180,33 @@ TEST_F(Housekeeping, NewDatabaseIsVersion5UntilTheNextStartMakesIt7)
         EXPECT_EQ(amounts, std::vector<float>({120, 120, 120, 200, 150, 50, 100, 200}));
     }
 
-    // The second start.
-    EXPECT_EQ(upgradeSchema(*db, dbDateTime(2024, 6, 2, 8, 0)), 5);
+    // Leave typed on the first day: a worker of five years with 7 days and
+    // one of two years with none, and the table's third year changed.
+    insertWorker({.hkid = "FIVE", .enterDate = dbDateTime(2019, 5, 1), .employDate = dbDateTime(2019, 5, 1),
+                  .holidayDate = dbDateTime(2025, 5, 1), .holiday = 7});
+    insertWorker({.hkid = "TWO", .enterDate = dbDateTime(2022, 5, 1), .employDate = dbDateTime(2022, 5, 1),
+                  .holidayDate = dbDateTime(2025, 5, 1), .holiday = 0});
+    {
+        queltCursor<Setting> s(db.get(), dbCursorForUpdate);
+        ASSERT_EQ(s.select(), 1);
+        s->year3 = 9;
+        s.update();
+    }
     restart();
-    EXPECT_EQ(config().version, 7);
-    EXPECT_EQ(leaveTable(), upgradedTable);
-    // Backup settings of version 4 are not touched again.
-    EXPECT_EQ(config().lastBackupDate.stamp, now.stamp);
 
-    // Every later start finds nothing to do.
-    EXPECT_EQ(upgradeSchema(*db, dbDateTime(2025, 1, 1)), 7);
-    EXPECT_EQ(config().version, 7);
+    // Every later start finds nothing to do and keeps what was typed (the
+    // upgrade to 7 used to make the 7 days 11 and the 0 days 7).
+    EXPECT_EQ(upgradeSchema(*db, dbDateTime(2024, 6, 2, 8, 0)), currentSchemaVersion);
+    restart();
+    EXPECT_EQ(config().version, currentSchemaVersion);
+    EXPECT_EQ(config().lastBackupDate.stamp, now.stamp);
+    auto w = workers();
+    EXPECT_EQ(w["FIVE"].holiday, 7);
+    EXPECT_EQ(w["TWO"].holiday, 0);
+    EXPECT_EQ(dateText(w["FIVE"].holidayDate), "2025-05-01 00:00:00");
+    std::vector<int> typed = upgradedTable;
+    typed[2] = 9;
+    EXPECT_EQ(leaveTable(), typed);
 }
 
 // Each step runs exactly when the version it finds is below its own.

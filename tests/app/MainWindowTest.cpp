@@ -6,15 +6,18 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -243,7 +246,7 @@ TEST_F(MainWindow, FirstStartInAnEmptyFolderCreatesAndCommitsTheFirstRecords)
     {
         queltCursor<Config> config(db.get());
         ASSERT_EQ(config.select(), 1);
-        EXPECT_EQ(config->version, 5);
+        EXPECT_EQ(config->version, currentSchemaVersion);
         queltCursor<Setting> setting(db.get());
         EXPECT_EQ(setting.select(), 1);
         queltCursor<Punishment> charges(db.get());
@@ -251,7 +254,7 @@ TEST_F(MainWindow, FirstStartInAnEmptyFolderCreatesAndCommitsTheFirstRecords)
     }
     EXPECT_EQ(ownerCompanyName(*db), QStringLiteral("新輝油漆工程有限公司"));
 
-    // The next start upgrades to 7, asks nothing and shows the stored name.
+    // The next start asks nothing and shows the stored name.
     stop();
     for (THelpForm* f : helpWindows())
         delete f;
@@ -261,7 +264,124 @@ TEST_F(MainWindow, FirstStartInAnEmptyFolderCreatesAndCommitsTheFirstRecords)
     EXPECT_EQ(form->companyName->text(), QStringLiteral("新輝油漆工程有限公司"));
     queltCursor<Config> config(db.get());
     ASSERT_EQ(config.select(), 1);
-    EXPECT_EQ(config->version, 7);
+    EXPECT_EQ(config->version, currentSchemaVersion);
+}
+
+// Leave days typed on the first day survive the next start (the new
+// database used to be upgraded then, which made 7 days 11 and 0 days 7 and
+// rewrote the leave table).
+TEST_F(MainWindow, LeaveTypedOnTheFirstDayIsKeptAtTheNextStart)
+{
+    seam->answerInput(QStringLiteral("新輝"));
+    ASSERT_EQ(start(), 0);
+    const dbDateTime today = dbDateTime::today();
+    const dbDateTime nextYear(today.year() + 1, today.month(), std::min(today.day(), 28));
+    {
+        queltCursor<Worker> workers(db.get(), dbCursorForUpdate);
+        for (auto [hkid, years, days] : {std::tuple{"FIVE", 5, 7}, std::tuple{"TWO", 2, 0}}) {
+            Worker w;
+            w.hkid = hkid;
+            w.enterDate = w.employDate = daysBefore(today, years * 365 + 10);
+            w.holidayDate = nextYear;
+            w.leaveDate = dbDateTime(0);
+            w.holiday = float(days);
+            workers.insert(w);
+        }
+        queltCursor<Setting> setting(db.get(), dbCursorForUpdate);
+        ASSERT_EQ(setting.select(), 1);
+        setting->year1 = 5;
+        setting->year10 = 20;
+        setting.update();
+        db->commit();
+    }
+    stop();
+    for (THelpForm* f : helpWindows())
+        delete f;
+
+    seam->clear();
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(seam->questions(), QStringList{});
+    db->rollback();
+    std::map<std::string, float> days;
+    {
+        queltCursor<Worker> workers(db.get());
+        ASSERT_EQ(workers.select(), 2);
+        do days[workers->hkid] = workers->holiday;
+        while (workers.next());
+    }
+    EXPECT_EQ(days, (std::map<std::string, float>{{"FIVE", 7}, {"TWO", 0}}));
+    queltCursor<Setting> setting(db.get());
+    ASSERT_EQ(setting.select(), 1);
+    EXPECT_EQ(std::vector<int>({setting->year1, setting->year2, setting->year3, setting->year9, setting->year10}),
+              std::vector<int>({5, 7, 8, 14, 20}));
+}
+
+// Closing the main window ends the program even while the help window that
+// the first start opened is still open (the program used to run on hidden,
+// holding the database, so that the next start was refused).
+TEST_F(MainWindow, ClosingEndsTheProgramWhileHelpIsOpen)
+{
+    seam->answerInput(QStringLiteral("新輝"));
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(helpWindows().size(), 1);
+    seam->answerYesNo(true);
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    // Bounds the run only: a program that does not end fails with 99.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    stuck.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(seam->questions(), QStringList{closeQuestion});
+    EXPECT_TRUE(helpWindows().isEmpty());
+    EXPECT_FALSE(form->isVisible());
+}
+
+// F1 shows its topic in the one help window, however often it is pressed.
+TEST_F(MainWindow, HelpKeyReusesOneHelpWindow)
+{
+    prepareDatabase();
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_F1);
+        QTest::mouseClick(button("helpButton"), Qt::LeftButton);
+    }
+    ASSERT_EQ(helpWindows().size(), 1);
+    EXPECT_TRUE(helpWindows()[0]->pagePath().endsWith(QStringLiteral("topic0.htm")));
+}
+
+// An error that escapes the start-up is told in Chinese with what to do,
+// not as the store's English text; the program ends with code 3. Here the
+// leave renewal meets a database without its Setting record.
+TEST_F(MainWindow, ErrorEscapingStartUpIsToldInChinese)
+{
+    {
+        queltDatabase damaged;
+        ASSERT_TRUE(damaged.open("Brakmoor", (folder / "Brakmoor.mem").c_str()));
+        queltCursor<Config> config(&damaged, dbCursorForUpdate);
+        Config c;
+        c.version = currentSchemaVersion;
+        config.insert(c);
+        queltCursor<Worker> workers(&damaged, dbCursorForUpdate);
+        Worker w;
+        w.hkid = "A";
+        w.enterDate = w.employDate = dbDateTime(2015, 1, 1);
+        w.holidayDate = dbDateTime(2020, 3, 10);
+        w.leaveDate = dbDateTime(0);
+        workers.insert(w);
+        damaged.commit();
+        damaged.close();
+    }
+    ProgramRun program(folder, QStringLiteral("text:新輝;yes"));
+    EXPECT_EQ(program.exitCode(), 3) << program.errors.toStdString();
+    const qsizetype at = program.errors.indexOf(QStringLiteral("message: "));
+    ASSERT_GE(at, 0) << program.errors.toStdString();
+    // The message and its advice, over two lines.
+    const QString message = program.errors.mid(at);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("message: 資料庫已損壞"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("brakmoor-db check"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("從最近的備份還原資料庫"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("consistency"))) << message.toStdString();
+    EXPECT_FALSE(program.errors.contains(QStringLiteral("brakmoor: started")));
 }
 
 // The name is asked for at every start until one is given; a name the
@@ -360,7 +480,7 @@ TEST_F(MainWindow, EachKeyAndButtonRunsItsCommandOnce)
 
             const bool opensWindow = findCommandWindow(c.action) != nullptr;
             EXPECT_EQ(opened, opensWindow ? std::vector<std::string>{c.action} : std::vector<std::string>{});
-            EXPECT_EQ(helpWindows().size(), helpBefore + (c.key == Qt::Key_F1 ? 1 : 0));
+            EXPECT_EQ(helpWindows().size(), c.key == Qt::Key_F1 ? 1 : helpBefore);
             EXPECT_EQ(seam->questions(), c.key == Qt::Key_F12 ? QStringList{closeQuestion} : QStringList{});
             EXPECT_EQ(seam->messages(), QStringList{});
             EXPECT_EQ(seam->unanswered(), 0);

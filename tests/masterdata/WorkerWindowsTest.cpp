@@ -228,6 +228,44 @@ TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
     EXPECT_EQ(list.grid->cell(2, 1), QStringLiteral("李小明"));
 }
 
+// A search the user asks for that finds nobody says so (it used to leave an
+// empty grid without a word); the list as it opens and after a removal
+// lists quietly.
+TEST_F(WorkerWindows, SearchThatFindsNobodySaysSo)
+{
+    TWorkerSearchForm list(nullptr, db, company);
+    EXPECT_EQ(seam.messages(), QStringList{});
+    list.name->setText(QStringLiteral("王"));
+    const struct {
+        const char* how;
+        std::function<void()> search;
+    } searches[] = {
+        {"button", [&] { list.searchButton->click(); }},
+        {"Enter", [&] { QTest::keyClick(list.name, Qt::Key_Return); }},
+        {"order", [&] { list.sortBy->setCurrentIndex(1 - list.sortBy->currentIndex()); }},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.how);
+        seam.clear();
+        s.search();
+        EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("沒有資料.")});
+        EXPECT_EQ(list.grid->rowCount(), 1);
+    }
+
+    seam.clear();
+    list.name->setText(QStringLiteral("陳"));
+    list.searchButton->click();
+    EXPECT_EQ(seam.messages(), QStringList{});
+    ASSERT_EQ(list.grid->rowCount(), 2);
+
+    // Removing the only worker found lists again without a message.
+    list.grid->setCurrentRow(1);
+    seam.answerYesNo(true);
+    list.deleteAction->trigger();
+    EXPECT_EQ(list.grid->rowCount(), 1);
+    EXPECT_EQ(seam.messages(), QStringList{});
+}
+
 TEST_F(WorkerWindows, PickerChoosesByDoubleClick)
 {
     TWorkerSearchForm picker(nullptr, db, company, true);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include <QRegularExpression>
@@ -91,9 +92,12 @@ TEST(GridExport, IdColumnsArePackedAwayAndTextColumnsCounted)
         {{60, 60, 60, 60, 60, 60, 60, 60}, -1, 8, 8},   // -1: every column text
         {{60, 60, 60, 60, 60, 60, 60, 60}, 4, 5, 8},
         {{1, 60, 60, 60, 60, 60, 60, 60}, 4, 4, 7},     // last text column 4 becomes 3
-        {{1, 60, 60, 60}, 1, 1, 3},                     // one name column: the amounts stay numbers
+        // One id column is not fewer than a last text column of 1: it stays
+        // 1, so two packed columns are text (it used to be one).
+        {{1, 60, 60, 60}, 1, 2, 3},
         {{0, 60, 60, 5, 60, 60}, 4, 3, 4},              // a hidden column in the middle
-        {{1, 60, 60}, 0, 0, 2},                         // only the id was text
+        {{1, 60, 60}, 0, 1, 2},                         // last text column 0 stays 0
+        {{1, 2, 60, 60, 60}, 2, 3, 3},                  // two ids, last 2: stays 2
     };
     for (const Case& c : cases) {
         TStringGrid grid;
@@ -189,6 +193,85 @@ TEST(GridExport, XlsxHasHeadingsEmptyRowsTextAndFormattedNumbers)
     EXPECT_TRUE(boldFonts[fontIndex]);
 }
 
+// Only money columns get the money format: a year or an age stays a whole
+// number (they used to show as "2,020.00" and "46.00"), day counts keep
+// their decimals. Zeros do not decide a column's kind.
+TEST(GridExport, XlsxFormatsOnlyMoneyAsMoney)
+{
+    TStringGrid grid;
+    grid.setColCount(7);
+    grid.setRowCount(4);
+    const int widths[] = {1, 80, 70, 60, 40, 60, 60};
+    const char* rows[][7] = {
+        {"ID", "名稱", "日薪", "入職年份", "年齡", "日數", "扣除"},
+        {"1", "陳大文", "850.00", "2020", "46", "12.500", "0"},
+        {"2", "李小明", "0", "2008", "0", "3", "0"},
+        {"3", "黃志強", "1,234.50", "2015", "61", "0.500", "0"},
+    };
+    for (int c = 0; c < 7; ++c)
+        grid.setColWidth(c, widths[c]);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 7; ++c)
+            grid.setCell(c, r, QString::fromUtf8(rows[r][c]));
+    grid.setFixedRows(1);
+    const QString path = scratchDir(QStringLiteral("xlsx-kinds")) + QStringLiteral("/工人.xlsx");
+    // Last text column 0, the id: it stays 0, so the name is the one text
+    // column.
+    ASSERT_TRUE(exportGrid(path, grid, {QString(), QString(), QString()}, 0).ok);
+
+    auto files = unzip(path);
+    const auto cells = sheetCells(files["xl/worksheets/sheet1.xml"]);
+    // Each cell style's number format code ("" for General, built-in
+    // formats by their code).
+    std::map<int, QString> codes{{0, QString()}, {1, QStringLiteral("0")}, {4, QStringLiteral("#,##0.00")}};
+    std::vector<QString> styleFormat;
+    std::vector<bool> styleBold;
+    std::vector<bool> boldFonts;
+    QXmlStreamReader x(files["xl/styles.xml"]);
+    bool inFonts = false, inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("numFmt"))
+                codes[x.attributes().value("numFmtId").toInt()] = x.attributes().value("formatCode").toString();
+            else if (x.name() == QLatin1String("fonts")) inFonts = true;
+            else if (x.name() == QLatin1String("cellXfs")) inCellXfs = true;
+            else if (inFonts && x.name() == QLatin1String("font")) boldFonts.push_back(false);
+            else if (inFonts && x.name() == QLatin1String("b")) boldFonts.back() = true;
+            else if (inCellXfs && x.name() == QLatin1String("xf")) {
+                styleFormat.push_back(codes[x.attributes().value("numFmtId").toInt()]);
+                styleBold.push_back(boldFonts.at(x.attributes().value("fontId").toInt()));
+            }
+        } else if (x.isEndElement()) {
+            if (x.name() == QLatin1String("fonts")) inFonts = false;
+            if (x.name() == QLatin1String("cellXfs")) inCellXfs = false;
+        }
+    }
+    struct Expect { const char* ref; double value; const char* format; };
+    const Expect expected[] = {
+        {"B2", 850, "#,##0.00"}, {"B3", 0, "#,##0.00"}, {"B4", 1234.5, "#,##0.00"},   // money
+        {"C2", 2020, "0"},       {"C4", 2015, "0"},                                     // year
+        {"D2", 46, "0"},         {"D3", 0, "0"},                                        // age
+        {"E2", 12.5, ""},        {"E3", 3, ""},                                         // days: as they are
+        {"F2", 0, ""},                                                                  // only zeros
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.ref);
+        const auto it = cells.find(QString::fromLatin1(e.ref));
+        ASSERT_NE(it, cells.end());
+        EXPECT_TRUE(it->second.type.isEmpty()) << "not a number cell";
+        EXPECT_DOUBLE_EQ(it->second.value.toDouble(), e.value);
+        const int style = it->second.style.toInt();
+        ASSERT_LT(style, static_cast<int>(styleFormat.size()));
+        EXPECT_EQ(styleFormat[style], QString::fromLatin1(e.format));
+        EXPECT_TRUE(styleBold[style]);
+    }
+    // The name column is text, with no number format.
+    const auto name = cells.find(QStringLiteral("A2"));
+    ASSERT_NE(name, cells.end());
+    EXPECT_EQ(name->second.type, QStringLiteral("s"));
+}
+
 TEST(GridExport, CsvIsUtf8WithBomAndQuotedFields)
 {
     TStringGrid grid;
@@ -246,6 +329,59 @@ TEST(GridExport, RtfIsSevenBitAndItsEscapesDecodeBack)
     EXPECT_EQ(rows[4], QStringLiteral("姓名|身份證|地盤|工種|日數|金額|扣除|"));
     EXPECT_EQ(rows[6], QStringLiteral("李{小}明\\ 𠀋|B765432(1)|將軍澳地盤|室外噴漆|3|10,000.00|0.00|"));
     EXPECT_FALSE(rtf.contains("ID900"));
+}
+
+// The document fits A4: portrait while the table fits its width, landscape
+// when it does not, narrowed columns when it is wider still. The worker
+// list's last four columns used to fall off a Letter page.
+TEST(GridExport, RtfTableFitsItsA4Page)
+{
+    struct Case { const char* what; std::vector<int> widths; bool landscape; bool narrowed; };
+    const Case cases[] = {
+        {"narrow list", {1, 80, 90, 100, 70, 80, 80, 80}, false, false},
+        {"worker list", {1, 100, 80, 70, 90, 90, 200, 60, 70, 70, 80, 80, 30}, true, false},
+        {"very wide", {1, 300, 300, 300, 300, 300, 300, 300}, true, true},
+    };
+    const QString dir = scratchDir(QStringLiteral("doc-a4"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStringGrid grid;
+        const int columns = static_cast<int>(c.widths.size());
+        grid.setColCount(columns);
+        grid.setRowCount(2);
+        int natural = 0;
+        for (int i = 0; i < columns; ++i) {
+            grid.setColWidth(i, c.widths[i]);
+            grid.setCell(i, 0, QStringLiteral("欄%1").arg(i));
+            grid.setCell(i, 1, QString::number(i));
+            natural += c.widths[i] >= 6 ? c.widths[i] * 15 : 0;
+        }
+        const QString path = dir + QStringLiteral("/%1.doc").arg(QString::fromLatin1(c.what).replace(' ', '-'));
+        ASSERT_TRUE(exportGrid(path, grid, {company, QString(), QString()}, 1).ok);
+        const QString rtf = QString::fromLatin1(readAll(path));
+        auto word = [&](const char* name) {
+            const auto m = QRegularExpression(QStringLiteral("\\\\%1(\\d+)").arg(QLatin1String(name))).match(rtf);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        const int width = word("paperw"), height = word("paperh");
+        EXPECT_EQ(std::min(width, height), 11906) << "not A4";
+        EXPECT_EQ(std::max(width, height), 16838) << "not A4";
+        EXPECT_EQ(width > height, c.landscape);
+        EXPECT_EQ(rtf.contains(QStringLiteral("\\landscape")), c.landscape);
+        const int room = width - word("margl") - word("margr");
+        int right = 0, cells = 0;
+        auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(rtf);
+        while (it.hasNext()) {
+            right = std::max(right, it.next().captured(1).toInt());
+            ++cells;
+        }
+        EXPECT_EQ(cells, (columns - 1) * 5);   // heading, two empty rows, two grid rows
+        EXPECT_LE(right, room);
+        if (c.narrowed)
+            EXPECT_GE(right, room - columns);
+        else
+            EXPECT_EQ(right, natural);
+    }
 }
 
 TEST(GridExport, FailuresAreReportedAndKeepTheOldFile)

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <tuple>
 
 #include <QImage>
+#include <QPrinter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -318,6 +321,31 @@ TEST(PrintDocument, WriteFailuresAreReportedAndLeaveNoFile)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// What a failed print tells the user is Chinese and names the cause (the
+// messages were English: "cannot print on ...", "no pages to print ...").
+TEST(PrintDocument, PrintFailuresAreToldInChinese)
+{
+    PrintDocument doc;
+    doc.drawHeading(company, QString(), QString());
+    const QString missing = scratchDir(QStringLiteral("print-fail")) + QStringLiteral("/no-such-folder/a.pdf");
+    struct Case { const char* what; int from, to; QString output; const char* names; };
+    const Case cases[] = {
+        {"a printer that cannot start", 1, -1, missing, "不能在"},
+        {"a range without pages", 3, 5, scratchDir(QStringLiteral("print-range")) + QStringLiteral("/b.pdf"), "沒有可列印的頁"},
+    };
+    static const QRegularExpression latinWord(QStringLiteral("\\b[a-z]{3,}\\b"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.output);
+        const QString error = doc.printTo(printer, c.from, c.to);
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.names))) << error.toStdString();
+        // Only the file's own name may be in Latin letters.
+        EXPECT_FALSE(QString(error).remove(c.output).contains(latinWord)) << error.toStdString();
+    }
+}
+
 // Identity card numbers and amounts mixed with letters and Chinese keep
 // every character in the PDF's text layer.
 TEST(PrintDocument, DigitsAfterLettersStayInTheTextLayer)
@@ -332,4 +360,72 @@ TEST(PrintDocument, DigitsAfterLettersStayInTheTextLayer)
     const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
     for (const QString& line : lines)
         EXPECT_TRUE(text.contains(line)) << text.toStdString();
+}
+
+// A new paper or orientation lays the pages out again: the heading centred
+// and its rules across the new width, the grid cut into the pages the new
+// height gives, the current page kept where it can be. Once a grid the
+// layout reads is gone, the pages stay as they are.
+TEST(PrintDocument, PaperChangeLaysThePagesOutAgain)
+{
+    auto grid = std::make_unique<TStringGrid>();
+    fillWorkers(*grid, 300);
+    PrintDocument doc;
+    doc.drawHeading(company, QStringLiteral("工人列表"), QString());
+    doc.drawGrid(50, 130, *grid, 2);
+    doc.drawText(50, 1000, QStringLiteral("完"), QFont());   // free text after the grid, on its last page
+    auto shape = [&] {
+        double ruleEnd = -1, headingCentre = -1;
+        for (const PrintItem& i : doc.page(0).items) {
+            if (i.kind == PrintItem::Kind::Line && ruleEnd < 0)
+                ruleEnd = i.rect.right();
+            if (i.kind == PrintItem::Kind::Text && i.text == company)
+                headingCentre = i.rect.center().x();
+        }
+        int endPage = -1;
+        for (int p = 0; p < doc.pageCount(); ++p)
+            if (textItems(doc.page(p)).count(QStringLiteral("完")))
+                endPage = p;
+        return std::tuple{ruleEnd, headingCentre, endPage};
+    };
+    const int portraitPages = doc.pageCount();
+    ASSERT_GT(portraitPages, 3);
+    EXPECT_EQ(std::get<2>(shape()), portraitPages - 1);
+    EXPECT_EQ(doc.headingLine(1), QStringLiteral("工人列表"));
+
+    doc.setCurrentPage(1);
+    doc.setOrientation(QPageLayout::Landscape);
+    auto [ruleEnd, centre, endPage] = shape();
+    EXPECT_NEAR(ruleEnd, doc.pageWidth() - 50, 0.01);
+    EXPECT_NEAR(centre, doc.pageWidth() / 2, 0.01);
+    EXPECT_GT(doc.pageCount(), portraitPages);   // fewer rows to a page
+    EXPECT_EQ(endPage, doc.pageCount() - 1);
+    EXPECT_EQ(doc.currentPage(), 1);
+    EXPECT_EQ(doc.grid(), grid.get());
+    EXPECT_EQ(doc.lastTextColumn(), 2);
+    // Every row once, in order, across the new pages.
+    int rows = 0;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const auto& [text, item] : textItems(doc.page(p)))
+            rows += text.contains(QRegularExpression(QStringLiteral("^工人\\d{3}$")));
+    EXPECT_EQ(rows, 300);
+
+    ASSERT_TRUE(doc.setPaper(QStringLiteral("A3")));
+    doc.setOrientation(QPageLayout::Portrait);
+    EXPECT_NEAR(std::get<0>(shape()), doc.pageWidth() - 50, 0.01);
+    EXPECT_LT(doc.pageCount(), portraitPages);   // a taller page
+    EXPECT_EQ(doc.currentPage(), 1);
+
+    // A wider bottom margin: more pages, the current one stays.
+    const int a3Pages = doc.pageCount();
+    doc.setCurrentPage(a3Pages - 1);
+    doc.setMargins(QMarginsF(5, 5, 5, 60));
+    EXPECT_GT(doc.pageCount(), a3Pages);
+    EXPECT_EQ(doc.currentPage(), a3Pages - 1);
+
+    const int pages = doc.pageCount();
+    grid.reset();
+    EXPECT_FALSE(doc.layOutAgain());
+    EXPECT_TRUE(doc.setPaper(QStringLiteral("A5")));
+    EXPECT_EQ(doc.pageCount(), pages);
 }

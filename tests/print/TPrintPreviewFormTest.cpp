@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,71 @@ TEST(TPrintPreviewForm, PaperChoiceIsAppliedLoadedAndKept)
         TPrintPreviewForm form(nullptr, &store, script.prompts());
     }
     EXPECT_EQ(store.saves, 1);
+}
+
+// The first view of a landscape report shows the whole landscape page (it
+// kept the portrait size the window was built with, cutting off the right
+// side until the zoom changed); another paper lays the pages out again and
+// the view, the counts and the paging buttons follow.
+TEST(TPrintPreviewForm, LandscapeFirstViewAndPaperChangeLayOutThePages)
+{
+    Script script;
+    TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(201);
+    grid.setColWidth(0, 1);
+    grid.setColWidth(1, 500);
+    grid.setColWidth(2, 400);
+    for (int r = 0; r <= 200; ++r)
+        grid.setCell(1, r, QStringLiteral("工人%1").arg(r));
+    grid.setFixedRows(1);
+
+    TPrintPreviewForm form(nullptr, nullptr, script.prompts());
+    form.document().setOrientation(QPageLayout::Landscape);
+    form.drawHeading(QStringLiteral("東方建築工程有限公司"), QStringLiteral("工人列表"), QString());
+    form.drawGrid(50, 150, grid, 1);
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1200, 900);
+    form.show();
+
+    auto* view = form.findChild<QScrollArea*>()->widget();
+    auto expectViewIsThePage = [&] {
+        const double scale = form.zoom() / 100.0;
+        EXPECT_NEAR(view->width(), form.document().pageWidth() * scale, 1);
+        EXPECT_NEAR(view->height(), form.document().pageHeight() * scale, 1);
+    };
+    expectViewIsThePage();
+    EXPECT_GT(view->width(), view->height());
+    // The heading's rule is drawn out to 50 units from the landscape page's
+    // right edge, past the width of a portrait page.
+    const QImage shown = view->grab().toImage();
+    const double scale = form.zoom() / 100.0;
+    const int ruleX = static_cast<int>((form.document().pageWidth() - 60) * scale);
+    ASSERT_GT(ruleX, static_cast<int>(PrintDocument::mmToUnits(210) * scale));
+    ASSERT_LT(ruleX, shown.width());
+    bool inked = false;
+    for (int y = static_cast<int>(98 * scale); y <= static_cast<int>(107 * scale); ++y)
+        inked = inked || qGray(shown.pixel(ruleX, y)) < 200;   // a thin antialiased rule
+    EXPECT_TRUE(inked) << "the right of the landscape page is not shown";
+
+
+    const int a4Pages = form.document().pageCount();
+    ASSERT_GT(a4Pages, 2);
+    form.uLast->click();
+    form.pageSize->setCurrentText(QStringLiteral("A3"));
+    emit form.pageSize->activated(form.pageSize->currentIndex());
+    const int a3Pages = form.document().pageCount();
+    EXPECT_LT(a3Pages, a4Pages);
+    expectViewIsThePage();
+    EXPECT_EQ(form.pageCountPanel->text(), QStringLiteral("總 %1 頁").arg(a3Pages));
+    EXPECT_EQ(form.toPage->text(), QString::number(a3Pages));
+    EXPECT_EQ(form.currentPageNumber(), a3Pages);   // was on the last page: still on the last
+    EXPECT_EQ(form.currentPagePanel->text(), QStringLiteral("第 %1 頁").arg(a3Pages));
+    EXPECT_FALSE(form.uNext->isEnabled());
+    // The heading is centred on the A3 page.
+    for (const PrintItem& i : form.document().page(0).items)
+        if (i.kind == PrintItem::Kind::Line)
+            EXPECT_NEAR(i.rect.right(), form.document().pageWidth() - 50, 0.01);
 }
 
 TEST(TPrintPreviewForm, PrintRangeStopsAtTheLastPage)

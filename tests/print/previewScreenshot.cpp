@@ -2,12 +2,20 @@
 // look at: the shown preview window as the user sees it, and each page at
 // screen resolution, through the same rendering as the preview and printing.
 //
-// Usage: print_preview_screenshot OUTPUT_FOLDER   (run by
-// scripts/screenshot-preview.sh with the offscreen platform). Writes
+// Usage: print_preview_screenshot OUTPUT_FOLDER [JOB...]   (run by
+// scripts/screenshot-preview.sh and scripts/screenshot-preview-landscape.sh
+// with the offscreen platform). JOB is list, form or landscape; without
+// one, all three. Writes
 //   list-window.png, list-page-N.png      a worker list (heading + grid)
 //   form-window.png, form-page-N.png      a window printed with drawControls
+//   landscape-window.png, landscape-page-N.png
+//                                         the full worker list, too wide for
+//                                         a portrait page: turned landscape
+//                                         before it is laid out, as the
+//                                         worker list's print does
 // Not a test: it checks nothing and is not registered with CTest.
 #include <cstdio>
+#include <iterator>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +69,40 @@ void fillWorkers(TStringGrid& grid, int workers)
         grid.setCell(3, r, QString::fromUtf8(places[r % 4]));
         grid.setCell(4, r, english.toString((r % 26) + 0.5, 'f', 3));
         grid.setCell(5, r, english.toString(850.0 * ((r % 26) + 0.5), 'f', 2));
+    }
+    grid.setFixedRows(1);
+}
+
+// The worker list's thirteen columns at their standard widths (1021 pixels,
+// wider than a portrait page), a hidden id column first.
+void fillFullWorkerList(TStringGrid& grid, int workers)
+{
+    const int widths[] = {1, 100, 80, 70, 90, 90, 200, 60, 70, 70, 80, 80, 30};
+    const char* titles[] = {"編號", "身份證號碼", "名稱", "學徒編號", "工人類別", "電話", "地址",
+                            "黑名單", "己婚", "日薪", "入職年份", "出生年份", "年齡"};
+    const int columns = int(std::size(widths));
+    grid.setColCount(columns);
+    grid.setRowCount(workers + 1);
+    for (int c = 0; c < columns; ++c) {
+        grid.setColWidth(c, widths[c]);
+        grid.setCell(c, 0, QString::fromUtf8(titles[c]));
+    }
+    const char* names[] = {"陳大文", "李小明", "黃志強", "張家輝", "劉德明", "歐陽鳳儀"};
+    const char* kinds[] = {"日薪", "學徒1A類", "學徒2類"};
+    for (int r = 1; r <= workers; ++r) {
+        grid.setCell(0, r, QString::number(9000 + r));
+        grid.setCell(1, r, QStringLiteral("A%1(%2)").arg(100000 + r * 37).arg(r % 10));
+        grid.setCell(2, r, QString::fromUtf8(names[r % 6]));
+        grid.setCell(3, r, r % 3 ? QString() : QStringLiteral("S%1").arg(r, 4, 10, QLatin1Char('0')));
+        grid.setCell(4, r, QString::fromUtf8(kinds[r % 3]));
+        grid.setCell(5, r, QStringLiteral("9%1").arg(1234567 + r * 11));
+        grid.setCell(6, r, QStringLiteral("九龍觀塘道%1號%2樓").arg(r * 3).arg(r % 20 + 1));
+        grid.setCell(7, r, r % 7 ? QStringLiteral("否") : QStringLiteral("是"));
+        grid.setCell(8, r, r % 2 ? QStringLiteral("是") : QStringLiteral("否"));
+        grid.setCell(9, r, QStringLiteral("%1.00").arg(700 + (r % 9) * 50));
+        grid.setCell(10, r, QString::number(2005 + r % 19));
+        grid.setCell(11, r, QString::number(1960 + r % 40));
+        grid.setCell(12, r, QString::number(2024 - (1960 + r % 40)));
     }
     grid.setFixedRows(1);
 }
@@ -149,8 +191,17 @@ bool shoot(TPrintPreviewForm& form, const QString& dir, const QString& stem)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    const QStringList allJobs{QStringLiteral("list"), QStringLiteral("form"), QStringLiteral("landscape")};
+    QStringList jobs;
+    for (int i = 2; i < argc; ++i)
+        jobs << QString::fromLocal8Bit(argv[i]);
+    if (jobs.isEmpty())
+        jobs = allJobs;
+    for (const QString& job : jobs)
+        if (!allJobs.contains(job))
+            argc = 0;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [list|form|landscape]...\n", argv[0]);
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -162,14 +213,14 @@ int main(int argc, char** argv)
     bool ok = true;
     TStringGrid grid;
     fillWorkers(grid, 80);
-    {
+    if (jobs.contains(QStringLiteral("list"))) {
         TPrintPreviewForm form(nullptr, nullptr, silentPrompts());
         form.drawHeading(company, QStringLiteral("工人列表"), QStringLiteral("二零二四年三月"));
         form.drawGrid(50, 130, grid, 3);
         form.setWindowState(Qt::WindowNoState);
         ok = shoot(form, dir, QStringLiteral("list")) && ok;
     }
-    {
+    if (jobs.contains(QStringLiteral("form"))) {
         QWidget* window = workerForm();
         TPrintPreviewForm form(nullptr, nullptr, silentPrompts());
         form.drawHeading(company, QStringLiteral("工人資料"), QStringLiteral("陳大文"));
@@ -177,6 +228,17 @@ int main(int argc, char** argv)
         form.setWindowState(Qt::WindowNoState);
         ok = shoot(form, dir, QStringLiteral("form")) && ok;
         delete window;
+    }
+    if (jobs.contains(QStringLiteral("landscape"))) {
+        TStringGrid wide;
+        fillFullWorkerList(wide, 60);
+        TPrintPreviewForm form(nullptr, nullptr, silentPrompts());
+        form.document().setOrientation(QPageLayout::Landscape);
+        form.document().setCellBorders(true);
+        form.drawHeading(company, QStringLiteral("工人列表"), QString());
+        form.drawGrid(50, 150, wide, 7);
+        form.setWindowState(Qt::WindowNoState);
+        ok = shoot(form, dir, QStringLiteral("landscape")) && ok;
     }
     return ok ? 0 : 1;
 }
