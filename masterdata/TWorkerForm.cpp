@@ -6,8 +6,6 @@
 
 #include "TWorkerForm.h"
 
-#include <charconv>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,14 +68,6 @@ queltTDateTime storedDateTime(const TDatePicker* picker)
     const QDateTime v = picker->value();
     return queltTDateTime(v.date().year(), v.date().month(), v.date().day(), v.time().hour(), v.time().minute(),
                           v.time().second());
-}
-
-// The shortest text that reads back as the same 4-byte real.
-QString plainNumber(float value)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
 TDatePicker* datePicker(FormBase* form, const char* name, const QRect& at)
