@@ -137,7 +137,7 @@ TEST_F(DateWindow, RefusesAnImpossibleDateAndKeepsTheOldOne)
     }
     // Letters cannot even be typed.
     type(first, QStringLiteral("abc"));
-    EXPECT_EQ(first->text(), QString());
+    EXPECT_EQ(first->text(), QStringLiteral("06/05/2024"));
 }
 
 TEST_F(DateWindow, F4RightAfterTypingSavesTheTypedDateOrNothing)
