@@ -19,6 +19,7 @@
 #include "FormBase.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "windowKeys.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ TMainForm::TMainForm(queltDatabase& database, BackupHooks& backupHooks, QWidget*
     backupButton = addButton("backupButton", backupAction, 4, 1);
     helpButton = addButton("helpButton", helpAction, 4, 2);
     closeButton = addButton("closeButton", exitButton, 4, 3);
+    installWindowKeys(this);
 }
 
 TMainForm::~TMainForm() = default;

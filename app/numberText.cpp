@@ -116,6 +116,28 @@ QString formatNumber(double value, int decimals)
     return QString::fromStdString(format(value, decimals));
 }
 
+namespace {
+
+template <class Real>
+QString plain(Real value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("Nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");   // also -0
+    // Shortest round trip in fixed notation: 1e+05 is written 100000.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+}  // namespace
+
+QString plainNumber(double value) { return plain(value); }
+QString plainNumber(float value) { return plain(value); }
+
 bool amountsEqual(double a, double b)
 {
     return b - 0.01 < a && a - 0.01 < b;

@@ -25,6 +25,15 @@
 // significant digits are kept, the rest written as zeros.
 QString formatNumber(double value, int decimals = -1);
 
+// A number as plain text for a window to show or a user to edit: the
+// shortest decimal that reads back as the same value, in plain digits, never
+// with an exponent and never with thousands separators ("100000", "0.375",
+// "1234567.5", "-12.25", "0"). The float form is for 4-byte reals of the
+// store, whose shortest text is shorter ("9000.5", not "9000.5000...").
+// NaN gives "Nan" and infinities "INF" / "-INF", as formatNumber writes them.
+QString plainNumber(double value);
+QString plainNumber(float value);
+
 // True exactly when a and b differ by less than 0.01.
 bool amountsEqual(double a, double b);
 

@@ -1,7 +1,7 @@
 #include "DateTime.h"
 
 #include <QDate>
-#include <QLocale>
+#include <QDate>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,7 +47,9 @@ struct tm dbDateTime::toDateTime() const {
 std::string dbDateTime::dateText() const {
     struct tm lt = toDateTime();
     QDate d(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
-    return QLocale::system().toString(d, QLocale::ShortFormat).toStdString();
+    // The office format of every window (ui/officeDate.h), whatever the
+    // user's locale.
+    return d.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
 }
 
 bool dbDateTime::setTimeOfDay(const char* text) {

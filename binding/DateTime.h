@@ -9,7 +9,7 @@
 // Both are structure fields of records: their describers declare `stamp`
 // and eight int4 methods that queries may use as fields, for example
 // "enterDate.year>=" followed by a parameter.
-// Any thread may use them; dateText() uses the user's short date format.
+// Any thread may use them; dateText() writes the office format dd/MM/yyyy.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,7 @@ public:
     // The local moment as broken-down time; a stamp of 0 or below gives
     // the current time (as the windows expect of an empty date).
     struct tm toDateTime() const;
-    // The date in the user's short date format. An empty date shows today.
+    // The date as dd/MM/yyyy, whatever the locale. An empty date shows today.
     std::string dateText() const;
 
     // "HH:MM" with ':' third. Sets the time of day on the same local day,

@@ -86,9 +86,6 @@ TSettingForm::TSettingForm(QWidget* owner, dbDatabase& database)
     helpButton = button("helpButton", helpAction, {24, 502, 130, 40});
     YesButton = button("YesButton", YesAction, {330, 502, 130, 40});
     NoButton = button("NoButton", NoAction, {486, 502, 130, 40});
-    // Enter in an edit must not press a button: the keys save and cancel.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setAutoDefault(false);
 
     FormShow();
 }

@@ -20,9 +20,6 @@ TPunishmentForm::TPunishmentForm(QWidget* owner) : FormBase(owner, QStringLitera
     NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
     YesButton = button("YesButton", YesAction, {130, 128, 130, 40});
     NoButton = button("NoButton", NoAction, {300, 128, 130, 40});
-    // Enter in an edit must not press a button: F4 saves, Esc cancels.
-    YesButton->setAutoDefault(false);
-    NoButton->setAutoDefault(false);
 
     setTabOrder(description, amount);
     setTabOrder(amount, YesButton);

@@ -6,8 +6,6 @@
 
 #include "TWorkerForm.h"
 
-#include <charconv>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,14 +39,6 @@ QRect leftField(int row, int width = 250) { return {124, 10 + row * rowStep, wid
 QRect rightLabel(int row) { return {392, 10 + row * rowStep, 112, rowHeight}; }
 QRect rightField(int row, int width = 260) { return {508, 10 + row * rowStep, width, rowHeight}; }
 constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
-
-// The shortest text that reads back as the same 4-byte real.
-QString plainNumber(float value)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return QString::fromLatin1(buf, int(r.ptr - buf));
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "TWorkerForm.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "windowKeys.h"
 
 std::function<void(TPrintPreviewForm&)> TWorkerSearchForm::previewJob;
 
@@ -175,8 +176,10 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
     ageTo = bar.field(new QLineEdit(searchBar_), "ageTo", 60);
     searchBar_->setGeometry(0, 0, width(), bar.bottom());
 
-    for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo})
+    for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo}) {
+        setOwnEnter(e);
         connect(e, &QLineEdit::returnPressed, this, [this] { searchButtonClick(); });
+    }
     connect(sortBy, &QComboBox::currentIndexChanged, this, [this] {
         if (!refreshing_)
             searchButtonClick();

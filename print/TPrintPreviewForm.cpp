@@ -29,6 +29,7 @@
 #include "TStringGrid.h"
 #include "commonDialogs.h"
 #include "drawControls.h"
+#include "windowKeys.h"
 
 namespace {
 
@@ -221,6 +222,11 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     connect(pageHeight, &QLineEdit::returnPressed, this, &TPrintPreviewForm::customSizeEnter);
     connect(pageWidth, &QLineEdit::returnPressed, this, &TPrintPreviewForm::customSizeEnter);
     connect(fromPage, &QLineEdit::returnPressed, this, &TPrintPreviewForm::fromPageEnter);
+    // Enter jumps to the page or applies the custom size, once; elsewhere it
+    // moves to the next field and never presses a button such as 最前.
+    installWindowKeys(this);
+    for (QLineEdit* e : {fromPage, pageHeight, pageWidth})
+        setOwnEnter(e);
 
     // Installed printers, the current one selected; "PDF 檔案" always last.
     const QStringList installed = QPrinterInfo::availablePrinterNames();

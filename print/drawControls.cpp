@@ -14,7 +14,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
+
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -24,6 +24,7 @@
 
 #include "PrintDocument.h"
 #include "TStringGrid.h"
+#include "officeDate.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ private:
         if (auto* grid = qobject_cast<const TStringGrid*>(&w)) {
             doc_.drawGrid(left, top, *grid, doc_.lastTextColumn());
         } else if (auto* date = qobject_cast<const QDateTimeEdit*>(&w)) {
-            const QString text = QLocale::system().toString(date->date(), QLocale::ShortFormat);
+            const QString text = officeDateText(date->date());
             line(box, Qt::AlignLeft, text, w.font());
         } else if (auto* spin = qobject_cast<const QAbstractSpinBox*>(&w)) {
             line(box, horizontal(spin->alignment()) == Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft,

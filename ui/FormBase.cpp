@@ -8,6 +8,9 @@
 #include <QScreen>
 #include <QValidator>
 
+#include "TDatePicker.h"
+#include "windowKeys.h"
+
 namespace {
 
 // Upper-cases the text as it is typed or pasted; never refuses anything.
@@ -29,6 +32,7 @@ FormBase::FormBase(QWidget* owner, const QString& caption, int width, int height
     setFixedSize(width, height);
     // No "?" button: F1 is the window's own help action.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    installWindowKeys(this);
 }
 
 FormBase::~FormBase() = default;
@@ -49,6 +53,9 @@ QAction* FormBase::action(const char* name, const QString& caption, const QKeySe
 QAction* FormBase::saveAction(const char* name, const QString& caption, std::function<bool()> save)
 {
     return action(name, caption, Qt::Key_F4, [this, save = std::move(save)] {
+        // F4 straight after typing a date saves that date, or nothing.
+        if (!commitTypedDates(this))
+            return;
         if (save())
             closeWith(mrOK);
     });

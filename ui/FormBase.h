@@ -11,6 +11,9 @@
 //   YesAction = action("YesAction", "是 F4 (&Y)", Qt::Key_F4, [this] { YesActionExecute(); });
 //   YesButton = button("YesButton", YesAction, {130, 160, 120, 36});
 //
+// Enter follows the keys of windowKeys.h: it moves to the next field and
+// never presses a default button.
+//
 // A modal window ends with closeWith(ModalResult); its opener reads the
 // result of exec() and decides from it whether to commit or roll back.
 // GUI thread only.
@@ -52,8 +55,9 @@ public:
     QAction* action(const char* name, const QString& caption, const QKeySequence& key,
                     std::function<void()> handler);
 
-    // The three standard actions of a data window. `save` runs on F4 and
-    // closes the window with mrOK only when it returns true; Esc closes with
+    // The three standard actions of a data window. `save` runs on F4, once
+    // every date box has taken what was typed in it, and closes the window
+    // with mrOK only when it returns true; Esc closes with
     // mrCancel; F1 calls `help`.
     QAction* saveAction(const char* name, const QString& caption, std::function<bool()> save);
     QAction* cancelAction(const char* name, const QString& caption);

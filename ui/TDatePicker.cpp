@@ -1,32 +1,161 @@
 #include "TDatePicker.h"
 
-#include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 
-TDatePicker::TDatePicker(QWidget* parent, bool keepTimeOfDay) : QDateEdit(parent), keepTimeOfDay_(keepTimeOfDay)
+#include <QAction>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+
+#include "commonDialogs.h"
+#include "officeDate.h"
+
+TDatePicker::TDatePicker(QWidget* parent, bool keepTimeOfDay) : QLineEdit(parent), keepTimeOfDay_(keepTimeOfDay)
 {
-    setDisplayFormat(shortDateFormat(QLocale::system()));
-    setCalendarPopup(true);
-    setDateRange(QDate(1902, 1, 1), QDate(2037, 12, 31));
+    // Digits and separators only; whether they make a date is decided when
+    // the text is taken, so that a clerk may type in any order of keys.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"([0-9/\-. ]{0,10})")), this));
+    setMaxLength(10);
+    calendarAction_ = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendarAction_->setObjectName(QStringLiteral("calendarAction"));
+    calendarAction_->setToolTip(QStringLiteral("月曆"));
+    connect(calendarAction_, &QAction::triggered, this, &TDatePicker::showCalendar);
     setDate(QDate::currentDate());
 }
 
-QString TDatePicker::shortDateFormat(const QLocale& locale)
+TDatePicker::~TDatePicker() = default;
+
+void TDatePicker::setDate(const QDate& date)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // A lone "yy" (not part of "yyyy") becomes "yyyy".
-    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    format.replace(twoDigitYear, QStringLiteral("yyyy"));
-    return format;
+    if (!date.isValid())
+        return;
+    const QDate d = std::clamp(date, minimum_, maximum_);
+    const bool changed = d != date_;
+    date_ = d;
+    showDate();
+    if (changed)
+        emit dateChanged(date_);
+}
+
+void TDatePicker::showDate()
+{
+    setText(officeDateText(date_));
 }
 
 QDateTime TDatePicker::value() const
 {
-    return QDateTime(date(), keepTimeOfDay_ ? time_ : QTime(0, 0));
+    return QDateTime(date_, keepTimeOfDay_ ? time_ : QTime(0, 0));
 }
 
 void TDatePicker::setValue(const QDateTime& dt)
 {
     time_ = dt.time();
     setDate(dt.date());
+}
+
+bool TDatePicker::isTyping() const
+{
+    return text() != officeDateText(date_);
+}
+
+bool TDatePicker::commitTyped()
+{
+    if (!isTyping() || refusing_)
+        return true;
+    const QString typed = text();
+    const std::optional<QDate> d = readOfficeDate(typed);
+    QString refusal;
+    if (!d)
+        refusal = notADateText(typed);
+    else if (*d < minimum_ || *d > maximum_)
+        refusal = QStringLiteral("日期必須在 %1 至 %2 之間.").arg(officeDateText(minimum_), officeDateText(maximum_));
+    if (refusal.isEmpty()) {
+        setDate(*d);
+        return true;
+    }
+    // The old date shows again before the message, so that the focus moving
+    // to the message box finds nothing left to take.
+    refusing_ = true;
+    showDate();
+    showMessage(refusal, window());
+    refusing_ = false;
+    selectAll();
+    return false;
+}
+
+void TDatePicker::showCalendar()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    commitTyped();
+    if (!calendar_) {
+        calendar_ = new QCalendarWidget(this);
+        calendar_->setObjectName(QStringLiteral("calendar"));
+        calendar_->setWindowFlags(Qt::Popup);
+        calendar_->setGridVisible(true);
+        connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) {
+            calendar_->hide();
+            setDate(d);
+            setFocus(Qt::PopupFocusReason);
+        });
+        connect(calendar_, &QCalendarWidget::activated, this, [this](QDate d) {
+            calendar_->hide();
+            setDate(d);
+            setFocus(Qt::PopupFocusReason);
+        });
+    }
+    calendar_->setDateRange(minimum_, maximum_);
+    calendar_->setSelectedDate(date_);
+    calendar_->adjustSize();
+    calendar_->move(mapToGlobal(QPoint(0, height())));
+    calendar_->show();
+    calendar_->setFocus();
+}
+
+void TDatePicker::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        showCalendar();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A refused text keeps the focus here; a date passes Enter on, and
+        // the window moves to the next field.
+        if (!commitTyped()) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDatePicker::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // The calendar is the box's own popup: choosing from it is not leaving.
+    if (event->reason() != Qt::PopupFocusReason)
+        commitTyped();
+}
+
+void TDatePicker::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange || event->type() == QEvent::EnabledChange)
+        calendarAction_->setVisible(!isReadOnly() && isEnabled());
+}
+
+bool commitTypedDates(QWidget* window)
+{
+    for (TDatePicker* box : window->findChildren<TDatePicker*>()) {
+        if (box->window() != window)
+            continue;
+        if (!box->commitTyped()) {
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }

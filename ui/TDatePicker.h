@@ -1,38 +1,80 @@
-// TDatePicker: the date picker of every window, a date edit with a calendar
-// drop-down that shows dates in the short date format of the user's locale.
+// TDatePicker: the date box of every window. It shows its date in the office
+// format dd/MM/yyyy (officeDate.h) whatever the user's locale, takes a whole
+// date typed in one go ("1/3/2020", "01032020"), and offers a calendar from
+// the arrow at its right (or Alt+Down).
 //
-// A picker holds a local date and time. A picker made with keepTimeOfDay
-// keeps the time of day of the value it was given when the user picks
-// another date (the design's date-and-time fields); otherwise its value is
-// always at 00:00:00. Dates outside 1902-01-01 .. 2037-12-31 cannot be
-// picked: a stored date is a 32-bit count of seconds from 1970 and holds
-// no other. GUI thread only.
+// What is typed becomes the value when the user presses Enter, leaves the
+// box, or saves the window (FormBase's save action calls commitTyped()). A
+// text that is not a date, or one outside the years a stored date can hold
+// (1902 .. 2037: a 32-bit count of seconds from 1970), is refused with a
+// message, and the box shows its old value again.
+//
+// A box made with keepTimeOfDay keeps the time of day of the value it was
+// given when another date is chosen (the design's date-and-time fields);
+// otherwise its value is always at 00:00:00. GUI thread only.
 #pragma once
 
-#include <QDateEdit>
+#include <QDate>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QTime>
 
-class TDatePicker : public QDateEdit {
+class QAction;
+class QCalendarWidget;
+
+class TDatePicker : public QLineEdit {
     Q_OBJECT
     Q_DISABLE_COPY(TDatePicker)
 
 public:
     explicit TDatePicker(QWidget* parent = nullptr, bool keepTimeOfDay = false);
+    ~TDatePicker() override;
 
     bool keepsTimeOfDay() const { return keepTimeOfDay_; }
 
-    // The picked date, at the kept time of day or at 00:00:00.
+    QDate date() const { return date_; }
+    // A date outside the range is brought to its nearer end.
+    void setDate(const QDate& date);
+    QDate minimumDate() const { return minimum_; }
+    QDate maximumDate() const { return maximum_; }
+
+    // The date, at the kept time of day or at 00:00:00.
     QDateTime value() const;
     // REQUIRES: `dt` is valid.
     void setValue(const QDateTime& dt);
 
-    // The display format: the locale's short date format, with a four-digit
-    // year where the locale writes two, so that no typed date lands in the
-    // wrong century.
-    static QString shortDateFormat(const QLocale& locale);
+    // Takes a typed text as the date. True when the box holds a date again
+    // (nothing was typed, or the text was a date); false when the text was
+    // refused: the user has been told, and the old date shows again.
+    bool commitTyped();
+    // Whether the text differs from the date shown.
+    bool isTyping() const;
+
+    // Opens the calendar under the box (the arrow and Alt+Down do).
+    void showCalendar();
+    QCalendarWidget* calendar() const { return calendar_; }
+
+signals:
+    void dateChanged(const QDate& date);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void showDate();
+
     bool keepTimeOfDay_;
+    QDate date_;
     QTime time_{0, 0};
+    QDate minimum_{1902, 1, 1};
+    QDate maximum_{2037, 12, 31};
+    bool refusing_ = false;
+    QAction* calendarAction_;
+    QCalendarWidget* calendar_ = nullptr;
 };
+
+// Commits what was typed in every date box of `window`. False, with the
+// focus in the first box that refused its text, when one did.
+bool commitTypedDates(QWidget* window);

@@ -1,10 +1,11 @@
 #include "TInputForm.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "windowKeys.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ TInputForm::TInputForm(QWidget* owner) : FormBase(owner, QStringLiteral("輸入�
     YesButton = button("YesButton", YesAction, {150, 200, 130, 40});
     NoButton = button("NoButton", NoAction, {326, 200, 130, 40});
 
+    // Enter in the edit is inputTextReturnPressed's alone: it refuses a
+    // blank text, which a default button would not.
+    setOwnEnter(inputText);
     connect(inputText, &QLineEdit::returnPressed, this, &TInputForm::inputTextReturnPressed);
     setTabOrder(inputText, YesButton);
     setTabOrder(YesButton, NoButton);
@@ -58,16 +62,4 @@ void TInputForm::inputTextReturnPressed()
 {
     if (!isBlank(inputText->text()))
         closeWith(mrOK);
-}
-
-void TInputForm::keyPressEvent(QKeyEvent* event)
-{
-    // Enter in the edit is inputTextReturnPressed's alone: the dialog must not
-    // also press a default button, which would bypass the blank-text rule.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && focusWidget() == inputText) {
-        event->accept();
-        return;
-    }
-    FormBase::keyPressEvent(event);
 }

@@ -40,9 +40,6 @@ public:
     void YesActionExecute();
     void NoActionExecute() { closeWith(mrCancel); }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void inputTextReturnPressed();
 };

@@ -1,7 +1,8 @@
 #include "cellText.h"
 
-#include <QLocale>
 #include <QRegularExpression>
+
+#include "officeDate.h"
 
 std::optional<double> cellNumber(const QString& text)
 {
@@ -26,9 +27,9 @@ std::optional<QDate> cellDate(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty() || !t.front().isDigit())
         return std::nullopt;
-    QDate d = QLocale::system().toDate(t, QLocale::ShortFormat);
-    if (!d.isValid())
-        d = QDate::fromString(t, Qt::ISODate);
+    if (const auto office = readOfficeDate(t))
+        return office;
+    QDate d = QDate::fromString(t, Qt::ISODate);
     if (!d.isValid())
         d = QDate::fromString(t, QStringLiteral("yyyy/M/d"));
     if (!d.isValid())

@@ -168,8 +168,7 @@ protected:
     }
     void activate()
     {
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(modal_driver::activate(form.get()));
     }
     void press(Qt::Key key)
     {

@@ -171,3 +171,40 @@ TEST(TimeText, HoursAndMinutesInLocalTime)
     for (const Case& c : cases)
         EXPECT_EQ(timeText(c.stamp).toStdString(), c.text) << c.stamp;
 }
+
+// plainNumber: what a window shows for a number it does not format as an
+// amount, such as an apprentice's base salary put into the salary box.
+TEST(PlainNumber, PlainDigitsNeverAnExponent)
+{
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {
+        {100000, "100000"},   // was "1e+05"
+        {0.375, "0.375"},
+        {1234567.5, "1234567.5"},
+        {0, "0"},
+        {-0.0, "0"},
+        {-12.25, "-12.25"},
+        {-100000, "-100000"},
+        {1e15, "1000000000000000"},
+        {0.0000001, "0.0000001"},
+        {0.1, "0.1"},
+    };
+    for (const auto& c : doubles)
+        EXPECT_EQ(plainNumber(c.value).toStdString(), c.text) << c.value;
+
+    // A 4-byte real of the store: its own shortest text, which reads back
+    // as the same real.
+    const struct {
+        float value;
+        const char* text;
+    } floats[] = {
+        {100000.0f, "100000"}, {9000.5f, "9000.5"}, {0.375f, "0.375"},
+        {1234567.5f, "1234567.5"}, {0.0f, "0"}, {-7100.1f, "-7100.1"},
+    };
+    for (const auto& c : floats) {
+        EXPECT_EQ(plainNumber(c.value).toStdString(), c.text) << c.value;
+        EXPECT_EQ(float(parseNumber(plainNumber(c.value)).value()), c.value) << c.value;
+    }
+}

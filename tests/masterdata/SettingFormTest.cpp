@@ -22,16 +22,12 @@
 
 namespace {
 
+// A window's keys work while it is active; closing a dialog over it need
+// not give the activation back on the offscreen platform, so pressKey
+// activates it first.
 void press(QDialog* dialog, int key)
 {
-    // A window's keys work while it is active; closing a dialog over it need
-    // not give the activation back on the offscreen platform.
-    if (!dialog->isActiveWindow()) {
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 1000));
-    }
-    QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-    QTest::keyClick(target, Qt::Key(key));
+    pressKey(dialog, key);
 }
 
 TSettingForm* settingForm(QDialog* d)
@@ -58,24 +54,6 @@ void answerPunishment(const QString& description, const QString& amount, int key
     });
 }
 
-// While it exists, any modal window other than `expected` fails the test
-// and is closed, so that a step that should open nothing cannot hang.
-struct NoOtherModal {
-    QTimer timer;
-    explicit NoOtherModal(QWidget* expected)
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [expected] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (d && d != expected) {
-                ADD_FAILURE() << "unexpected window " << d->windowTitle().toStdString();
-                d->reject();
-            }
-        });
-        timer.start();
-    }
-};
-
 QString gridRowText(TStringGrid* g, int row)
 {
     return g->cell(TSettingForm::descriptionColumn, row) + QStringLiteral("|") +
@@ -91,7 +69,7 @@ public:
         whenModal([steps](QDialog* d) {
             if (TSettingForm* f = settingForm(d))
                 steps(f);
-        }, 15000);
+        });
         const int result = openSettingWindow(nullptr, db);
         if (result == mrOK)
             db.commit();
@@ -357,7 +335,7 @@ TEST_F(SettingWindow, DeleteAsksAndNoKeepsTheChargeType)
                   {
                       // Without a selected row the buttons do nothing (no dialog,
                       // no question); Enter in an edit presses no button.
-                      NoOtherModal guard(f);
+                      NoModalWindows guard;
                       f->priceGrid->clearSelection();
                       f->priceGrid->setCurrentIndex(QModelIndex());
                       f->deletePunish->click();
@@ -366,7 +344,6 @@ TEST_F(SettingWindow, DeleteAsksAndNoKeepsTheChargeType)
                       press(f, Qt::Key_Return);
                       f->companyName->setFocus();
                       press(f, Qt::Key_Enter);
-                      QTest::qWait(60);
                       ASSERT_TRUE(f->isVisible());
                   }
                   f->priceGrid->setCurrentRow(4);

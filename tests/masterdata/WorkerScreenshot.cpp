@@ -2,8 +2,11 @@
 // scratch database of real-looking workers and saves what a user sees as
 // PNG files, printing their paths.
 //
-// Usage: worker_screenshot OUTPUT_FOLDER   (run by scripts/screenshot-workers.sh
-// under a virtual X display). Not a test: it checks nothing.
+// Usage: worker_screenshot OUTPUT_FOLDER [date]   (run by
+// scripts/screenshot-workers.sh and, with "date", by
+// scripts/screenshot-worker-date.sh, under a virtual X display). With "date"
+// it saves only the worker window after a date was typed in one go and
+// taken with Enter. Not a test: it checks nothing.
 #include <cstdio>
 
 // The store's headers before Qt's (their METHOD macro).
@@ -14,10 +17,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "TDatePicker.h"
 #include "TStringGrid.h"
 
 namespace {
@@ -85,6 +90,32 @@ int main(int argc, char** argv)
     db.commit();
 
     const QString company = QStringLiteral("東方建築工程有限公司");
+    if (argc > 2 && QString::fromLatin1(argv[2]) == QLatin1String("date")) {
+        TWorkerForm form(nullptr, db, company);
+        queltCursor<Worker> c(&db);
+        c.find(first);
+        form.worker = first;
+        form.loadWorker(*c.get());
+        form.show();
+        form.activateWindow();
+        QApplication::processEvents();
+        // The clerk types the date of joining in one go and presses Enter.
+        form.enterDate->setFocus();
+        form.enterDate->selectAll();
+        for (const QChar ch : QStringLiteral("1/3/2020")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(form.enterDate, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(form.enterDate, &enter);
+        QTimer::singleShot(300, &app, &QApplication::quit);
+        app.exec();
+        save(form, QDir(out).filePath(QStringLiteral("worker-form-date.png")));
+        db.commit();
+        db.close();
+        std::remove(file.c_str());
+        return 0;
+    }
     {
         TWorkerSearchForm list(nullptr, db, company);
         // No window manager maximises it here: take the screen as one would.

@@ -193,7 +193,7 @@ TEST(DrawControls, EveryKindAtItsWindowPosition)
         {QStringLiteral("陳大文"), w.name, Qt::AlignLeft},
         {QStringLiteral("850.00"), w.wage, Qt::AlignRight},
         {QStringLiteral("九龍灣地盤"), w.place, Qt::AlignLeft},
-        {QLocale::system().toString(QDate(2024, 3, 15), QLocale::ShortFormat), w.enterDate, Qt::AlignLeft},
+        {QStringLiteral("15/03/2024"), w.enterDate, Qt::AlignLeft},   // the office format, whatever the locale
         {QStringLiteral("備註後的標籤"), w.afterMemo, Qt::AlignLeft},
     };
     for (const Placed& c : placed) {

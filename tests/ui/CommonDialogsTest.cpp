@@ -66,22 +66,6 @@ void drive(std::vector<Step> steps)
     });
 }
 
-// Fails and closes any modal window that opens while the seam is armed.
-struct NoModalWatch {
-    QTimer timer;
-    NoModalWatch()
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "a window was shown while the seam was armed";
-                d->reject();
-            }
-        });
-        timer.start();
-    }
-};
-
 }  // namespace
 
 TEST(AskYesNo, AnswersByKeyFocusAndCloseBox)
@@ -285,7 +269,7 @@ TEST(InputString, PasswordEchoesStarsAndIsClearedOnCancel)
 
 TEST(DialogSeam, RecordsAndAnswersWithoutWindows)
 {
-    NoModalWatch watch;
+    NoModalWindows watch;  // the seam shows no window
     DialogSeam seam;
     seam.answerYesNo(true);
     seam.answerWarning(true);
@@ -357,29 +341,4 @@ TEST(FormBase, SaveClosesOnlyWhenTheHandlerAgrees)
     EXPECT_EQ(form.exec(), mrCancel);
     drive({closeBox});
     EXPECT_EQ(form.exec(), mrCancel);
-}
-
-TEST(TDatePicker, ShortFormatAndTimeOfDay)
-{
-    EXPECT_EQ(TDatePicker::shortDateFormat(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("M/d/yyyy"));
-    const QString hk = QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::HongKong)
-                           .dateFormat(QLocale::ShortFormat);
-    if (hk.contains(QStringLiteral("yyyy"))) {
-        EXPECT_EQ(TDatePicker::shortDateFormat(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript,
-                                                       QLocale::HongKong)), hk);
-    }
-
-    TDatePicker plain(nullptr);
-    TDatePicker timed(nullptr, true);
-    EXPECT_EQ(plain.displayFormat(), TDatePicker::shortDateFormat(QLocale::system()));
-    const QDateTime start(QDate(2024, 2, 28), QTime(8, 29, 59));
-    plain.setValue(start);
-    timed.setValue(start);
-    plain.setDate(QDate(2024, 3, 1));   // as the user picks a day
-    timed.setDate(QDate(2024, 3, 1));
-    EXPECT_EQ(plain.value(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    EXPECT_EQ(timed.value(), QDateTime(QDate(2024, 3, 1), QTime(8, 29, 59)));
-    // A year a stored date cannot hold is never picked.
-    plain.setDate(QDate(2100, 1, 1));
-    EXPECT_LE(plain.date(), QDate(2037, 12, 31));
 }

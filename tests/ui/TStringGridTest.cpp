@@ -57,7 +57,9 @@ TEST(CellText, NumbersAndDatesAreRecognisedStrictly)
 
     const QDate d(2024, 3, 1);
     EXPECT_EQ(cellDate(QStringLiteral("2024-03-01")), d);
-    EXPECT_EQ(cellDate(QLocale::system().toString(d, QLocale::ShortFormat)), d);
+    EXPECT_EQ(cellDate(QStringLiteral("01/03/2024")), d);   // the office format: day first
+    EXPECT_EQ(cellDate(QStringLiteral("1/3/2024")), d);
+    EXPECT_FALSE(cellDate(QStringLiteral("31/02/2024")).has_value());
     EXPECT_FALSE(cellDate(QStringLiteral("1,234.00")).has_value());
     EXPECT_FALSE(cellDate(QStringLiteral("陳大文")).has_value());
 }
@@ -82,8 +84,8 @@ TEST(TStringGrid, SortRecognisesDatesAndFallsBackToText)
 {
     TStringGrid grid;
     fillSummary(grid);
-    // One date in the user's own short format among ISO dates.
-    grid.setCell(3, 4, QLocale::system().toString(QDate(2024, 1, 2), QLocale::ShortFormat));
+    // One date in the office format among ISO dates.
+    grid.setCell(3, 4, QStringLiteral("02/01/2024"));
     grid.sortRows(3, true);
     EXPECT_EQ(column(grid, 0), (QStringList{"id", "15", "12", "14", "13", "11", ""}));
 
