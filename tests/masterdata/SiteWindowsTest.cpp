@@ -199,8 +199,7 @@ TEST_F(SiteChanges, RefusedCompanyRemovalsKeepTheIncomeJustAdded)
         EXPECT_EQ(f.company->count(), 2);
         f.company->setCurrentIndex(0);
         f.name->setText(QStringLiteral("青衣貨櫃碼頭二期"));
-        QApplication::setActiveWindow(&f);  // back from the income windows
-        press(&f, Qt::Key_F4);
+        pressKey(&f, Qt::Key_F4);  // back from the income windows: active again first
     }});
     EXPECT_EQ(seam.questions(), (QStringList{"刪除承接公司'東方工程'嗎?", "刪除承接公司'北方工程'嗎?",
                                              "刪除承接公司'南方工程'嗎?", "刪除承接公司'南方工程'嗎?"}));
