@@ -20,6 +20,7 @@
 #include "help.h"
 #include "numberText.h"
 #include "pickerDates.h"
+#include "typedTexts.h"
 
 namespace {
 
@@ -36,16 +37,6 @@ QPushButton* sideButton(FormBase* form, const char* name, const QString& text, c
     QAction* a = form->action((std::string(name) + "Action").c_str(), text, {}, std::move(handler));
     QPushButton* b = form->button(name, a, at);
     b->setToolTip(hint);
-    return b;
-}
-
-// A typed text as Big5, or the refusal to show.
-std::optional<std::string> big5Of(const QString& text, QString* why)
-{
-    std::string bad;
-    auto b = toBig5(text.toStdString(), &bad);
-    if (!b && why)
-        *why = QString::fromStdString(big5RefusalMessage(bad));
     return b;
 }
 
@@ -161,14 +152,6 @@ bool TPlaceForm::storePlace(Place& p, queltBuffer& texts, QString* why) const
             *why = QStringLiteral("承造金額錯誤.");
         return false;
     }
-    const QString typed[] = {name->text(), builder->currentText(), worker->text(), manager->text()};
-    std::string big5[std::size(typed)];
-    for (size_t i = 0; i < std::size(typed); ++i) {
-        auto b = big5Of(typed[i], why);
-        if (!b)
-            return false;
-        big5[i] = std::move(*b);
-    }
     const CompanyDirectory companies(db_);
     const int c = company->currentIndex();
     if (c < 0 || c >= int(companies.refs().size())) {
@@ -176,9 +159,12 @@ bool TPlaceForm::storePlace(Place& p, queltBuffer& texts, QString* why) const
             *why = QStringLiteral("請先加入承接公司.");
         return false;
     }
-    const char** fields[] = {&p.name, &p.builder, &p.worker, &p.manager};
-    for (size_t i = 0; i < std::size(fields); ++i)
-        *fields[i] = texts.store(big5[i].c_str());
+    if (!storeTypedTexts({{&p.name, name->text()},
+                          {&p.builder, builder->currentText()},
+                          {&p.worker, worker->text()},
+                          {&p.manager, manager->text()}},
+                         texts, why))
+        return false;
     p.amount = static_cast<float>(*amountValue);
     p.startDate = storedDate(startDate);
     p.type = static_cast<int8_t>(type->currentIndex());
@@ -231,7 +217,7 @@ void TPlaceForm::insertCompanyClick()
     if (!inputString(QStringLiteral("請輸入公司名稱:"), text, this, false))
         return;
     QString why;
-    const auto big5 = big5Of(text, &why);
+    const auto big5 = typedBig5(text, &why);
     if (!big5) {
         showMessage(why, this);
         return;
@@ -254,7 +240,7 @@ void TPlaceForm::updateCompanyClick()
     if (!inputString(QStringLiteral("請輸入公司名稱: "), text, this, false))
         return;
     QString why;
-    const auto big5 = big5Of(text, &why);
+    const auto big5 = typedBig5(text, &why);
     if (!big5) {
         showMessage(why, this);
         return;

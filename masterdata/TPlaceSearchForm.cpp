@@ -16,6 +16,7 @@
 #include "TStringGrid.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "windowKeys.h"
 #include "listPrint.h"
 
 std::function<void(TPrintPreviewForm&)> TPlaceSearchForm::previewJob;
@@ -48,6 +49,7 @@ TPlaceSearchForm::TPlaceSearchForm(QWidget* owner, queltDatabase& db, const QStr
     connect(searchButton, &QPushButton::clicked, search, &QAction::trigger);
     finishBar();
 
+    setOwnEnter(name);
     connect(name, &QLineEdit::returnPressed, this, [this] { nameReturnPressed(); });
     for (QComboBox* c : {type, company, sortBy})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
@@ -61,7 +63,6 @@ TPlaceSearchForm::TPlaceSearchForm(QWidget* owner, queltDatabase& db, const QStr
         grid->setCell(c, 0, QString::fromUtf8(columns[c].title));
         grid->setColWidth(c, columns[c].width);
     }
-    connect(grid, &TStringGrid::gridDoubleClicked, this, [this](int, int row) { gridDblClick(row); });
 
     insertAction = action("insertAction", QStringLiteral("加入 F2"), Qt::Key_F2, [this] { insertActionExecute(); });
     updateAction = action("updateAction", QStringLiteral("更改 F3"), Qt::Key_F3, [this] { updateActionExecute(); });
@@ -79,7 +80,7 @@ TPlaceSearchForm::TPlaceSearchForm(QWidget* owner, queltDatabase& db, const QStr
         makePicker({insertAction, updateAction, deleteAction, printAction});
 
     fillCompanies();
-    searchButtonClick();
+    searchButtonClick(true);
     chosenPlace = dbReference<Place>();
 }
 
@@ -110,10 +111,11 @@ PlaceCriteria TPlaceSearchForm::criteria() const
     return c;
 }
 
-int TPlaceSearchForm::searchButtonClick()
+int TPlaceSearchForm::searchButtonClick(bool quiet)
 {
     int found = 0;
-    guardedStoreWork(db_, this, [this, &found] {
+    bool searched = false;
+    guardedStoreWork(db_, this, [this, &found, &searched] {
         PlaceSearch search;
         const QString refusal = search.build(criteria());
         if (!refusal.isEmpty()) {
@@ -138,7 +140,11 @@ int TPlaceSearchForm::searchButtonClick()
         found = grid->rowCount() - 1;
         grid->setFixedRows(found > 0 ? 1 : 0);
         db_.commit();
+        searched = true;
     });
+    // Said after the commit: no transaction stays open while the box waits.
+    if (searched && found == 0 && !quiet)
+        showMessage(QStringLiteral("沒有資料."), this);
     return found;
 }
 
@@ -148,24 +154,15 @@ void TPlaceSearchForm::nameReturnPressed()
         gridDblClick(1);
 }
 
-void TPlaceSearchForm::gridDblClick(int row)
-{
-    if (row < 1 || row >= grid->rowCount())
-        return;
-    if (!isPicker()) {
-        grid->setCurrentRow(row);
-        updateActionExecute();
-        return;
-    }
-    chosenPlace = rowPlace(row);
-    closeWith(mrOK);
-}
+void TPlaceSearchForm::openRow(int) { updateActionExecute(); }
+
+void TPlaceSearchForm::chooseRow(int row) { chosenPlace = rowPlace(row); }
 
 void TPlaceSearchForm::insertActionExecute()
 {
     guardedStoreWork(db_, this, [this] {
         if (addPlace(this, db_))
-            searchButtonClick();  // commits the site
+            searchButtonClick(true);  // commits the site
         fillCompanies();          // the window may have added or renamed companies
     });
 }
@@ -177,7 +174,7 @@ void TPlaceSearchForm::updateActionExecute()
         return;
     guardedStoreWork(db_, this, [this, row] {
         if (changePlace(this, db_, rowPlace(row)))
-            searchButtonClick();  // commits the change
+            searchButtonClick(true);  // commits the change
         else
             db_.rollback();
         fillCompanies();
@@ -194,7 +191,7 @@ void TPlaceSearchForm::deleteActionExecute()
         return;
     guardedStoreWork(db_, this, [this, row] {
         removePlaceRecords(db_, rowPlace(row));
-        searchButtonClick();
+        searchButtonClick(true);
     });
 }
 

@@ -54,14 +54,18 @@ public:
     QAction* helpAction;
     QAction* closeAction;
 
-    // Handlers. searchButtonClick returns the number of sites listed.
-    int searchButtonClick();
+    // Handlers. searchButtonClick returns the number of sites listed; unless
+    // quiet, an empty result says "沒有資料.".
+    int searchButtonClick(bool quiet = false);
     void nameReturnPressed();
-    void gridDblClick(int row);
     void insertActionExecute();
     void updateActionExecute();
     void deleteActionExecute();
     void printActionExecute();
+
+protected:
+    void openRow(int row) override;
+    void chooseRow(int row) override;
 
 private:
     void fillCompanies();

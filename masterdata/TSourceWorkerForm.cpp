@@ -17,6 +17,7 @@
 #include "TPrintPreviewForm.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "typedTexts.h"
 
 std::function<bool(TPrintPreviewForm&)> TSourceWorkerForm::printJob;
 
@@ -77,22 +78,15 @@ void TSourceWorkerForm::loadSourceWorker(const SourceWorker& w)
 
 bool TSourceWorkerForm::storeSourceWorker(SourceWorker& w, queltBuffer& texts, QString* why) const
 {
-    const QString typed[] = {hkid->text(), name->text(), address->text(), tel->text(),
-                             mobile->text(), employee->toPlainText(), remark->toPlainText()};
-    std::string big5[std::size(typed)];
-    for (size_t i = 0; i < std::size(typed); ++i) {
-        std::string badChar;
-        auto b = toBig5(typed[i].toStdString(), &badChar);
-        if (!b) {
-            if (why)
-                *why = QString::fromStdString(big5RefusalMessage(badChar));
-            return false;
-        }
-        big5[i] = std::move(*b);
-    }
-    const char** fields[] = {&w.hkid, &w.name, &w.address, &w.tel, &w.mobile, &w.employee, &w.remark};
-    for (size_t i = 0; i < std::size(fields); ++i)
-        *fields[i] = texts.store(big5[i].c_str());
+    if (!storeTypedTexts({{&w.hkid, hkid->text()},
+                          {&w.name, name->text()},
+                          {&w.address, address->text()},
+                          {&w.tel, tel->text()},
+                          {&w.mobile, mobile->text()},
+                          {&w.employee, employee->toPlainText()},
+                          {&w.remark, remark->toPlainText()}},
+                         texts, why))
+        return false;
     w.bad = bad->isChecked();
     return true;
 }

@@ -16,6 +16,7 @@
 #include "TStringGrid.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "windowKeys.h"
 #include "listPrint.h"
 
 std::function<void(TPrintPreviewForm&)> TSourceWorkerSearchForm::previewJob;
@@ -46,8 +47,10 @@ TSourceWorkerSearchForm::TSourceWorkerSearchForm(QWidget* owner, queltDatabase& 
     searchButton = field(new QPushButton(search->text()), "searchButton", 64);
     connect(searchButton, &QPushButton::clicked, search, &QAction::trigger);
     finishBar();
-    for (QLineEdit* e : {name, hkid})
+    for (QLineEdit* e : {name, hkid}) {
+        setOwnEnter(e);
         connect(e, &QLineEdit::returnPressed, this, [this] { editReturnPressed(); });
+    }
 
     grid->setColCount(gridColumns);
     grid->setRowCount(1);
@@ -55,7 +58,6 @@ TSourceWorkerSearchForm::TSourceWorkerSearchForm(QWidget* owner, queltDatabase& 
         grid->setCell(c, 0, QString::fromUtf8(columns[c].title));
         grid->setColWidth(c, columns[c].width);
     }
-    connect(grid, &TStringGrid::gridDoubleClicked, this, [this](int, int row) { gridDblClick(row); });
 
     insertAction = action("insertAction", QStringLiteral("加入 F2"), Qt::Key_F2, [this] { insertActionExecute(); });
     updateAction = action("updateAction", QStringLiteral("更改 F3"), Qt::Key_F3, [this] { updateActionExecute(); });
@@ -74,7 +76,7 @@ TSourceWorkerSearchForm::TSourceWorkerSearchForm(QWidget* owner, queltDatabase& 
 
     sortBy->setCurrentIndex(0);
     connect(sortBy, &QComboBox::currentIndexChanged, this, [this] { searchButtonClick(); });
-    searchButtonClick();
+    searchButtonClick(true);
     chosenSourceWorker = dbReference<SourceWorker>();
 }
 
@@ -85,10 +87,11 @@ SourceWorkerCriteria TSourceWorkerSearchForm::criteria() const
     return {hkid->text(), name->text(), sortBy->currentIndex()};
 }
 
-int TSourceWorkerSearchForm::searchButtonClick()
+int TSourceWorkerSearchForm::searchButtonClick(bool quiet)
 {
     int found = 0;
-    guardedStoreWork(db_, this, [this, &found] {
+    bool searched = false;
+    guardedStoreWork(db_, this, [this, &found, &searched] {
         SourceWorkerSearch search;
         const QString refusal = search.build(criteria());
         if (!refusal.isEmpty()) {
@@ -111,7 +114,11 @@ int TSourceWorkerSearchForm::searchButtonClick()
         found = grid->rowCount() - 1;
         grid->setFixedRows(found > 0 ? 1 : 0);
         db_.commit();
+        searched = true;
     });
+    // Said after the commit: no transaction stays open while the box waits.
+    if (searched && found == 0 && !quiet)
+        showMessage(QStringLiteral("沒有資料."), this);
     return found;
 }
 
@@ -121,24 +128,15 @@ void TSourceWorkerSearchForm::editReturnPressed()
         gridDblClick(1);
 }
 
-void TSourceWorkerSearchForm::gridDblClick(int row)
-{
-    if (row < 1 || row >= grid->rowCount())
-        return;
-    if (!isPicker()) {
-        grid->setCurrentRow(row);
-        updateActionExecute();
-        return;
-    }
-    chosenSourceWorker = rowWorker(row);
-    closeWith(mrOK);
-}
+void TSourceWorkerSearchForm::openRow(int) { updateActionExecute(); }
+
+void TSourceWorkerSearchForm::chooseRow(int row) { chosenSourceWorker = rowWorker(row); }
 
 void TSourceWorkerSearchForm::insertActionExecute()
 {
     guardedStoreWork(db_, this, [this] {
         if (addSourceWorker(this, db_, ownerCompany_))
-            searchButtonClick();  // commits the new record
+            searchButtonClick(true);  // commits the new record
     });
 }
 
@@ -149,7 +147,7 @@ void TSourceWorkerSearchForm::updateActionExecute()
         return;
     guardedStoreWork(db_, this, [this, row] {
         if (changeSourceWorker(this, db_, rowWorker(row), ownerCompany_))
-            searchButtonClick();  // commits the change
+            searchButtonClick(true);  // commits the change
         db_.rollback();           // undoes nothing after the commit
         grid->setCurrentRow(row);
     });
@@ -164,7 +162,7 @@ void TSourceWorkerSearchForm::deleteActionExecute()
         return;
     guardedStoreWork(db_, this, [this, row] {
         removeSourceWorkerRecords(db_, rowWorker(row));
-        searchButtonClick();
+        searchButtonClick(true);
     });
 }
 

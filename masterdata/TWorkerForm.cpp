@@ -24,6 +24,7 @@
 #include "help.h"
 #include "numberText.h"
 #include "pickerDates.h"
+#include "typedTexts.h"
 
 std::function<bool(TPrintPreviewForm&)> TWorkerForm::printJob;
 
@@ -230,25 +231,20 @@ bool TWorkerForm::storeWorker(Worker& w, queltBuffer& texts, QString* why) const
             *why = notANumberText(!salaryValue ? salary->text() : holiday->text());
         return false;
     }
-    // Every text converts before any field is written.
-    const QString typed[] = {hkid->text(), name->text(),    empNo->text(),   studentNo->text(),
-                             address->text(), tel->text(),  mobile->text(),  bank->text(),
-                             green->text(),   silver->text(), otherCert->text(), remark->toPlainText()};
-    std::string big5[std::size(typed)];
-    for (size_t i = 0; i < std::size(typed); ++i) {
-        std::string badChar;
-        auto b = toBig5(typed[i].toStdString(), &badChar);
-        if (!b) {
-            if (why)
-                *why = QString::fromStdString(big5RefusalMessage(badChar));
-            return false;
-        }
-        big5[i] = std::move(*b);
-    }
-    const char** fields[] = {&w.hkid, &w.name, &w.empNo, &w.studentNo, &w.address, &w.tel,
-                             &w.mobile, &w.bank, &w.green, &w.silver, &w.otherCert, &w.remark};
-    for (size_t i = 0; i < std::size(fields); ++i)
-        *fields[i] = texts.store(big5[i].c_str());
+    if (!storeTypedTexts({{&w.hkid, hkid->text()},
+                          {&w.name, name->text()},
+                          {&w.empNo, empNo->text()},
+                          {&w.studentNo, studentNo->text()},
+                          {&w.address, address->text()},
+                          {&w.tel, tel->text()},
+                          {&w.mobile, mobile->text()},
+                          {&w.bank, bank->text()},
+                          {&w.green, green->text()},
+                          {&w.silver, silver->text()},
+                          {&w.otherCert, otherCert->text()},
+                          {&w.remark, remark->toPlainText()}},
+                         texts, why))
+        return false;
 
     w.birthTDate = storedDateTime(birthDate);
     w.sex = sexM->isChecked();

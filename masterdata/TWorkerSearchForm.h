@@ -18,7 +18,7 @@
 #include "Schema.h"
 #include "workerQuery.h"
 
-#include "FormBase.h"
+#include "ListFormBase.h"
 
 class QComboBox;
 class QLineEdit;
@@ -28,7 +28,7 @@ class TPrintPreviewForm;
 class TStringGrid;
 class queltDatabase;
 
-class TWorkerSearchForm : public FormBase {
+class TWorkerSearchForm : public ListFormBase {
     Q_OBJECT
     Q_DISABLE_COPY(TWorkerSearchForm)
 
@@ -48,7 +48,7 @@ public:
     // The criteria as the search bar holds them.
     WorkerCriteria criteria() const;
     // The worker of a data row (its hidden id column); null for none.
-    dbReference<Worker> rowWorker(int row) const;
+    dbReference<Worker> rowWorker(int row) const { return dbReference<Worker>(oid_t(rowId(row))); }
 
     // Search bar.
     QLineEdit* hkid;
@@ -75,7 +75,6 @@ public:
     QPushButton* refreshButton;
 
     // Action panel.
-    QWidget* actionPanel;
     QAction* insertAction;
     QAction* updateAction;
     QAction* deleteAction;
@@ -85,15 +84,12 @@ public:
     QAction* workAction;
     QPushButton* printWorkerButton;
 
-    TStringGrid* grid;
-
     // Handlers.
     // A search the user asked for that finds nobody says "沒有資料.";
     // `quiet` lists without saying so (the list as the window opens, and
     // after an add or a removal).
     void searchButtonClick(bool quiet = false);
     void refreshButtonClick(bool quiet = false);
-    void gridDblClick(int row);
     void insertActionExecute();
     void updateActionExecute();
     void deleteActionExecute();
@@ -102,21 +98,17 @@ public:
     void workActionExecute();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void openRow(int row) override;
+    void chooseRow(int row) override;
 
 private:
     void setUpGrid();
     // Writes columns 1 to 10 of `row` from the stored worker.
     void writeRow(int row, const Worker& w);
-    // The data row under the cursor, or -1.
-    int selectedRow() const;
-    // Runs a store operation; a store error rolls back and is told.
-    void guarded(const std::function<void()>& operation);
 
     queltDatabase& db_;
     QString ownerCompany_;
     bool refreshing_ = false;
-    QWidget* searchBar_;
 };
 
 // The main window's worker command: the list, modal, freed when closed.

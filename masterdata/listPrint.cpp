@@ -7,7 +7,8 @@
 #include "TStringGrid.h"
 
 void printListGrid(QWidget* owner, queltDatabase& db, const TStringGrid& grid, const QString& ownerCompany,
-                   const QString& caption, int lastColumn, const std::function<void(TPrintPreviewForm&)>& show)
+                   const QString& caption, int lastColumn, const std::function<void(TPrintPreviewForm&)>& show,
+                   bool cellBorders)
 {
     DatabasePaperStore paper(db);
     TPrintPreviewForm preview(owner, &paper);
@@ -16,6 +17,7 @@ void printListGrid(QWidget* owner, queltDatabase& db, const TStringGrid& grid, c
         width += grid.colWidth(c);
     if (width > 701)
         preview.document().setOrientation(QPageLayout::Landscape);
+    preview.document().setCellBorders(cellBorders);
     preview.drawHeading(ownerCompany, caption, QString());
     preview.drawGrid(50, 150, grid, lastColumn);
     if (show)

@@ -15,6 +15,7 @@ class queltDatabase;
 
 // Lays the grid out and hands the preview to `show` (tests read the pages
 // there), or shows it modally when `show` is empty; then commits the paper
-// chosen in the preview.
+// chosen in the preview. `cellBorders` draws the grid's cell lines.
 void printListGrid(QWidget* owner, queltDatabase& db, const TStringGrid& grid, const QString& ownerCompany,
-                   const QString& caption, int lastColumn, const std::function<void(TPrintPreviewForm&)>& show);
+                   const QString& caption, int lastColumn, const std::function<void(TPrintPreviewForm&)>& show,
+                   bool cellBorders = false);

@@ -2,6 +2,7 @@
 
 #include "Big5Text.h"
 #include "queltCursor.h"
+#include "storeRemoval.h"
 #include "workerQuery.h"
 
 const QStringList& placeTypeNames()
@@ -149,25 +150,6 @@ double sumOf(dbDatabase& db, const dbArray<dbReference<T>>& list)
     return total;
 }
 
-template <class T, class Ref>
-bool anyUses(dbDatabase& db, const char* field, const Ref& ref)
-{
-    dbQuery q;
-    q = field, ref;
-    queltCursor<T> records(&db);
-    return records.select(q) > 0;
-}
-
-template <class T, class Ref>
-void removeAllWith(dbDatabase& db, const char* field, const Ref& ref)
-{
-    dbQuery q;
-    q = field, ref;
-    queltCursor<T> records(&db, dbCursorForUpdate);
-    if (records.select(q) > 0)
-        records.removeAllSelected();
-}
-
 }  // namespace
 
 double incomeTotal(dbDatabase& db, const Place& p, int list)
@@ -185,28 +167,21 @@ double incomeTotal(dbDatabase& db, const Place& p, int list)
 
 QString companyInUse(dbDatabase& db, dbReference<Company> company)
 {
-    if (anyUses<Place>(db, "company=", company))
+    if (anyRecordWith<Place>(db, "company=", company))
         return QStringLiteral("還有地盤使用這公司.");
-    if (anyUses<WorkSalary>(db, "company=", company))
+    if (anyRecordWith<WorkSalary>(db, "company=", company))
         return QStringLiteral("還有出糧記錄使用這公司.");
     return QString();
 }
 
 bool removePlaceRecords(dbDatabase& db, dbReference<Place> place)
 {
-    {
-        queltCursor<Place> places(&db);
-        if (!places.find(place))
-            return false;
-    }
-    removeAllWith<Work>(db, "place=", place);
-    removeAllWith<PrePayment>(db, "place=", place);
-    removeAllWith<SourcePrePayment>(db, "place=", place);
-    removeAllWith<OutSource>(db, "place=", place);
-    removeAllWith<OutSourceDone>(db, "place=", place);
-    queltCursor<Place> places(&db, dbCursorForUpdate);
-    if (!places.find(place))
-        return false;
-    places.remove();  // its income records go with it
-    return true;
+    // Its income records go with it: the site owns them.
+    return removeWithOwned(db, place, [&] {
+        removeRecordsWith<Work>(db, "place=", place);
+        removeRecordsWith<PrePayment>(db, "place=", place);
+        removeRecordsWith<SourcePrePayment>(db, "place=", place);
+        removeRecordsWith<OutSource>(db, "place=", place);
+        removeRecordsWith<OutSourceDone>(db, "place=", place);
+    });
 }

@@ -28,9 +28,9 @@ const QStringList& placeTypeNames();
 
 // What the site list's search bar holds. Items by their index in its lists.
 struct PlaceCriteria {
-    QString name;
+    QString name{};
     int type = 0;          // 0 "所有", i > 0 is type i - 1
-    QString company;       // the chosen company's name; empty for "所有"
+    QString company{};     // the chosen company's name; empty for "所有"
     int sortBy = 0;        // 0 name, 1 type, 2 company
 };
 

@@ -2,6 +2,7 @@
 
 #include "Big5Text.h"
 #include "queltCursor.h"
+#include "storeRemoval.h"
 #include "workerQuery.h"
 
 QString SourceWorkerSearch::build(const SourceWorkerCriteria& c)
@@ -50,36 +51,14 @@ bool ownWorkerHasHkid(dbDatabase& db, const QString& typed)
     return workerNumberTaken(db, WorkerNumber::hkid, typed);
 }
 
-namespace {
-
-template <class T>
-void removeOwnedBy(dbDatabase& db, const dbReference<SourceWorker>& ref)
-{
-    dbQuery q;
-    q = "worker=", ref;
-    queltCursor<T> records(&db, dbCursorForUpdate);
-    if (records.select(q) > 0)
-        records.removeAllSelected();
-}
-
-}  // namespace
-
 bool removeSourceWorkerRecords(dbDatabase& db, dbReference<SourceWorker> worker)
 {
-    {
-        queltCursor<SourceWorker> workers(&db);
-        if (!workers.find(worker))
-            return false;
-    }
-    removeOwnedBy<OutSource>(db, worker);
-    removeOwnedBy<SourcePrePayment>(db, worker);
-    removeOwnedBy<OutSourceDone>(db, worker);
-    removeOwnedBy<SourcePunish>(db, worker);
-    queltCursor<SourceWorker> workers(&db, dbCursorForUpdate);
-    if (!workers.find(worker))
-        return false;
-    workers.remove();
-    return true;
+    return removeWithOwned(db, worker, [&] {
+        removeRecordsWith<OutSource>(db, "worker=", worker);
+        removeRecordsWith<SourcePrePayment>(db, "worker=", worker);
+        removeRecordsWith<OutSourceDone>(db, "worker=", worker);
+        removeRecordsWith<SourcePunish>(db, "worker=", worker);
+    });
 }
 
 SourceWorkerDirectory::SourceWorkerDirectory(dbDatabase& db)

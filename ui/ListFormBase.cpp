@@ -44,6 +44,7 @@ ListFormBase::ListFormBase(QWidget* owner, const QString& caption, int minimumWi
     searchBar->setObjectName(QStringLiteral("searchBar"));
     grid = new TStringGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
+    connect(grid, &TStringGrid::gridDoubleClicked, this, [this](int, int row) { gridDblClick(row); });
     actionPanel = new QWidget(this);
     actionPanel->setObjectName(QStringLiteral("actionPanel"));
 }
@@ -65,6 +66,19 @@ unsigned ListFormBase::rowId(int row) const
     bool ok = false;
     const unsigned id = grid->cell(0, row).toUInt(&ok);
     return ok ? id : 0;
+}
+
+void ListFormBase::gridDblClick(int row)
+{
+    if (row < 1 || row >= grid->rowCount())
+        return;
+    if (!isPicker()) {
+        grid->setCurrentRow(row);
+        openRow(row);
+        return;
+    }
+    chooseRow(row);
+    closeWith(mrOK);
 }
 
 QLabel* ListFormBase::caption(const char* objectName, const QString& text, int fieldWidth)

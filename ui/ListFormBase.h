@@ -33,7 +33,15 @@ public:
     // The record id in column 0 of a data row; 0 for none.
     unsigned rowId(int row) const;
 
+    // A double click on a data row: the row is changed (openRow), or in a
+    // picker chosen (chooseRow) and the window closed with OK.
+    void gridDblClick(int row);
+
 protected:
+    // The list's change of `row` (its update action), and a picker's choice.
+    virtual void openRow(int row) = 0;
+    virtual void chooseRow(int row) = 0;
+
     // The search bar, left to right: a caption and its field stay together,
     // and a pair that would pass the bar's width starts a new row.
     QLabel* caption(const char* objectName, const QString& text, int fieldWidth);

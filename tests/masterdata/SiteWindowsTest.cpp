@@ -281,8 +281,11 @@ TEST_F(SiteWindows, EnterWithOneMatchOpensOrPicksAndRemovalAsks)
         seam.answerYesNo(true);
         list.deleteAction->trigger();
         EXPECT_EQ(seam.questions(), (QStringList{"刪除青衣貨櫃碼頭嗎?"}));
-        EXPECT_EQ(list.grid->rowCount(), 1);  // searched again with 青衣
+        EXPECT_EQ(list.grid->rowCount(), 1);  // searched again with 青衣, quietly
         EXPECT_EQ(countRecords<Place>(db), 1);
+        EXPECT_TRUE(seam.messages().isEmpty());
+        press(list.name, Qt::Key_Return);  // the clerk's own search says so
+        EXPECT_EQ(seam.messages(), (QStringList{"沒有資料."}));
     }
     // The picker: the only match is chosen.
     TPlaceSearchForm picker(nullptr, db, owner, true);
