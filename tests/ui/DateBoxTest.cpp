@@ -155,6 +155,16 @@ TEST_F(DateWindow, F4RightAfterTypingSavesTheTypedDateOrNothing)
     EXPECT_EQ(saved, QDate(2026, 12, 15));
 }
 
+TEST_F(DateWindow, EscWhileTypingCancelsWithoutAMessage)
+{
+    type(first, QStringLiteral("31/02/2020"));
+    pressKey(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), mrCancel);
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join(' ').toStdString();
+    EXPECT_EQ(first->date(), QDate(2024, 5, 6));
+}
+
 TEST_F(DateWindow, TheCalendarPicksADateAndAReadOnlyBoxOffersNone)
 {
     first->showCalendar();
