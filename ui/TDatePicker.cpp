@@ -135,9 +135,19 @@ void TDatePicker::keyPressEvent(QKeyEvent* event)
 void TDatePicker::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // The calendar is the box's own popup: choosing from it is not leaving.
-    if (event->reason() != Qt::PopupFocusReason)
+    // Leaving the box for another field takes the date. Its own calendar,
+    // another window in front or the window closing (Esc, the close box)
+    // is not leaving it: the text waits, and a closing window drops it.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
         commitTyped();
+}
+
+void TDatePicker::hideEvent(QHideEvent* event)
+{
+    QLineEdit::hideEvent(event);
+    if (!refusing_)
+        showDate();
 }
 
 void TDatePicker::changeEvent(QEvent* event)

@@ -4,7 +4,8 @@
 // the arrow at its right (or Alt+Down).
 //
 // What is typed becomes the value when the user presses Enter, leaves the
-// box, or saves the window (FormBase's save action calls commitTyped()). A
+// box, or saves the window (FormBase's save action calls commitTyped()); a
+// window that closes otherwise drops a half-typed date without a word. A
 // text that is not a date, or one outside the years a stored date can hold
 // (1902 .. 2037: a 32-bit count of seconds from 1970), is refused with a
 // message, and the box shows its old value again.
@@ -60,6 +61,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

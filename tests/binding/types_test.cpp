@@ -55,6 +55,12 @@ TEST(DbDateTime, CalendarMethods) {
     EXPECT_EQ(today.hour() + today.minute() + today.second(), 0);
 }
 
+TEST(DbDateTime, DateTextIsTheOfficeFormatWhateverTheLocale) {
+    // Grids and prints write dates as the windows show them: dd/MM/yyyy.
+    EXPECT_EQ(dbDateTime(2020, 3, 1, 8, 30).dateText(), "01/03/2020");
+    EXPECT_EQ(dbDateTime(2026, 12, 13).dateText(), "13/12/2026");
+}
+
 TEST(DbDateTime, SetTimeOfDay) {
     dbDateTime d(2024, 6, 15, 13, 45, 12);
     ASSERT_TRUE(d.setTimeOfDay("08:29"));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -152,6 +153,33 @@ TEST_F(DateWindow, F4RightAfterTypingSavesTheTypedDateOrNothing)
     pressKey(&form, Qt::Key_F4);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(saved, QDate(2026, 12, 15));
+}
+
+TEST_F(DateWindow, EscWhileTypingCancelsWithoutAMessage)
+{
+    type(first, QStringLiteral("31/02/2020"));
+    pressKey(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), mrCancel);
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join(' ').toStdString();
+    EXPECT_EQ(first->date(), QDate(2024, 5, 6));
+}
+
+TEST_F(DateWindow, TheCalendarPicksADateAndAReadOnlyBoxOffersNone)
+{
+    first->showCalendar();
+    ASSERT_NE(first->calendar(), nullptr);
+    EXPECT_TRUE(first->calendar()->isVisible());
+    EXPECT_EQ(first->calendar()->selectedDate(), QDate(2024, 5, 6));
+    emit first->calendar()->clicked(QDate(2021, 7, 8));   // the user clicks a day
+    EXPECT_FALSE(first->calendar()->isVisible());
+    EXPECT_EQ(first->date(), QDate(2021, 7, 8));
+    EXPECT_EQ(first->text(), QStringLiteral("08/07/2021"));
+
+    second->setReadOnly(true);
+    second->showCalendar();
+    EXPECT_EQ(second->calendar(), nullptr);
+    EXPECT_EQ(second->value(), QDateTime(QDate(2024, 5, 6), QTime(8, 29, 59)));
 }
 
 // The same date box under two system locales, each in a process of its own

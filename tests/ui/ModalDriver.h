@@ -149,6 +149,13 @@ inline void whenModal(modal_driver::Step act)
     modal_driver::Driver::instance().arm(std::move(act));
 }
 
+// The former form with a time limit: there is no limit any more, since
+// nothing waits on the clock; kept so that older tests still build.
+inline void whenModal(modal_driver::Step act, int /*limitMs*/)
+{
+    whenModal(std::move(act));
+}
+
 // While it exists, a modal window shown with no step armed for it fails the
 // test and is closed.
 struct NoModalWindows {
