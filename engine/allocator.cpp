@@ -106,6 +106,11 @@ oid_t dbDatabase::allocateId(int n) {
     int w = 1 - header->curr;
     if (n == 1 && header->root[w].freeList != 0) {
         oid_t id = header->root[w].freeList;
+        // A damaged free list must not hand out a live id or lead outside
+        // the index.
+        if (id >= currIndexSize || !dbIsFreeEntry(currIndex[id]) ||
+            (currIndex[id] & ~dbFreeHandleMarker) >= currIndexSize)
+            throw dbException(0, "Database file was corrupted: the free-id list is broken");
         header->root[w].freeList = currIndex[id] & ~dbFreeHandleMarker;
         markDirtyPage(id);
         return id;

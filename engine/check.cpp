@@ -202,10 +202,14 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
         size_t bit = quantum % (dbPageSize * 8);
         return ((bitmap[page][bit / 8] >> (bit & 7)) & 1) != 0;
     };
+    // The extents are sorted: each quantum is looked at once, however many
+    // (overlapping, so already reported) objects a damaged index puts there.
     std::vector<bool> covered(bitmap.size() * dbPageSize * 8, false);
+    uint64_t seenUpTo = 0;
     for (const Extent& x : extents) {
-        uint64_t q0 = x.pos / dbAllocationQuantum;
+        uint64_t q0 = std::max<uint64_t>(x.pos / dbAllocationQuantum, seenUpTo);
         uint64_t q1 = (x.pos + x.size + dbAllocationQuantum - 1) / dbAllocationQuantum;
+        seenUpTo = std::max(seenUpTo, q1);
         bool reported = false;
         for (uint64_t q = q0; q < q1; q++) {
             if (q < covered.size()) covered[q] = true;

@@ -891,8 +891,14 @@ bool dbDatabase::isDirtyPage(size_t page) const {
 void dbDatabase::freeOldCopy(offs_t entry) {
     offs_t pos = dbEntryOffset(entry);
     offs_t kind = dbEntryKind(entry);
+    // A damaged committed entry stops the commit before its commit point;
+    // the committed state stays as it was.
+    if (uint64_t(pos) + sizeof(dbRecord) > mappedSize || kind == 7)
+        throw dbException(0, "Database file was corrupted: an object lies outside the file");
     size_t size = kind == dbRecordObject ? reinterpret_cast<dbRecord*>(baseAddr + pos)->size
                                          : dbInternalObjectSize[kind];
+    if (uint64_t(pos) + size > mappedSize)
+        throw dbException(0, "Database file was corrupted: an object lies outside the file");
     deallocate(pos, size);
 }
 

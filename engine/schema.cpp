@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "class.h"
 #include "database.h"
 #include "hashtab.h"
@@ -189,13 +190,18 @@ void convertTable(dbDatabase& db, dbTableDescriptor* t, oid_t tableId) {
             throw dbException(0, msg.c_str());
         }
 
+    // The old rows are read with the old layout: each must be whole in it.
+    if (!dbTableRecordFault(old, old->size).empty()) throw dbException(0, "Database file was corrupted: invalid table record");
+    dbStoredLayout oldLayout(old);
+    if (!oldLayout.fault().empty()) throw dbException(0, "Database file was corrupted: invalid table record");
     int64_t steps = db.getUsedIndexSize();
     for (oid_t id = old->firstRow; id != 0;) {
         if (--steps < 0) throw dbException(0, "Database file was corrupted: a row chain loops");
         const dbRecord* r = db.getRow(id);
         std::vector<byte> row(reinterpret_cast<const byte*>(r), reinterpret_cast<const byte*>(r) + r->size);
         oid_t next = r->next;
-        if (row.size() < old->fixedSize) throw dbException(0, "Database file was corrupted: invalid table record");
+        if (row.size() < old->fixedSize || !oldLayout.rowFault(row.data(), row.size()).empty())
+            throw dbException(0, "Database file was corrupted: invalid row");
         size_t size = dbCopyStoredFields(t->columns, nullptr, 0, row.data(), 0, t->fixedSize, true);
         byte* dst = reinterpret_cast<byte*>(db.reallocateRow(id, size));
         std::memset(dst + sizeof(dbRecord), 0, size - sizeof(dbRecord));

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <new>
 #include <set>
@@ -173,9 +174,11 @@ int cmdCheck(const std::string& file) {
 
 // The rows of a table from its first to its last row. Damage (a row that
 // is not whole, a chain that breaks, loops or runs past "nRows" rows)
-// throws with what is wrong. `layout`, when given, checks every row.
+// throws with what is wrong. `layout`, when given, checks every row;
+// `visit`, when given, is called with each row as soon as it is known whole.
 // REQUIRES: a lock.
-std::vector<oid_t> chainOf(dbDatabase& db, oid_t tableId, const dbStoredLayout* layout = nullptr) {
+std::vector<oid_t> chainOf(dbDatabase& db, oid_t tableId, const dbStoredLayout* layout = nullptr,
+                           const std::function<void(oid_t)>& visit = nullptr) {
     const dbTable* t = db.getTable(tableId);
     const oid_t last = t->lastRow;
     const int64_t nRows = t->nRows;
@@ -200,6 +203,7 @@ std::vector<oid_t> chainOf(dbDatabase& db, oid_t tableId, const dbStoredLayout* 
             if (!bad.empty()) throw dbException(0, ("row " + std::to_string(id) + " " + bad).c_str());
         }
         rows.push_back(id);
+        if (visit) visit(id);
         if (id == last) return rows;
         id = r->next;
     }
@@ -403,31 +407,7 @@ int dumpRows(dbDatabase& db, const std::string& tableName, const std::vector<oid
     } else {
         // Row by row, so that what can be read of a damaged table is
         // printed before the damage is reported.
-        const dbTable* t = db.getTable(tableId);
-        const oid_t last = t->lastRow;
-        const int64_t nRows = t->nRows;
-        int64_t n = 0;
-        for (oid_t id = t->firstRow; id != 0; n++) {
-            if (n >= nRows)
-                throw dbException(0, ("the row chain of " + tableName + " runs past its " + std::to_string(nRows) +
-                                      " rows")
-                                         .c_str());
-            const dbRecord* r;
-            try {
-                r = db.getRow(id);
-            } catch (const dbException&) {
-                throw dbException(0, ("the row chain of " + tableName + " is broken at " + std::to_string(id)).c_str());
-            }
-            std::string bad = r->size < table->fixedSize ? "is shorter than the table's fixed part"
-                                                         : layout.rowFault(reinterpret_cast<const byte*>(r), r->size);
-            if (!bad.empty()) throw dbException(0, ("row " + std::to_string(id) + " of " + tableName + " " + bad).c_str());
-            printRow(id);
-            if (id == last) return 0;
-            id = r->next;
-        }
-        if (n != 0 || last != 0)
-            throw dbException(0, ("the row chain of " + tableName + " ends before its last row " + std::to_string(last))
-                                     .c_str());
+        chainOf(db, tableId, &layout, printRow);
     }
     return 0;
 }

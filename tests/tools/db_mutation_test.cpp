@@ -323,9 +323,14 @@ TEST(DbToolMutation, DamagedFilesAreRefusedNeverCrashHangOrChange) {
                 what = "changed the file";
             } else if (r.code == 1) {
                 bool saysDamaged = r.err.find(kDamaged) != std::string::npos;
+                // Sound files that dump or query still cannot serve: a table
+                // or layout that is not the program's, a reference into
+                // another table or to a removed row.
                 bool namesTable = std::string(run.name) != "check" && std::string(run.name) != "stat" &&
                                   (r.err.find("no table") != std::string::npos ||
-                                   r.err.find("does not match") != std::string::npos);
+                                   r.err.find("does not match") != std::string::npos ||
+                                   r.err.find("the query cannot follow it") != std::string::npos ||
+                                   r.err.find("a reference to a removed row") != std::string::npos);
                 if (saysDamaged) damaged = true;
                 if (saysDamaged && std::string(run.name) == "check") checkFound = true;
                 if (!saysDamaged && !namesTable) what = "failed without saying the file is damaged";
