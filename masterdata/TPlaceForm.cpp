@@ -103,9 +103,9 @@ TPlaceForm::TPlaceForm(QWidget* owner, queltDatabase& db) : FormBase(owner, QStr
     helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(5); });
     YesAction = saveAction("YesAction", QStringLiteral("儲存 F4"), [this] { return YesActionExecute(); });
     NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
-    button("helpButton", helpAction, {8, 400, 100, 36});
-    button("YesButton", YesAction, {338, 400, 100, 36});
-    button("NoButton", NoAction, {446, 400, 100, 36});
+    helpButton = button("helpButton", helpAction, {8, 400, 100, 36});
+    YesButton = button("YesButton", YesAction, {338, 400, 100, 36});
+    NoButton = button("NoButton", NoAction, {446, 400, 100, 36});
 
     fillCompanies();
     type->setCurrentIndex(0);

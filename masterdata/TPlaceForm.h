@@ -68,6 +68,9 @@ public:
     QAction* YesAction;
     QAction* NoAction;
     QAction* helpAction;
+    QPushButton* helpButton;
+    QPushButton* YesButton;
+    QPushButton* NoButton;
 
     // Handlers.
     bool YesActionExecute();

@@ -6,7 +6,7 @@
 // open); on a grid the selection stays and nothing runs; where the window
 // gives Enter a meaning (the list's search fields, the preview's page box,
 // the input dialog's edit) it does exactly that, once.
-#include "WorkerTestSupport.h"
+#include "SiteTestSupport.h"
 #include "settingsRules.h"
 #include "OwnerCompany.h"
 
@@ -14,7 +14,12 @@
 #include "MainCommands.h"
 #include "TMainForm.h"
 #include "TSettingForm.h"
+#include "TIncomeForm.h"
+#include "TPlaceForm.h"
+#include "TPlaceSearchForm.h"
 #include "TSettingPunishmentForm.h"
+#include "TSourceWorkerForm.h"
+#include "TSourceWorkerSearchForm.h"
 #include "TWorkerForm.h"
 #include "TWorkerSearchForm.h"
 
@@ -86,6 +91,12 @@ public:
         writer.add({.hkid = "A100001", .name = "陳大文"});
         writer.add({.hkid = "A100002", .name = "李小明"});
         writer.add({.hkid = "A100003", .name = "張三"});
+        SiteWriter sites(db);
+        const auto east = sites.company("東方工程");
+        sites.place("青衣地盤", east);
+        sites.place("沙田地盤", east);
+        sites.sourceWorker("C100", "判頭甲");
+        sites.sourceWorker("C200", "判頭乙");
         db.commit();
     }
 
@@ -239,6 +250,58 @@ TEST_F(WindowKeys, EnterInEveryWindow)
              pressKey(f, Qt::Key_Return);
              EXPECT_EQ(f->currentPageNumber(), 4);
              EXPECT_TRUE(f->isVisible());
+         }},
+        {"site list 地盤列表",
+         [](WindowKeys& t) { return std::make_unique<TPlaceSearchForm>(nullptr, t.database(), company); },
+         [](QWidget* w, WindowKeys& t) {
+             auto* f = static_cast<TPlaceSearchForm*>(w);
+             ASSERT_EQ(f->grid->rowCount(), 3);
+             f->name->setText(QStringLiteral("青衣"));
+             t.enterOnGrid(f, f->grid, 2);
+             f->name->setText(QStringLiteral("地盤"));  // two matches: listed, nothing opened
+             f->name->setFocus();
+             pressKey(f, Qt::Key_Return);
+             EXPECT_EQ(f->grid->rowCount(), 3);
+             EXPECT_EQ(QApplication::focusWidget(), f->name);
+             EXPECT_TRUE(hasOwnEnter(f->name));
+         }},
+        {"site window 地盤",
+         [](WindowKeys& t) { return std::make_unique<TPlaceForm>(nullptr, t.database()); },
+         [](QWidget* w, WindowKeys&) {
+             auto* f = static_cast<TPlaceForm*>(w);
+             f->NoButton->setFocus();
+             pressKey(f, Qt::Key_Return);
+             EXPECT_FALSE(f->isVisible());
+             EXPECT_EQ(f->result(), mrCancel);
+         }},
+        {"income 已收之糧金", [](WindowKeys&) { return std::make_unique<TIncomeForm>(nullptr); },
+         [](QWidget* w, WindowKeys&) {
+             auto* f = static_cast<TIncomeForm*>(w);
+             f->amount->setText(QStringLiteral("100"));
+             f->amount->setFocus();
+             pressKey(f, Qt::Key_Return);
+             EXPECT_TRUE(f->isVisible()) << "Enter does not save; F4 does";
+         }},
+        {"subcontract list 判工列表",
+         [](WindowKeys& t) { return std::make_unique<TSourceWorkerSearchForm>(nullptr, t.database(), company); },
+         [](QWidget* w, WindowKeys& t) {
+             auto* f = static_cast<TSourceWorkerSearchForm*>(w);
+             ASSERT_EQ(f->grid->rowCount(), 3);
+             t.enterOnGrid(f, f->grid, 1);
+             f->hkid->setText(QStringLiteral("C"));
+             f->hkid->setFocus();
+             pressKey(f, Qt::Key_Return);
+             EXPECT_EQ(f->grid->rowCount(), 3);
+             EXPECT_TRUE(hasOwnEnter(f->name));
+             EXPECT_TRUE(hasOwnEnter(f->hkid));
+         }},
+        {"subcontract window 判工",
+         [](WindowKeys& t) { return std::make_unique<TSourceWorkerForm>(nullptr, t.database(), company); },
+         [](QWidget* w, WindowKeys&) {
+             auto* f = static_cast<TSourceWorkerForm*>(w);
+             f->NoButton->setFocus();
+             pressKey(f, Qt::Key_Return);
+             EXPECT_FALSE(f->isVisible());
          }},
         {"input dialog 輸入字串",
          [](WindowKeys&) { return std::make_unique<TInputForm>(nullptr); },
