@@ -1,0 +1,7 @@
+# The attendance windows driven headless.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+brakmoor_add_test(advance_dialogs_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AdvanceDialogsTest.cpp
+  LIBS brakmoor_attendance Qt6::Test
+  TIMEOUT 120)
+target_include_directories(advance_dialogs_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
