@@ -24,6 +24,7 @@
 #include "windowKeys.h"
 
 std::function<void(TPrintPreviewForm&)> TWorkerSearchForm::previewJob;
+WorkSheetFactory TWorkerSearchForm::workSheetFactory;
 
 namespace {
 
@@ -452,10 +453,35 @@ void TWorkerSearchForm::printWorkerButtonClick()
 
 void TWorkerSearchForm::workActionExecute()
 {
-    if (selectedRow() < 0)
+    const int row = selectedRow();
+    if (row < 0)
         return;
-    // The monthly work sheet does not exist yet.
-    showMessage(QStringLiteral("無法使用這功能."), this);
+    if (!workSheet_) {
+        bool anyPlace = false;
+        guarded([this, &anyPlace] {
+            queltCursor<Place> places(&db_);
+            anyPlace = places.select() > 0;
+        });
+        if (!anyPlace) {
+            showMessage(QStringLiteral("請先加入地盤."), this);
+            return;
+        }
+        if (!workSheetFactory) {
+            showMessage(QStringLiteral("無法使用這功能."), this);
+            return;
+        }
+        workSheet_ = workSheetFactory(this, db_, ownerCompany_);
+    }
+    const dbReference<Worker> worker = rowWorker(row);
+    int result = mrCancel;
+    guarded([&] {
+        result = workSheet_->showFor(worker);
+        // All the sheet wrote is kept or dropped together.
+        if (result == mrOK)
+            db_.commit();
+        else
+            db_.rollback();
+    });
 }
 
 int openWorkerSearchWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)

@@ -5,3 +5,8 @@ brakmoor_add_test(advance_dialogs_test
   LIBS brakmoor_attendance Qt6::Test
   TIMEOUT 120)
 target_include_directories(advance_dialogs_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+brakmoor_add_test(work_sheet_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkSheetTest.cpp
+  LIBS brakmoor_attendance Qt6::Test
+  TIMEOUT 180)
+target_include_directories(work_sheet_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
