@@ -371,6 +371,10 @@ void TWorkForm::monthGridSelectCell(int col, int row)
     });
     if (!message.isEmpty())
         showMessage(message, this);
+    // A year typed since the month was laid out: show the month the click
+    // went to.
+    if (y != layoutYear_)
+        fillCalendar();
     refreshSheet();
 }
 

@@ -122,6 +122,13 @@ TEST_F(WorkSheet, CalendarLayout)
     EXPECT_EQ(f.monthGrid->cell(6, 1), QStringLiteral("1"));
     f.month->setCurrentIndex(1);
     EXPECT_EQ(f.monthGrid->cell(0, 1), QStringLiteral("1"));
+
+    // A click takes the year as typed, and the calendar then shows that year.
+    f.year->setText(QStringLiteral("2025"));
+    clickDay(f, 3);
+    EXPECT_EQ(recordsOn(QDate(2025, 2, 3)), 1);
+    EXPECT_EQ(f.monthGrid->cell(6, 1), QStringLiteral("1"));  // 1 Feb 2025 was a Saturday
+    EXPECT_EQ(value(f, 3), QStringLiteral("1"));
 }
 
 // One click of the clerk and what the sheet shows and keeps after it.
