@@ -145,6 +145,9 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
     monthGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     monthGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     monthGrid->setItemDelegate(new DayCellDelegate(monthGrid));
+    // Exactly the title row and six weeks: no strip of empty grid below.
+    monthGrid->resize(monthGrid->width(), monthGrid->horizontalHeader()->sizeHint().height() + 6 * dayHeight +
+                                              2 * monthGrid->frameWidth());
     monthGrid->setMouseTracking(true);
     monthGrid->viewport()->installEventFilter(this);
     monthGrid->installEventFilter(this);
