@@ -354,8 +354,13 @@ void TWorkForm::monthGridSelectCell(int col, int row)
     if (y == 0)
         return;
     const QDate day(y, month->currentIndex() + 1, dayText.toInt());
-    if (!day.isValid())
-        return;  // 29 February laid out for a leap year, typed year not one
+    if (!day.isValid()) {
+        // 29 February of a leap year clicked after typing a year without
+        // one: show the typed year's month, which has no such day.
+        fillCalendar();
+        refreshSheet();
+        return;
+    }
     const DayEntry entry = checkedEntry();
     double otDays = 0;
     if (entry == DayEntry::ot) {

@@ -60,6 +60,23 @@ TEST_F(AdvanceDialogs, AmountRefusedUntilAtLeastOneCent)
     EXPECT_EQ(advances->transDate.stamp, dbDateTime(2024, 2, 29, 17, 45, 10).stamp);
 }
 
+TEST_F(AdvanceDialogs, EnterMovesOnAndNeverSaves)
+{
+    whenModal([](QDialog* d) {
+        auto* form = qobject_cast<TPrePaymentForm*>(d);
+        form->amount->setText(QStringLiteral("500"));
+        for (QWidget* field : std::initializer_list<QWidget*>{form->description, form->amount}) {
+            field->setFocus();
+            pressKey(form, Qt::Key_Return);
+            EXPECT_TRUE(form->isVisible()) << "Enter does not save; F4 does";
+            EXPECT_NE(QApplication::focusWidget(), field);
+        }
+        pressKey(form, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(addWorkerPrePayment(nullptr, db, worker, siteA));
+    EXPECT_EQ(countRecords<PrePayment>(db), 0);
+}
+
 TEST_F(AdvanceDialogs, CancelWritesNothing)
 {
     chargeType("安全鞋", 80);

@@ -129,6 +129,15 @@ TEST_F(WorkSheet, CalendarLayout)
     EXPECT_EQ(recordsOn(QDate(2025, 2, 3)), 1);
     EXPECT_EQ(f.monthGrid->cell(6, 1), QStringLiteral("1"));  // 1 Feb 2025 was a Saturday
     EXPECT_EQ(value(f, 3), QStringLiteral("1"));
+
+    // 29 February of 2024 clicked with 2023 typed: 2023's February, nothing written.
+    showMonth(f, 2024, 2);
+    f.year->setText(QStringLiteral("2023"));
+    clickDay(f, 29);
+    EXPECT_EQ(countRecords<Work>(db), 1);
+    EXPECT_EQ(f.monthGrid->cell(3, 1), QStringLiteral("1"));  // 1 Feb 2023 was a Wednesday
+    EXPECT_EQ(f.monthGrid->cell(2, 5), QStringLiteral("28"));
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 // One click of the clerk and what the sheet shows and keeps after it.
@@ -259,6 +268,23 @@ TEST_F(WorkSheet, KeyboardMovesBetweenDaysAndMarksThem)
     QTest::keyClick(f.monthGrid, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(value(f, 9), QString());
     EXPECT_EQ(countRecords<Work>(db), 1);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(WorkSheet, EnterInAFieldMovesOnAndMarksNothing)
+{
+    NoModalWindows none;
+    TWorkForm& f = open(2024, 2);
+    ASSERT_TRUE(modal_driver::activate(&f));
+    f.monthGrid->setCurrentIndex(indexOfDay(f, 1));
+    for (QWidget* field : std::initializer_list<QWidget*>{f.year, f.month, f.otDay, f.placeList, f.oneDay}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        pressKey(&f, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_NE(QApplication::focusWidget(), field);
+    }
+    EXPECT_EQ(countRecords<Work>(db), 0);
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
