@@ -196,11 +196,12 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
     keys->setStyleSheet(QStringLiteral("color: grey;"));
 
     const int below = 108 + 6 * dayHeight + 34 + 8;
-    prePayment = label("prePayment", prePaymentLabel(0), {8, below, 220, 26});
+    // Captions only until a worker is chosen.
+    prePayment = label("prePayment", QStringLiteral("預先支付金額: "), {8, below, 220, 26});
     addPrePayment = control<QPushButton>("addPrePayment", {232, below, 30, 26});
     addPrePayment->setText(QStringLiteral("+"));
     addPrePayment->setToolTip(QStringLiteral("加入預付金額"));
-    punishment = label("punishment", punishmentLabel(0), {290, below, 200, 26});
+    punishment = label("punishment", QStringLiteral("雜項費用: "), {290, below, 200, 26});
     addPunishment = control<QPushButton>("addPunishment", {494, below, 30, 26});
     addPunishment->setText(QStringLiteral("+"));
     addPunishment->setToolTip(QStringLiteral("加入雜費"));

@@ -92,6 +92,7 @@ TEST_F(WorkSheet, WithoutAWorkerEveryClickAsksForOne)
     EXPECT_EQ(f.focusWidget(), f.searchWorker);
     EXPECT_EQ(countRecords<Work>(db), 0);
     EXPECT_EQ(f.firstWorkingDay->text(), QString());
+    EXPECT_EQ(f.prePayment->text(), QStringLiteral("預先支付金額: "));
 }
 
 TEST_F(WorkSheet, CalendarLayout)
@@ -291,6 +292,7 @@ TEST_F(WorkSheet, EnterInAFieldMovesOnAndMarksNothing)
 TEST_F(WorkSheet, OvertimeCalculator)
 {
     TWorkForm& f = open(2024, 2);
+    clickDay(f, 15);  // a whole day
     whenModal([this](QDialog* d) {
         auto* calc = qobject_cast<TOTForm*>(d);
         ASSERT_NE(calc, nullptr);
@@ -316,6 +318,13 @@ TEST_F(WorkSheet, OvertimeCalculator)
     EXPECT_EQ(seam.messages(), (QStringList{QStringLiteral("小時輸入錯誤."), QStringLiteral("比率輸入錯誤.")}));
     EXPECT_EQ(f.otDay->text(), QStringLiteral("0.375"));
     EXPECT_TRUE(f.ot->isChecked());
+    // Recorded on the worked day: 1.375, aqua, counted in the first half.
+    seam.clear();
+    seam.answerYesNo(true);
+    clickDay(f, 15);
+    EXPECT_EQ(value(f, 15), QStringLiteral("1.375"));
+    EXPECT_EQ(dayColours(value(f, 15)).fill, QColor(0x00, 0xFF, 0xFF));
+    EXPECT_EQ(f.firstWorkingDay->text(), QStringLiteral("15日前上班日數: 1.375"));
 
     whenModal([](QDialog* d) {
         auto* calc = qobject_cast<TOTForm*>(d);
@@ -339,7 +348,7 @@ TEST_F(WorkSheet, OvertimeCalculator)
         clickDay(f, 3);
     }
     EXPECT_EQ(seam.messages(), QStringList(2, QStringLiteral("加班日數輸入錯誤.")));
-    EXPECT_EQ(countRecords<Work>(db), 0);
+    EXPECT_EQ(countRecords<Work>(db), 2);
 }
 
 TEST_F(WorkSheet, AdvancesAndChargesWithTheirLabels)
