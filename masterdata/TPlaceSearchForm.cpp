@@ -137,7 +137,10 @@ int TPlaceSearchForm::searchButtonClick()
         }
         found = grid->rowCount() - 1;
         grid->setFixedRows(found > 0 ? 1 : 0);
-        db_.commit();
+        // A picker searches inside its opener's transaction (the work
+        // sheet's), which its opener alone may end.
+        if (!isPicker())
+            db_.commit();
     });
     return found;
 }

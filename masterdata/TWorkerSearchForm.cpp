@@ -343,7 +343,10 @@ void TWorkerSearchForm::searchButtonClick(bool quiet)
             } while (workers.next());
         }
         grid->setFixedRows(grid->rowCount() > 1 ? 1 : 0);
-        db_.commit();
+        // A picker searches inside its opener's transaction (the work
+        // sheet's), which its opener alone may end.
+        if (!actionPanel->isHidden())
+            db_.commit();
         found = grid->rowCount() > 1;
     });
     // Said after the commit: the box waits for the user, and the search

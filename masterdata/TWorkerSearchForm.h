@@ -7,8 +7,9 @@
 // window leaves nothing open when it closes, and its opener neither commits
 // nor rolls back after it.
 //
-// In picker mode (the work sheet's) the action panel is hidden, and a double
-// click chooses the worker (chosenWorker) and closes with OK.
+// In picker mode (the work sheet's) the action panel is hidden, a double
+// click chooses the worker (chosenWorker) and closes with OK, and searches
+// commit nothing: they run inside the work sheet's transaction.
 // GUI thread only.
 #pragma once
 

@@ -454,6 +454,23 @@ TEST_F(WorkSheet, CancelDropsEverythingSaveKeepsIt)
     EXPECT_EQ(countRecords<Work>(db), 2);
 }
 
+// Regression: the pickers' own searches committed the sheet's open
+// transaction, so a cancelled sheet kept what was entered before a worker
+// was picked or a site search was closed without a choice.
+TEST_F(WorkSheet, OnlyAChosenSiteCommitsTheSheet)
+{
+    whenModal([](QDialog* d) {
+        auto* f = qobject_cast<TWorkForm*>(d);
+        pickWorkerAndClick(*f, {1});
+        pickWorkerAndClick(*f, {2});  // the worker list searched again
+        whenModal([](QDialog* p) { pressKey(p, Qt::Key_Escape); });
+        f->searchPlace->click();  // the site list searched, nothing chosen
+        pressKey(f, Qt::Key_Escape);
+    });
+    EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
+    EXPECT_EQ(countRecords<Work>(db), 0);
+}
+
 TEST_F(WorkSheet, PickingASiteThroughTheSearchCommitsAtOnce)
 {
     whenModal([this](QDialog* d) {
