@@ -310,6 +310,12 @@ void TWorkForm::fillCalendar()
             monthGrid->setCell(col, row, layout[row][col] ? QString::number(layout[row][col]) : QString());
             monthGrid->setCell(col + dayColumns, row, QString());
         }
+    // The keyboard starts on today in the current month, else on the 1st.
+    const QDate today = QDate::currentDate();
+    const int startDay = today.year() == layoutYear_ && today.month() == layoutMonth_ ? today.day() : 1;
+    int col, row;
+    dayCell(layoutYear_, layoutMonth_, startDay, col, row);
+    monthGrid->setCurrentIndex(monthGrid->model()->index(row - 1, col));
     monthGrid->viewport()->update();
 }
 

@@ -253,7 +253,7 @@ TEST_F(WorkSheet, KeyboardMovesBetweenDaysAndMarksThem)
     f.activateWindow();
     ASSERT_TRUE(modal_driver::activate(&f));
     f.monthGrid->setFocus();
-    f.monthGrid->setCurrentIndex(indexOfDay(f, 1));
+    EXPECT_EQ(f.monthGrid->currentIndex(), indexOfDay(f, 1));  // a past month starts on the 1st
     QTest::keyClick(f.monthGrid, Qt::Key_Right);
     QTest::keyClick(f.monthGrid, Qt::Key_1);  // 半天
     EXPECT_TRUE(f.halfDay->isChecked());
