@@ -4,6 +4,7 @@
 #include "OwnerCompany.h"
 #include "TPlaceSearchForm.h"
 #include "TSettingForm.h"
+#include "TWorkForm.h"
 #include "TSourceWorkerSearchForm.h"
 #include "TWorkerSearchForm.h"
 #include "queltDatabase.h"
@@ -13,6 +14,10 @@ void installCommandWindows()
     findCommandWindow("workerAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openWorkerSearchWindow(owner, db, ownerCompanyName(db));
     };
+    findCommandWindow("workAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openWorkSheet(owner, db, ownerCompanyName(db));
+    };
+    TWorkerSearchForm::workSheetFactory = makeWorkSheetHost;
     findCommandWindow("placeAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openPlaceSearchWindow(owner, db, ownerCompanyName(db));
     };

@@ -1,6 +1,7 @@
 // The store against SQLite on the payroll schema's Work, Worker and Place
 // tables: 300 workers, 50 sites and 1,000,000 Work records over ten years,
-// generated deterministically. Every measurement runs in a child process of
+// with 20,000 advances and 10,000 charges of eight charge types, generated
+// deterministically. Every measurement runs in a child process of
 // its own (so peak memory is that workload's), several times; the medians
 // and the ratio SQLite / store are printed (above 1: the store is faster).
 //
@@ -25,6 +26,7 @@
 #include "cursor.h"
 #include "database.h"
 #include "query.h"
+#include "sheetStore.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,8 @@ struct Config {
     int smallTx = 1000;
     int lookups = 20000;
     int bigWorkers = 1000000;
+    int advances = 20000;
+    int charges = 10000;
     int reps = 5;
     std::string dir = "/tmp/brakmoor-bench";
     std::string only;
@@ -78,6 +82,27 @@ WorkRow workRow(Rng& r) {
     w.worker = static_cast<int>(r.below(cfg.workers));
     w.amount = r.below(2) ? 0.0f : static_cast<float>(r.below(120000)) / 100.0f;
     return w;
+}
+
+const int kChargeTypes = 8;
+
+// An advance or a charge: a moment of a day, a worker, a site or a type.
+struct ExtraRow {
+    int32_t transDate;
+    int worker;  // 0-based
+    int other;   // site (advance) or charge type (charge), 0-based
+    float amount;
+    bool settle;
+};
+
+ExtraRow extraRow(Rng& r, int others) {
+    ExtraRow e;
+    e.transDate = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400 + static_cast<int32_t>(r.below(86400));
+    e.worker = static_cast<int>(r.below(cfg.workers));
+    e.other = static_cast<int>(r.below(others));
+    e.amount = static_cast<float>(100 + r.below(2000));
+    e.settle = r.below(2) == 0;
+    return e;
 }
 
 std::string hkidOf(int i) {
@@ -141,6 +166,41 @@ void storeBulk(Store& s, int n, const std::vector<oid_t>& workerIds, const std::
     s.db.commit();
 }
 
+void storeAdvancesAndCharges(Store& s, const std::vector<oid_t>& workerIds, const std::vector<oid_t>& placeIds) {
+    dbTableDescriptor* advance = tableOf(s.db, "PrePayment");
+    dbTableDescriptor* type = tableOf(s.db, "Punishment");
+    dbTableDescriptor* charge = tableOf(s.db, "Punish");
+    std::vector<oid_t> types;
+    for (int i = 0; i < kChargeTypes; i++) {
+        Punishment p;
+        p.description = "fee";
+        p.amount = 10.0f * (i + 1);
+        types.push_back(s.db.insertRecord(type, &p));
+    }
+    Rng r(99);
+    for (int i = 0; i < cfg.advances; i++) {
+        ExtraRow e = extraRow(r, cfg.places);
+        PrePayment a;
+        a.transDate = dbDateTime(e.transDate);
+        a.description = "";
+        a.amount = e.amount;
+        a.worker = dbReference<Worker>(workerIds[e.worker]);
+        a.place = dbReference<Place>(placeIds[e.other]);
+        a.settle = e.settle;
+        s.db.insertRecord(advance, &a);
+    }
+    for (int i = 0; i < cfg.charges; i++) {
+        ExtraRow e = extraRow(r, kChargeTypes);
+        Punish c;
+        c.transDate = dbDateTime(e.transDate);
+        c.worker = dbReference<Worker>(workerIds[e.worker]);
+        c.punishment = dbReference<Punishment>(types[e.other]);
+        c.settle = e.settle;
+        s.db.insertRecord(charge, &c);
+    }
+    s.db.commit();
+}
+
 // ---- SQLite --------------------------------------------------------------------
 
 struct Lite {
@@ -178,6 +238,11 @@ void liteSchema(Lite& l) {
     l.exec("CREATE TABLE IF NOT EXISTS Place(id INTEGER PRIMARY KEY, name TEXT)");
     l.exec("CREATE TABLE IF NOT EXISTS Work(id INTEGER PRIMARY KEY, transDate INTEGER, period REAL, "
            "place INTEGER, worker INTEGER, amount REAL)");
+    l.exec("CREATE TABLE IF NOT EXISTS PrePayment(id INTEGER PRIMARY KEY, transDate INTEGER, description TEXT, "
+           "amount REAL, place INTEGER, worker INTEGER, settle INTEGER)");
+    l.exec("CREATE TABLE IF NOT EXISTS Punishment(id INTEGER PRIMARY KEY, description TEXT, amount REAL)");
+    l.exec("CREATE TABLE IF NOT EXISTS Punish(id INTEGER PRIMARY KEY, transDate INTEGER, worker INTEGER, "
+           "punishment INTEGER, settle INTEGER)");
 }
 
 void liteMasterData(Lite& l, int workers) {
@@ -221,6 +286,44 @@ void liteBulk(Lite& l, int n) {
     l.exec("COMMIT");
 }
 
+void liteAdvancesAndCharges(Lite& l) {
+    l.exec("BEGIN");
+    sqlite3_stmt* t = l.prepare("INSERT INTO Punishment(id, description, amount) VALUES(?, 'fee', ?)");
+    for (int i = 0; i < kChargeTypes; i++) {
+        sqlite3_bind_int(t, 1, i + 1);
+        sqlite3_bind_double(t, 2, 10.0 * (i + 1));
+        sqlite3_step(t);
+        sqlite3_reset(t);
+    }
+    sqlite3_finalize(t);
+    Rng r(99);
+    sqlite3_stmt* a = l.prepare(
+        "INSERT INTO PrePayment(transDate, description, amount, place, worker, settle) VALUES(?, '', ?, ?, ?, ?)");
+    for (int i = 0; i < cfg.advances; i++) {
+        ExtraRow e = extraRow(r, cfg.places);
+        sqlite3_bind_int(a, 1, e.transDate);
+        sqlite3_bind_double(a, 2, e.amount);
+        sqlite3_bind_int(a, 3, e.other + 1);
+        sqlite3_bind_int(a, 4, e.worker + 1);
+        sqlite3_bind_int(a, 5, e.settle);
+        sqlite3_step(a);
+        sqlite3_reset(a);
+    }
+    sqlite3_finalize(a);
+    sqlite3_stmt* c = l.prepare("INSERT INTO Punish(transDate, worker, punishment, settle) VALUES(?, ?, ?, ?)");
+    for (int i = 0; i < cfg.charges; i++) {
+        ExtraRow e = extraRow(r, kChargeTypes);
+        sqlite3_bind_int(c, 1, e.transDate);
+        sqlite3_bind_int(c, 2, e.worker + 1);
+        sqlite3_bind_int(c, 3, e.other + 1);
+        sqlite3_bind_int(c, 4, e.settle);
+        sqlite3_step(c);
+        sqlite3_reset(c);
+    }
+    sqlite3_finalize(c);
+    l.exec("COMMIT");
+}
+
 // ---- Prepared databases (built once, untimed) ------------------------------------
 
 std::string path(const std::string& name) { return (fs::path(cfg.dir) / name).string(); }
@@ -235,6 +338,7 @@ void prepareBase() {
         std::vector<oid_t> workers, places;
         storeMasterData(s, cfg.workers, workers, places);
         storeBulk(s, cfg.works, workers, places);
+        storeAdvancesAndCharges(s, workers, places);
         s.db.close();
         fs::rename(path("base.mem.tmp"), path("base.mem"));
     }
@@ -245,6 +349,7 @@ void prepareBase() {
             liteSchema(l);
             liteMasterData(l, cfg.workers);
             liteBulk(l, cfg.works);
+            liteAdvancesAndCharges(l);
             l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
         fs::rename(path("base.sqlite.tmp"), path("base.sqlite"));
@@ -473,6 +578,106 @@ double liteOrdered() {
     return t;
 }
 
+// The work sheet of one worker-month (June 2019, the 18th worker), as the
+// window reads it: the site list, then the month (attendance, open advances
+// and charges up to the last day's 00:00), then a click on the first day
+// with records (that day's records with their sites) and the month read
+// again. Nothing is written. Neither side has an index on Work: the store's
+// schema has none.
+int firstWorkedDay(const SheetMonth& m) {
+    for (int d = 1; d <= 31; d++)
+        if (!m.dayValue[d].isEmpty()) return d;
+    return 1;
+}
+
+double storeSheet(double* result) {
+    Store s(path("base.mem"));
+    dbCursor<Worker> wc(&s.db);
+    wc.select();
+    for (int i = 0; i < 17; i++) wc.next();
+    dbReference<Worker> worker = wc.currentId();
+    double t0 = now();
+    int sites = 0;
+    {
+        dbCursor<Place> places(&s.db);
+        if (places.select() > 0) do sites += places->name != nullptr;
+            while (places.next());
+    }
+    SheetMonth m = readSheetMonth(s.db, worker, 2019, 6);
+    std::vector<DayRecord> day = dayRecords(s.db, worker, QDate(2019, 6, firstWorkedDay(m)));
+    m = readSheetMonth(s.db, worker, 2019, 6);
+    double t = now() - t0;
+    *result = m.totals.first + m.totals.second + m.advances + m.charges + double(day.size()) + (sites > 0 ? 0 : -1);
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "store sheet days %.3f advances %.2f charges %.2f day records %zu\n",
+                m.totals.first + m.totals.second, m.advances, m.charges, day.size());
+    s.db.commit();
+    return t;
+}
+
+double liteSheet(double* result) {
+    Lite l(path("base.sqlite"));
+    const int worker = 18;
+    const int32_t start = 1559318400;          // 2019-06-01 00:00 +08:00
+    const int32_t end = start + 29 * 86400;     // 2019-06-30 00:00
+    sqlite3_stmt* places = l.prepare("SELECT id, name FROM Place");
+    sqlite3_stmt* advances =
+        l.prepare("SELECT sum(amount) FROM PrePayment WHERE transDate<=? AND settle=0 AND worker=?");
+    sqlite3_stmt* charges = l.prepare(
+        "SELECT sum(t.amount) FROM Punish c JOIN Punishment t ON t.id=c.punishment "
+        "WHERE c.transDate<=? AND c.settle=0 AND c.worker=?");
+    sqlite3_stmt* work =
+        l.prepare("SELECT transDate, period FROM Work WHERE transDate BETWEEN ? AND ? AND worker=? ORDER BY transDate");
+    sqlite3_stmt* day = l.prepare(
+        "SELECT w.period, w.amount, p.name FROM Work w LEFT JOIN Place p ON p.id=w.place "
+        "WHERE w.transDate=? AND w.worker=?");
+    auto sumOf = [&](sqlite3_stmt* st) {
+        sqlite3_bind_int(st, 1, end);
+        sqlite3_bind_int(st, 2, worker);
+        double v = 0;
+        if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_double(st, 0);
+        sqlite3_reset(st);
+        return v;
+    };
+    // The same day values and totals as the store side makes.
+    auto month = [&](SheetMonth& m) {
+        m = SheetMonth();
+        m.advances = sumOf(advances);
+        m.charges = sumOf(charges);
+        sqlite3_bind_int(work, 1, start);
+        sqlite3_bind_int(work, 2, end);
+        sqlite3_bind_int(work, 3, worker);
+        while (sqlite3_step(work) == SQLITE_ROW) {
+            const int d = (sqlite3_column_int(work, 0) - start) / 86400 + 1;
+            const double period = static_cast<float>(sqlite3_column_double(work, 1));
+            m.totals.add(d, period);
+            m.dayValue[d] = addToDayValue(m.dayValue[d], period);
+        }
+        sqlite3_reset(work);
+    };
+    l.exec("BEGIN");
+    double t0 = now();
+    int sites = 0;
+    while (sqlite3_step(places) == SQLITE_ROW) sites += sqlite3_column_text(places, 1) != nullptr;
+    SheetMonth m;
+    month(m);
+    std::vector<DayRecord> records;
+    sqlite3_bind_int(day, 1, start + (firstWorkedDay(m) - 1) * 86400);
+    sqlite3_bind_int(day, 2, worker);
+    while (sqlite3_step(day) == SQLITE_ROW)
+        records.push_back({sqlite3_column_double(day, 0), sqlite3_column_double(day, 1),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(day, 2)))});
+    month(m);
+    double t = now() - t0;
+    l.exec("COMMIT");
+    for (sqlite3_stmt* st : {places, advances, charges, work, day}) sqlite3_finalize(st);
+    *result = m.totals.first + m.totals.second + m.advances + m.charges + double(records.size()) + (sites > 0 ? 0 : -1);
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "sqlite sheet days %.3f advances %.2f charges %.2f day records %zu\n",
+                m.totals.first + m.totals.second, m.advances, m.charges, records.size());
+    return t;
+}
+
 // A writer is killed in the middle of a transaction; the time to open the
 // file again (recovery) and read one record.
 double storeRecovery() {
@@ -576,6 +781,8 @@ int main(int argc, char** argv) {
             cfg.smallTx = 50;
             cfg.lookups = 500;
             cfg.bigWorkers = 20000;
+            cfg.advances = 400;
+            cfg.charges = 200;
             cfg.reps = 1;
         } else if (a == "--reps" && i + 1 < argc) {
             cfg.reps = atoi(argv[++i]);
@@ -593,13 +800,14 @@ int main(int argc, char** argv) {
     setenv("TZ", "Asia/Hong_Kong", 0);
     tzset();
     // Databases of a different size from an earlier run are not reused.
-    cfg.dir += "/w" + std::to_string(cfg.works) + "-b" + std::to_string(cfg.bigWorkers);
+    cfg.dir += "/w" + std::to_string(cfg.works) + "-b" + std::to_string(cfg.bigWorkers) + "-a" +
+               std::to_string(cfg.advances);
     fs::create_directories(cfg.dir);
     printf("preparing data in %s ...\n", cfg.dir.c_str());
     fflush(stdout);
     inChild([] { prepareBase(); prepareBigWorkers(); return 0.0; });
 
-    double storeSum = 0, liteSum = 0;
+    double storeSum = 0, liteSum = 0, storeSheetSum = 0, liteSheetSum = 0;
     std::vector<Row> rows = {
         {"1 bulk insert " + std::to_string(cfg.works) + " Work, one transaction", storeBulkInsert, liteBulkInsert},
         {"2 durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx},
@@ -613,6 +821,8 @@ int main(int argc, char** argv) {
          [&] { return liteScan(&liteSum); }},
         {"5 ordered selection by worker, visited", storeOrdered, liteOrdered},
         {"6 reopen after a killed writer", storeRecovery, liteRecovery},
+        {"7 work sheet: open and refresh one worker-month", [&] { return storeSheet(&storeSheetSum); },
+         [&] { return liteSheet(&liteSheetSum); }},
     };
     printf("%-48s %12s %12s %8s %14s %14s\n", "workload", "store", "sqlite", "ratio", "store peak", "sqlite peak");
     bool failed = false;

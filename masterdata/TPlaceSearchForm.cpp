@@ -139,7 +139,10 @@ int TPlaceSearchForm::searchButtonClick(bool quiet)
         }
         found = grid->rowCount() - 1;
         grid->setFixedRows(found > 0 ? 1 : 0);
-        db_.commit();
+        // A picker searches inside its opener's transaction (the work
+        // sheet's), which its opener alone may end.
+        if (!isPicker())
+            db_.commit();
         searched = true;
     });
     // Said after the commit: no transaction stays open while the box waits.

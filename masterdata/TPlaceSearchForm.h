@@ -7,8 +7,9 @@
 // nothing open when it closes.
 //
 // In picker mode (the work sheet's and the outsourced jobs') the action
-// panel is hidden, and a double click chooses the site (chosenPlace) and
-// closes with OK. GUI thread only.
+// panel is hidden, a double click chooses the site (chosenPlace) and closes
+// with OK, and searches commit nothing: they run inside the opener's
+// transaction, which the opener ends. GUI thread only.
 #pragma once
 
 #include <functional>

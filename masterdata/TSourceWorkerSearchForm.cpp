@@ -113,7 +113,10 @@ int TSourceWorkerSearchForm::searchButtonClick(bool quiet)
         }
         found = grid->rowCount() - 1;
         grid->setFixedRows(found > 0 ? 1 : 0);
-        db_.commit();
+        // A picker searches inside its opener's transaction, which its
+        // opener alone may end.
+        if (!isPicker())
+            db_.commit();
         searched = true;
     });
     // Said after the commit: no transaction stays open while the box waits.

@@ -23,6 +23,7 @@
 #include "windowKeys.h"
 
 std::function<void(TPrintPreviewForm&)> TWorkerSearchForm::previewJob;
+WorkSheetFactory TWorkerSearchForm::workSheetFactory;
 
 namespace {
 
@@ -215,7 +216,10 @@ void TWorkerSearchForm::searchButtonClick(bool quiet)
             } while (workers.next());
         }
         grid->setFixedRows(grid->rowCount() > 1 ? 1 : 0);
-        db_.commit();
+        // A picker searches inside its opener's transaction (the work
+        // sheet's), which its opener alone may end.
+        if (!isPicker())
+            db_.commit();
         found = grid->rowCount() > 1;
     });
     // Said after the commit: the box waits for the user, and the search
@@ -302,10 +306,35 @@ void TWorkerSearchForm::printWorkerButtonClick()
 
 void TWorkerSearchForm::workActionExecute()
 {
-    if (selectedRow() < 0)
+    const int row = selectedRow();
+    if (row < 0)
         return;
-    // The monthly work sheet does not exist yet.
-    showMessage(QStringLiteral("無法使用這功能."), this);
+    if (!workSheet_) {
+        bool anyPlace = false;
+        guardedStoreWork(db_, this, [this, &anyPlace] {
+            queltCursor<Place> places(&db_);
+            anyPlace = places.select() > 0;
+        });
+        if (!anyPlace) {
+            showMessage(QStringLiteral("請先加入地盤."), this);
+            return;
+        }
+        if (!workSheetFactory) {
+            showMessage(QStringLiteral("無法使用這功能."), this);
+            return;
+        }
+        workSheet_ = workSheetFactory(this, db_, ownerCompany_);
+    }
+    const dbReference<Worker> worker = rowWorker(row);
+    int result = mrCancel;
+    guardedStoreWork(db_, this, [&] {
+        result = workSheet_->showFor(worker);
+        // All the sheet wrote is kept or dropped together.
+        if (result == mrOK)
+            db_.commit();
+        else
+            db_.rollback();
+    });
 }
 
 int openWorkerSearchWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)

@@ -7,12 +7,14 @@
 // window leaves nothing open when it closes, and its opener neither commits
 // nor rolls back after it.
 //
-// In picker mode (the work sheet's) the action panel is hidden, and a double
-// click chooses the worker (chosenWorker) and closes with OK.
+// In picker mode (the work sheet's) the action panel is hidden, a double
+// click chooses the worker (chosenWorker) and closes with OK, and searches
+// commit nothing: they run inside the work sheet's transaction.
 // GUI thread only.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 // The store's headers before Qt's (their METHOD macro).
 #include "Schema.h"
@@ -27,6 +29,18 @@ class QWidget;
 class TPrintPreviewForm;
 class TStringGrid;
 class queltDatabase;
+
+// The monthly work sheet as the worker list keeps it between its F5s. The
+// sheet lives in attendance, which builds on this list (its worker picker),
+// so the program hands the list a factory (installedWindows.cpp).
+class WorkSheetHost {
+public:
+    virtual ~WorkSheetHost() = default;
+    // Shows the sheet modally for `worker`; returns its ModalResult.
+    virtual int showFor(dbReference<Worker> worker) = 0;
+};
+using WorkSheetFactory =
+    std::function<std::unique_ptr<WorkSheetHost>(QWidget* owner, queltDatabase& db, const QString& ownerCompany)>;
 
 class TWorkerSearchForm : public ListFormBase {
     Q_OBJECT
@@ -44,6 +58,9 @@ public:
     // How the list's print preview is shown. Empty (the default): modally.
     // Tests read the laid-out pages here instead.
     static std::function<void(TPrintPreviewForm&)> previewJob;
+
+    // Makes the work sheet of workAction; empty while no sheet exists.
+    static WorkSheetFactory workSheetFactory;
 
     // The criteria as the search bar holds them.
     WorkerCriteria criteria() const;
@@ -109,6 +126,9 @@ private:
     queltDatabase& db_;
     QString ownerCompany_;
     bool refreshing_ = false;
+    // The sheet of workAction, made at its first use and kept, with the
+    // site last chosen in it, until the list closes.
+    std::unique_ptr<WorkSheetHost> workSheet_;
 };
 
 // The main window's worker command: the list, modal, freed when closed.

@@ -282,13 +282,16 @@ TEST_F(WorkerWindows, MissingWindowsSayNotAvailable)
     TWorkerSearchForm list(nullptr, db, company);
     list.workAction->trigger();  // no row chosen: nothing
     EXPECT_TRUE(seam.messages().isEmpty());
+    // The work sheet needs a site before it asks for its window.
     list.grid->setCurrentRow(1);
     list.workAction->trigger();
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("請先加入地盤.")});
+    seam.clear();
     TWorkerForm form(nullptr, db, company);
     form.adjustButton->click();
     form.hurtButton->click();
     form.reportButton->click();
-    EXPECT_EQ(seam.messages(), QStringList(4, QStringLiteral("無法使用這功能.")));
+    EXPECT_EQ(seam.messages(), QStringList(3, QStringLiteral("無法使用這功能.")));
 }
 
 TEST_F(WorkerWindows, CategoryDecidesSalaryLabelAndApprenticeSalary)

@@ -1,0 +1,208 @@
+#include "sheetRules.h"
+
+#include <cmath>
+
+#include <QDate>
+
+#include "numberText.h"
+
+double dayCode(DayEntry entry, double otDays)
+{
+    switch (entry) {
+    case DayEntry::rest:
+        return 0;
+    case DayEntry::halfDay:
+        return 0.5;
+    case DayEntry::oneDay:
+        return 1;
+    case DayEntry::halfDayRest:
+        return -0.5;
+    case DayEntry::oneDayRest:
+        return -1;
+    case DayEntry::oneDayHurt:
+        return -0.8;
+    case DayEntry::oneDayIll:
+        return 0;
+    case DayEntry::ot:
+        return otDays;
+    }
+    return 0;
+}
+
+QString sheetText::secondSite(const QString& workerName, const QString& placeName)
+{
+    return QStringLiteral("工人'") + workerName + QStringLiteral("'已在") + placeName +
+           QStringLiteral("工作過. 繼續加入嗎");
+}
+
+namespace {
+
+bool isPaid(const DayRecord& r) { return !amountsEqual(r.amount, 0); }
+bool isLeave(const DayRecord& r) { return r.period <= 0; }
+// Paid leave goes back to the balance when its day is cleared; work-injury
+// leave never came out of it.
+bool returnsLeave(const DayRecord& r) { return r.period < 0 && !amountsEqual(r.period, -0.8); }
+
+}  // namespace
+
+DayPlan planDay(const std::vector<DayRecord>& records, DayEntry entry, double otDays, double holiday,
+                const QString& workerName, bool confirmed)
+{
+    DayPlan plan;
+    plan.holidayAfter = holiday;
+    if (entry == DayEntry::ot && !(otDays > 0)) {
+        // An overtime of 0 or below would be written as sick or paid leave
+        // without touching the balance.
+        plan.action = DayAction::refuse;
+        plan.message = sheetText::badOvertime;
+        return plan;
+    }
+    if (!records.empty() && !confirmed) {
+        for (const DayRecord& r : records) {
+            if (isPaid(r)) {
+                plan.action = DayAction::refuse;
+                plan.message = sheetText::paid;
+                return plan;
+            }
+            if (entry != DayEntry::rest && isLeave(r)) {
+                plan.action = DayAction::refuse;
+                plan.message = sheetText::leaveBlocks;
+                return plan;
+            }
+        }
+        if (entry == DayEntry::rest) {
+            double back = 0;
+            for (const DayRecord& r : records)
+                if (returnsLeave(r))
+                    back += std::fabs(r.period);
+            plan.action = DayAction::clearDay;
+            plan.holidayAfter = holiday + back;
+            plan.holidayChanged = back != 0;
+            return plan;
+        }
+        plan.action = DayAction::askSecondSite;
+        plan.question = sheetText::secondSite(workerName, records.back().placeName);
+        return plan;
+    }
+    if (entry == DayEntry::rest)
+        return plan;  // nothing to clear
+    plan.code = dayCode(entry, otDays);
+    if (entry == DayEntry::halfDayRest || entry == DayEntry::oneDayRest) {
+        const double after = holiday + plan.code;
+        if (after < 0) {
+            plan.action = DayAction::refuse;
+            plan.message = sheetText::noLeave;
+            return plan;
+        }
+        plan.holidayAfter = after;
+        plan.holidayChanged = true;
+    }
+    plan.action = DayAction::insert;
+    return plan;
+}
+
+int daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(); }
+
+void dayCell(int year, int month, int day, int& col, int& row)
+{
+    const int offset = QDate(year, month, 1).dayOfWeek() % 7;  // Sunday 0
+    col = (offset + day - 1) % 7;
+    row = (offset + day - 1) / 7 + 1;
+}
+
+MonthLayout monthLayout(int year, int month)
+{
+    MonthLayout layout{};
+    for (int d = 1, n = daysInMonth(year, month); d <= n; ++d) {
+        int col, row;
+        dayCell(year, month, d, col, row);
+        layout[row][col] = d;
+    }
+    return layout;
+}
+
+QString addToDayValue(const QString& current, double period)
+{
+    if (current.isEmpty())
+        return formatNumber(period, 3);
+    // The day's sum is carried in its text, as the sheet shows it.
+    return formatNumber(parseNumber(current).value_or(0) + period, 3);
+}
+
+DayColours dayColours(const QString& value)
+{
+    DayColours c;
+    if (value.isEmpty())
+        return c;
+    c.filled = true;
+    const double v = parseNumber(value).value_or(0);
+    if (amountsEqual(v, 0.5))
+        c.fill = QColor(0xFF, 0xFF, 0x00);
+    else if (amountsEqual(v, 1))
+        c.fill = QColor(0x00, 0xFF, 0x00);
+    else if (amountsEqual(v, -0.5))
+        c.fill = QColor(0xFF, 0x80, 0xFF);
+    else if (amountsEqual(v, -1))
+        c.fill = QColor(0xFF, 0x00, 0x00);
+    else if (amountsEqual(v, -0.8)) {
+        c.fill = QColor(0x00, 0x00, 0x00);
+        c.text = Qt::white;
+    } else if (amountsEqual(v, 0)) {
+        c.fill = QColor(0x80, 0x80, 0x80);
+        c.text = Qt::white;
+    } else
+        c.fill = QColor(0x00, 0xFF, 0xFF);
+    return c;
+}
+
+void HalfMonthTotals::add(int day, double period)
+{
+    (day <= 15 ? first : second) += std::fabs(period);
+}
+
+QString prePaymentLabel(double advances) { return QStringLiteral("預先支付金額: ") + formatNumber(advances); }
+QString punishmentLabel(double charges) { return QStringLiteral("雜項費用: ") + formatNumber(charges); }
+QString firstWorkingDayLabel(const HalfMonthTotals& t)
+{
+    return QStringLiteral("15日前上班日數: ") + formatNumber(t.first, 3);
+}
+QString secondWorkingDayLabel(const HalfMonthTotals& t)
+{
+    return QStringLiteral("16日後上班日數: ") + formatNumber(t.second, 3);
+}
+QString totalWorkingDayLabel(const HalfMonthTotals& t)
+{
+    return QStringLiteral("本月上班總日數: ") + formatNumber(t.first + t.second, 3);
+}
+QString workingDayLabel(int day, const QString& value)
+{
+    return QString::number(day) + QStringLiteral(" 上班日數: ") + value;
+}
+
+std::optional<double> advanceAmount(const QString& text)
+{
+    const auto v = parseNumber(text);
+    if (!v || !(*v >= 0.01))
+        return std::nullopt;
+    return v;
+}
+
+QString dayCodeName(const QString& value)
+{
+    if (value.isEmpty())
+        return QString();
+    const double v = parseNumber(value).value_or(0);
+    if (amountsEqual(v, 0.5))
+        return QStringLiteral("半天");
+    if (amountsEqual(v, 1))
+        return QStringLiteral("一天");
+    if (amountsEqual(v, -0.5))
+        return QStringLiteral("半天有薪假");
+    if (amountsEqual(v, -1))
+        return QStringLiteral("有薪假");
+    if (amountsEqual(v, -0.8))
+        return QStringLiteral("工傷假");
+    if (amountsEqual(v, 0))
+        return QStringLiteral("病假");
+    return value;
+}

@@ -1,0 +1,112 @@
+// The work sheet's rules, apart from the window: what a click on a day
+// writes, removes or refuses, how the month is laid out on the calendar,
+// what each day shows and how the half-month totals and labels read.
+//
+// A day's records are the worker's Work records of that day at every site;
+// their `period` is the day code (1, 0.5, -1, -0.5, -0.8, 0 or an overtime
+// fraction) and a record whose `amount` is not 0 has been paid.
+// Pure functions without widgets or store; any thread.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QString>
+
+// The buttons that say what a click records, in the window's order.
+enum class DayEntry { rest, halfDay, oneDay, halfDayRest, oneDayRest, oneDayHurt, oneDayIll, ot };
+
+// The code that `entry` writes; `otDays` is the overtime box's number.
+// rest writes nothing and gives 0.
+double dayCode(DayEntry entry, double otDays);
+
+// The texts of the sheet.
+namespace sheetText {
+inline const QString noWorker = QStringLiteral("請先選擇工人.");
+inline const QString paid = QStringLiteral("已出糧了, 不能更改.");
+inline const QString leaveBlocks = QStringLiteral("這日期有假期記錄, 不能加入 (可以先選 [休息] 取消記錄).");
+inline const QString noLeave = QStringLiteral("這工人沒有假期了.");
+inline const QString badOvertime = QStringLiteral("加班日數輸入錯誤.");
+// The question when the day already holds working records.
+QString secondSite(const QString& workerName, const QString& placeName);
+}  // namespace sheetText
+
+// One record of the clicked day, as the rules need it.
+struct DayRecord {
+    double period = 0;
+    double amount = 0;
+    QString placeName;  // its site's name, for the question
+};
+
+enum class DayAction {
+    nothing,        // nothing to write (rest on an empty day)
+    refuse,         // `message` says why; nothing changes
+    askSecondSite,  // ask `question`; on yes plan again with confirmed
+    clearDay,       // remove every record of the day; balance becomes `holidayAfter`
+    insert,         // insert a record with `code`; balance becomes `holidayAfter`
+};
+
+struct DayPlan {
+    DayAction action = DayAction::nothing;
+    QString message;      // refuse
+    QString question;     // askSecondSite
+    double code = 0;      // insert
+    double holidayAfter;  // clearDay, insert: the leave balance to store
+    bool holidayChanged = false;
+};
+
+// What a click with `entry` does on a day holding `records` (in the order
+// the store yields them) for a worker whose leave balance is `holiday`.
+// `confirmed` is true once the user has answered yes to the second-site
+// question.
+DayPlan planDay(const std::vector<DayRecord>& records, DayEntry entry, double otDays, double holiday,
+                const QString& workerName, bool confirmed = false);
+
+// The calendar: rows 1 to 6 of columns 0 to 6 (Sunday first) hold the day
+// numbers of the month, 0 where no day falls; row 0 is the title row.
+using MonthLayout = std::array<std::array<int, 7>, 7>;  // [row][col]
+MonthLayout monthLayout(int year, int month);
+// The column and row of `day` in the layout.
+void dayCell(int year, int month, int day, int& col, int& row);
+int daysInMonth(int year, int month);
+
+// The day value text after adding a record's `period` to the text the day
+// shows (empty for a day without records), three decimals as the sheet
+// writes them.
+QString addToDayValue(const QString& current, double period);
+
+// The fill and text colour of a day that shows `value` (the hidden value
+// text). `filled` is false for a day without records.
+struct DayColours {
+    bool filled = false;
+    QColor fill;
+    QColor text = Qt::black;
+};
+DayColours dayColours(const QString& value);
+
+// The half-month totals: the counted days (absolute value of the code) of
+// days 1 to 15 and of 16 to the month's end.
+struct HalfMonthTotals {
+    double first = 0;
+    double second = 0;
+    void add(int day, double period);
+};
+
+QString prePaymentLabel(double advances);
+QString punishmentLabel(double charges);
+QString firstWorkingDayLabel(const HalfMonthTotals& t);
+QString secondWorkingDayLabel(const HalfMonthTotals& t);
+QString totalWorkingDayLabel(const HalfMonthTotals& t);
+// The hover text of a day: "12 上班日數: 1.375".
+QString workingDayLabel(int day, const QString& value);
+
+// An advance's amount as typed: a number of at least 0.01, else nothing
+// (the dialog then says advanceAmountRefused).
+std::optional<double> advanceAmount(const QString& text);
+inline const QString advanceAmountRefused = QStringLiteral("金額錯誤.");
+
+// The short name of what a day holds, written under its number: the day
+// code's name, or the value itself for overtime and several records.
+QString dayCodeName(const QString& value);

@@ -1,0 +1,13 @@
+# The windows of attendance: the work sheet with its calculator, and the
+# advance and charge dialogs. They pick sites and workers through the
+# master-data lists.
+add_library(brakmoor_attendance STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/TPrePaymentForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TPrePaymentForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/TPunishForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TPunishForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/advanceDialogs.cpp ${CMAKE_CURRENT_LIST_DIR}/advanceDialogs.h
+  ${CMAKE_CURRENT_LIST_DIR}/TOTForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TOTForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/TWorkForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkForm.h
+)
+set_target_properties(brakmoor_attendance PROPERTIES AUTOMOC ON)
+target_include_directories(brakmoor_attendance PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(brakmoor_attendance PUBLIC brakmoor_sheet brakmoor_sites)

@@ -1,0 +1,17 @@
+# The attendance windows driven headless.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+brakmoor_add_test(advance_dialogs_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AdvanceDialogsTest.cpp
+  LIBS brakmoor_attendance Qt6::Test
+  TIMEOUT 120)
+target_include_directories(advance_dialogs_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+brakmoor_add_test(work_sheet_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkSheetTest.cpp
+  LIBS brakmoor_attendance Qt6::Test
+  TIMEOUT 180)
+target_include_directories(work_sheet_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+
+# Not a test: the screenshot of scripts/screenshot-worksheet.sh.
+add_executable(work_sheet_screenshot ${CMAKE_CURRENT_LIST_DIR}/WorkSheetScreenshot.cpp)
+target_include_directories(work_sheet_screenshot PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+target_link_libraries(work_sheet_screenshot PRIVATE brakmoor_attendance GTest::gtest)
