@@ -22,6 +22,11 @@
 //  (8) A clean file (`dirty` 0) is exactly `size` bytes long.
 //  (9) The header's `curr` is written last in a commit and only after
 //      everything it points to has reached the disk.
+// (10) Every table record is whole (its name, field entries and their
+//      names inside it and zero-terminated), its field entries describe a
+//      layout (a structure followed by its components, an array by its
+//      element, each scalar with its type's width), and every row of the
+//      table holds its fixed part, strings and arrays inside itself.
 #pragma once
 
 #include <cstddef>
