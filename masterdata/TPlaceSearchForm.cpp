@@ -187,10 +187,8 @@ void TPlaceSearchForm::updateActionExecute()
 
 void TPlaceSearchForm::deleteActionExecute()
 {
-    const int row = selectedRow();
+    const int row = confirmRemoval(1);
     if (row < 0)
-        return;
-    if (!askYesNo(QStringLiteral("刪除") + grid->cell(1, row) + QStringLiteral("嗎?"), this))
         return;
     guardedStoreWork(db_, this, [this, row] {
         removePlaceRecords(db_, rowPlace(row));
@@ -209,12 +207,10 @@ void TPlaceSearchForm::printActionExecute()
 
 int openPlaceSearchWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
-    TPlaceSearchForm form(owner, db, ownerCompany);
-    return form.exec();
+    return openListWindow<TPlaceSearchForm>(owner, db, ownerCompany);
 }
 
 dbReference<Place> pickPlace(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
-    TPlaceSearchForm form(owner, db, ownerCompany, true);
-    return form.exec() == mrOK ? form.chosenPlace : dbReference<Place>();
+    return pickFromList(owner, db, ownerCompany, &TPlaceSearchForm::chosenPlace);
 }

@@ -158,10 +158,8 @@ void TSourceWorkerSearchForm::updateActionExecute()
 
 void TSourceWorkerSearchForm::deleteActionExecute()
 {
-    const int row = selectedRow();
+    const int row = confirmRemoval(2);
     if (row < 0)
-        return;
-    if (!askYesNo(QStringLiteral("刪除") + grid->cell(2, row) + QStringLiteral("嗎?"), this))
         return;
     guardedStoreWork(db_, this, [this, row] {
         removeSourceWorkerRecords(db_, rowWorker(row));
@@ -180,12 +178,10 @@ void TSourceWorkerSearchForm::printActionExecute()
 
 int openSourceWorkerSearchWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
-    TSourceWorkerSearchForm form(owner, db, ownerCompany);
-    return form.exec();
+    return openListWindow<TSourceWorkerSearchForm>(owner, db, ownerCompany);
 }
 
 dbReference<SourceWorker> pickSourceWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
-    TSourceWorkerSearchForm form(owner, db, ownerCompany, true);
-    return form.exec() == mrOK ? form.chosenSourceWorker : dbReference<SourceWorker>();
+    return pickFromList(owner, db, ownerCompany, &TSourceWorkerSearchForm::chosenSourceWorker);
 }

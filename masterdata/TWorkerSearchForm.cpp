@@ -272,10 +272,8 @@ void TWorkerSearchForm::updateActionExecute()
 
 void TWorkerSearchForm::deleteActionExecute()
 {
-    const int row = selectedRow();
+    const int row = confirmRemoval(2);
     if (row < 0)
-        return;
-    if (!askYesNo(QStringLiteral("刪除") + grid->cell(2, row) + QStringLiteral("嗎?"), this))
         return;
     guardedStoreWork(db_, this, [this, row] {
         removeWorkerRecords(db_, rowWorker(row));
@@ -339,12 +337,10 @@ void TWorkerSearchForm::workActionExecute()
 
 int openWorkerSearchWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
-    TWorkerSearchForm form(owner, db, ownerCompany);
-    return form.exec();
+    return openListWindow<TWorkerSearchForm>(owner, db, ownerCompany);
 }
 
 dbReference<Worker> pickWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
-    TWorkerSearchForm form(owner, db, ownerCompany, true);
-    return form.exec() == mrOK ? form.chosenWorker : dbReference<Worker>();
+    return pickFromList(owner, db, ownerCompany, &TWorkerSearchForm::chosenWorker);
 }

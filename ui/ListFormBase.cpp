@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "TStringGrid.h"
+#include "commonDialogs.h"
 
 namespace {
 
@@ -66,6 +67,15 @@ unsigned ListFormBase::rowId(int row) const
     bool ok = false;
     const unsigned id = grid->cell(0, row).toUInt(&ok);
     return ok ? id : 0;
+}
+
+int ListFormBase::confirmRemoval(int nameColumn)
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return -1;
+    const QString question = QStringLiteral("刪除") + grid->cell(nameColumn, row) + QStringLiteral("嗎?");
+    return askYesNo(question, this) ? row : -1;
 }
 
 void ListFormBase::gridDblClick(int row)

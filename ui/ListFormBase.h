@@ -33,6 +33,10 @@ public:
     // The record id in column 0 of a data row; 0 for none.
     unsigned rowId(int row) const;
 
+    // The selected data row once the clerk has said yes to
+    // "刪除<name>嗎?" (the name from `nameColumn`); -1 without a row or on no.
+    int confirmRemoval(int nameColumn);
+
     // A double click on a data row: the row is changed (openRow), or in a
     // picker chosen (chooseRow) and the window closed with OK.
     void gridDblClick(int row);
