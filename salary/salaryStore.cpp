@@ -22,9 +22,11 @@ void step(const char* name)
         paymentStepHook(name);
 }
 
-// The open attendance of the period (and site), of one worker when `worker`
-// is given, else of all ordered by worker. The bound variables live in the
-// caller's frame.
+// The attendance of the period (and site), of one worker when `worker` is
+// given, else of all ordered by worker; the bound variables live in the
+// caller's frame. The callers keep the open records (amount 0) themselves:
+// with integer and reference conditions only, the store tests the rows on
+// their stored bytes, several times faster than a condition on a real.
 void attendanceQuery(dbQuery& q, const PayPeriod& p, const dbReference<Place>& place,
                      const dbReference<Worker>* worker, const char* order)
 {
@@ -34,7 +36,6 @@ void attendanceQuery(dbQuery& q, const PayPeriod& p, const dbReference<Place>& p
         q.addText(" and place=");
         q, place;
     }
-    q.addText(" and amount=0");
     if (worker) {
         q.addText(" and worker=");
         q, *worker;
@@ -86,37 +87,54 @@ Brackets readBrackets(dbDatabase& db)
     return b;
 }
 
-void addWorkerFigures(dbDatabase& db, const PayPeriod& p, dbReference<Worker> worker, WorkerSalaryInput& in,
-                      ChargeValues& chargeValues)
+// The open advances and charges up to the cut-off and the month's pay
+// records, summed by worker: one pass over each table rather than one per
+// worker of the grid.
+struct SideFigures {
+    double advances = 0, charges = 0, paidAmount = 0, paidMpf = 0;
+};
+std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeriod& p)
 {
-    dbQuery q;
-    queltCursor<PrePayment> advances(&db);
-    openQuery(q, p.cutoff, worker);
-    if (advances.select(q) > 0) {
-        do
-            in.advances += advances->amount;
-        while (advances.next());
+    std::unordered_map<oid_t, SideFigures> by;
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::notAfter("transDate", p.cutoff);
+        q.addText(" and settle=false");
+        queltCursor<PrePayment> advances(&db);
+        if (advances.select(q) > 0) {
+            do
+                by[advances->worker.getOid()].advances += advances->amount;
+            while (advances.next());
+        }
     }
-    queltCursor<Punish> charges(&db);
-    dbQuery cq;
-    openQuery(cq, p.cutoff, worker);
-    if (charges.select(cq) > 0) {
-        do
-            in.charges += chargeValues.of(charges->punishment);
-        while (charges.next());
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::notAfter("transDate", p.cutoff);
+        q.addText(" and settle=false");
+        queltCursor<Punish> charges(&db);
+        ChargeValues values(db);
+        if (charges.select(q) > 0) {
+            do
+                by[charges->worker.getOid()].charges += values.of(charges->punishment);
+            while (charges.next());
+        }
     }
-    queltCursor<WorkSalary> pays(&db);
-    dbQuery pq;
-    pq = "";
-    pq, dbDateTime::equalTo("salaryDate", p.monthStart);
-    pq.addText(" and worker=");
-    pq, worker;
-    if (pays.select(pq) > 0) {
-        do {
-            in.paidAmount += pays->amount;
-            in.paidMpf += pays->mpf;
-        } while (pays.next());
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::equalTo("salaryDate", p.monthStart);
+        queltCursor<WorkSalary> pays(&db);
+        if (pays.select(q) > 0) {
+            do {
+                SideFigures& f = by[pays->worker.getOid()];
+                f.paidAmount += pays->amount;
+                f.paidMpf += pays->mpf;
+            } while (pays.next());
+        }
     }
+    return by;
 }
 
 }  // namespace
@@ -133,7 +151,8 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
     bool found = false;
     if (work.select(q) > 0) {
         queltCursor<Worker> workers(&db);
-        ChargeValues chargeValues(db);
+        std::unordered_map<oid_t, SideFigures> side;
+        bool sideRead = false;
         oid_t current = 0;
         bool counted = false;  // the current group's worker is paid in this period
         WorkerSalaryInput in;
@@ -142,6 +161,8 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
                 inputs.push_back(in);
         };
         do {
+            if (work->amount != 0)
+                continue;
             const dbReference<Worker> ref = work->worker;
             if (ref.getOid() != current || current == 0) {
                 if (current != 0)
@@ -166,7 +187,17 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
                 in.studentNo = stored(w->studentNo);
                 in.category = w->category;
                 in.salary = w->salary;
-                addWorkerFigures(db, p, ref, in, chargeValues);
+                if (!sideRead) {
+                    side = sideFigures(db, p);
+                    sideRead = true;
+                }
+                const auto f = side.find(ref.getOid());
+                if (f != side.end()) {
+                    in.advances = f->second.advances;
+                    in.charges = f->second.charges;
+                    in.paidAmount = f->second.paidAmount;
+                    in.paidMpf = f->second.paidMpf;
+                }
             }
             if (counted)
                 in.days += std::fabs(static_cast<double>(work->period));
@@ -224,7 +255,8 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
             queltCursor<Work> work(&db);
             if (work.select(q) > 0) {
                 do
-                    days += std::fabs(static_cast<double>(work->period));
+                    if (work->amount == 0)
+                        days += std::fabs(static_cast<double>(work->period));
                 while (work.next());
             }
         }
@@ -283,6 +315,8 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
             queltCursor<Work> work(&db, dbCursorForUpdate);
             if (work.select(q) > 0) {
                 do {
+                    if (work->amount != 0)
+                        continue;
                     // A sick day's share is 0: it stays open.
                     work->amount = static_cast<float>(wageShare(work->period, *wage, days));
                     work.update();
@@ -326,7 +360,8 @@ WorkerDetailRows workerDetailRows(dbDatabase& db, const SalaryRequest& request, 
         queltCursor<Work> work(&db);
         if (work.select(q) > 0) {
             do
-                rows.work.push_back({QString::number(static_cast<qint64>(work.getOid())),
+                if (work->amount == 0)
+                    rows.work.push_back({QString::number(static_cast<qint64>(work.getOid())),
                                      QString::number(work->transDate.day()), places.nameOf(work->place),
                                      detailDaysText(work->period)});
             while (work.next());
