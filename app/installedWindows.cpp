@@ -5,6 +5,7 @@
 #include "TPlaceSearchForm.h"
 #include "TSettingForm.h"
 #include "TWorkForm.h"
+#include "TWorkerSalaryForm.h"
 #include "TSourceWorkerSearchForm.h"
 #include "TWorkerSearchForm.h"
 #include "queltDatabase.h"
@@ -18,6 +19,9 @@ void installCommandWindows()
         return openWorkSheet(owner, db, ownerCompanyName(db));
     };
     TWorkerSearchForm::workSheetFactory = makeWorkSheetHost;
+    findCommandWindow("workSalaryAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openWorkerSalaryWindow(owner, db, ownerCompanyName(db));
+    };
     findCommandWindow("placeAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openPlaceSearchWindow(owner, db, ownerCompanyName(db));
     };

@@ -1,5 +1,5 @@
-# The windows of attendance: the work sheet with its calculator, and the
-# advance and charge dialogs. They pick sites and workers through the
+# The windows of attendance: the work sheet with its calculator, the
+# advance and charge dialogs and the work detail of a salary row. They pick sites and workers through the
 # master-data lists.
 add_library(brakmoor_attendance STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TPrePaymentForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TPrePaymentForm.h
@@ -7,6 +7,7 @@ add_library(brakmoor_attendance STATIC
   ${CMAKE_CURRENT_LIST_DIR}/advanceDialogs.cpp ${CMAKE_CURRENT_LIST_DIR}/advanceDialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/TOTForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TOTForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/TWorkDetailForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkDetailForm.h
 )
 set_target_properties(brakmoor_attendance PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_attendance PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,7 @@
 // The store against SQLite on the payroll schema's Work, Worker and Place
 // tables: 300 workers, 50 sites and 1,000,000 Work records over ten years,
-// with 20,000 advances and 10,000 charges of eight charge types, generated
+// with 20,000 advances and 10,000 charges of eight charge types, and for the
+// salary two pay records a month per worker over the ten years, generated
 // deterministically. Every measurement runs in a child process of
 // its own (so peak memory is that workload's), several times; the medians
 // and the ratio SQLite / store are printed (above 1: the store is faster).
@@ -22,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "Big5Text.h"
 #include "Schema.h"
 #include "cursor.h"
 #include "database.h"
 #include "query.h"
+#include "salaryStore.h"
 #include "sheetStore.h"
 
 namespace fs = std::filesystem;
@@ -678,6 +681,184 @@ double liteSheet(double* result) {
     return t;
 }
 
+// ---- Salary: a month's calculation for every worker ------------------------------
+
+// Ten years of pay records: each worker paid the first and the second half
+// of every month. Added to copies of the base databases, with the Setting
+// record; the SQLite copy gets the indexes a careful developer would add for
+// the calculation's queries.
+const int kPayMonths = 120;
+const Brackets kBrackets{7100, 0, 30000, 5, 1500};
+
+void prepareSalary() {
+    if (!fs::exists(path("salary.mem"))) {
+        copyDb(path("base.mem"), path("salary.mem.tmp"));
+        {
+            Store s(path("salary.mem.tmp"));
+            std::vector<oid_t> workers;
+            dbCursor<Worker> wc(&s.db);
+            if (wc.select() > 0) do workers.push_back(wc.currentId().getOid());
+                while (wc.next());
+            Setting setting;
+            setting.belowAmount = kBrackets.belowAmount;
+            setting.belowPercent = kBrackets.belowPercent;
+            setting.betweenAmount = kBrackets.betweenAmount;
+            setting.betweenPercent = kBrackets.betweenPercent;
+            setting.moreValue = kBrackets.moreValue;
+            s.db.insertRecord(tableOf(s.db, "Setting"), &setting);
+            dbTableDescriptor* pays = tableOf(s.db, "WorkSalary");
+            Rng r(7);
+            for (int m = 0; m < kPayMonths; m++)
+                for (size_t w = 0; w < workers.size(); w++)
+                    for (int half = 0; half < 2; half++) {
+                        WorkSalary p;
+                        p.salaryDate = dbDateTime(2015 + m / 12, m % 12 + 1, 1);
+                        p.transDate = dbDateTime(2015 + m / 12, m % 12 + 1, half ? 28 : 16);
+                        p.worker = dbReference<Worker>(workers[w]);
+                        p.amount = static_cast<float>(3000 + r.below(3000));
+                        p.mpf = 150;
+                        p.remark = p.chequeNo = "";
+                        s.db.insertRecord(pays, &p);
+                    }
+            s.db.commit();
+        }
+        fs::rename(path("salary.mem.tmp"), path("salary.mem"));
+    }
+    if (!fs::exists(path("salary.sqlite"))) {
+        copyDb(path("base.sqlite"), path("salary.sqlite.tmp"));
+        {
+            Lite l(path("salary.sqlite.tmp"));
+            l.exec("CREATE TABLE WorkSalary(id INTEGER PRIMARY KEY, salaryDate INTEGER, transDate INTEGER, "
+                   "worker INTEGER, company INTEGER, amount REAL, mpf REAL, remark TEXT, chequeNo TEXT)");
+            l.exec("CREATE TABLE Setting(belowAmount REAL, belowPercent REAL, betweenAmount REAL, "
+                   "betweenPercent REAL, moreValue REAL)");
+            l.exec("ALTER TABLE Worker ADD COLUMN category INTEGER DEFAULT 0");
+            l.exec("ALTER TABLE Worker ADD COLUMN bad INTEGER DEFAULT 0");
+            l.exec("BEGIN");
+            sqlite3_stmt* st = l.prepare("INSERT INTO Setting VALUES(?,?,?,?,?)");
+            sqlite3_bind_double(st, 1, kBrackets.belowAmount);
+            sqlite3_bind_double(st, 2, kBrackets.belowPercent);
+            sqlite3_bind_double(st, 3, kBrackets.betweenAmount);
+            sqlite3_bind_double(st, 4, kBrackets.betweenPercent);
+            sqlite3_bind_double(st, 5, kBrackets.moreValue);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+            st = l.prepare("INSERT INTO WorkSalary(salaryDate, transDate, worker, company, amount, mpf, remark, "
+                           "chequeNo) VALUES(?,?,?,0,?,150,'','')");
+            Rng r(7);
+            for (int m = 0; m < kPayMonths; m++)
+                for (int w = 0; w < cfg.workers; w++)
+                    for (int half = 0; half < 2; half++) {
+                        sqlite3_bind_int(st, 1, dbDateTime(2015 + m / 12, m % 12 + 1, 1).stamp);
+                        sqlite3_bind_int(st, 2, dbDateTime(2015 + m / 12, m % 12 + 1, half ? 28 : 16).stamp);
+                        sqlite3_bind_int(st, 3, w + 1);
+                        sqlite3_bind_double(st, 4, static_cast<float>(3000 + r.below(3000)));
+                        sqlite3_step(st);
+                        sqlite3_reset(st);
+                    }
+            sqlite3_finalize(st);
+            l.exec("COMMIT");
+            l.exec("CREATE INDEX WorkDate ON Work(transDate)");
+            l.exec("CREATE INDEX PrePaymentOpen ON PrePayment(worker, settle, transDate)");
+            l.exec("CREATE INDEX PunishOpen ON Punish(worker, settle, transDate)");
+            l.exec("CREATE INDEX WorkSalaryMonth ON WorkSalary(worker, salaryDate)");
+            l.exec("ANALYZE");
+            l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        fs::rename(path("salary.sqlite.tmp"), path("salary.sqlite"));
+        removeDb(path("salary.sqlite.tmp"));
+    }
+}
+
+// The month's net total: both sides must agree on it.
+double netTotal(const std::vector<QStringList>& rows) {
+    return rows.empty() ? 0 : rows.back()[colNet].toDouble();
+}
+
+double storeSalary(double* result) {
+    Store s(path("salary.mem"));
+    double t0 = now();
+    const SalaryResult r = calculateSalary(s.db, {2019, 6, PayPart::wholeMonth, 26, {}});
+    double t = now() - t0;
+    s.db.commit();
+    *result = netTotal(r.rows);
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "store salary rows %zu net %s\n", r.rows.size(),
+                r.rows.empty() ? "-" : qPrintable(r.rows.back()[colNet]));
+    return t;
+}
+
+double liteSalary(double* result) {
+    Lite l(path("salary.sqlite"));
+    const PayPeriod p = payPeriod(2019, 6, PayPart::wholeMonth);
+    sqlite3_stmt* work = l.prepare(
+        "SELECT w.worker, w.period FROM Work w WHERE w.transDate BETWEEN ? AND ? AND w.amount=0 ORDER BY w.worker");
+    sqlite3_stmt* worker = l.prepare("SELECT hkid, name, salary, category, bad FROM Worker WHERE id=?");
+    sqlite3_stmt* advances =
+        l.prepare("SELECT sum(amount) FROM PrePayment WHERE worker=? AND settle=0 AND transDate<=?");
+    sqlite3_stmt* charges = l.prepare(
+        "SELECT sum(t.amount) FROM Punish c JOIN Punishment t ON t.id=c.punishment "
+        "WHERE c.worker=? AND c.settle=0 AND c.transDate<=?");
+    sqlite3_stmt* pays = l.prepare("SELECT sum(amount), sum(mpf) FROM WorkSalary WHERE worker=? AND salaryDate=?");
+    sqlite3_stmt* setting = l.prepare("SELECT * FROM Setting LIMIT 1");
+    l.exec("BEGIN");
+    double t0 = now();
+    Brackets b;
+    if (sqlite3_step(setting) == SQLITE_ROW)
+        b = {sqlite3_column_double(setting, 0), sqlite3_column_double(setting, 1), sqlite3_column_double(setting, 2),
+             sqlite3_column_double(setting, 3), sqlite3_column_double(setting, 4)};
+    std::vector<WorkerSalaryInput> inputs;
+    sqlite3_bind_int(work, 1, p.start.stamp);
+    sqlite3_bind_int(work, 2, p.end.stamp);
+    int current = 0;
+    bool counted = false;
+    WorkerSalaryInput in;
+    auto close = [&] { if (counted) inputs.push_back(in); };
+    while (sqlite3_step(work) == SQLITE_ROW) {
+        const int w = sqlite3_column_int(work, 0);
+        if (w != current) {
+            close();
+            current = w;
+            counted = false;
+            sqlite3_bind_int(worker, 1, w);
+            if (sqlite3_step(worker) == SQLITE_ROW && !sqlite3_column_int(worker, 4)) {
+                counted = true;
+                in = WorkerSalaryInput{};
+                in.id = w;
+                in.hkid = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(worker, 0)));
+                in.name = QString::fromStdString(fromBig5(reinterpret_cast<const char*>(sqlite3_column_text(worker, 1))));
+                in.salary = static_cast<float>(sqlite3_column_double(worker, 2));
+                in.category = sqlite3_column_int(worker, 3);
+                for (sqlite3_stmt* st : {advances, charges}) {
+                    sqlite3_bind_int(st, 1, w);
+                    sqlite3_bind_int(st, 2, p.cutoff.stamp);
+                    sqlite3_step(st);
+                    (st == advances ? in.advances : in.charges) = sqlite3_column_double(st, 0);
+                    sqlite3_reset(st);
+                }
+                sqlite3_bind_int(pays, 1, w);
+                sqlite3_bind_int(pays, 2, p.monthStart.stamp);
+                sqlite3_step(pays);
+                in.paidAmount = sqlite3_column_double(pays, 0);
+                in.paidMpf = sqlite3_column_double(pays, 1);
+                sqlite3_reset(pays);
+            }
+            sqlite3_reset(worker);
+        }
+        if (counted) in.days += std::fabs(static_cast<float>(sqlite3_column_double(work, 1)));
+    }
+    close();
+    const std::vector<QStringList> rows = salaryRows(inputs, b, 26);
+    double t = now() - t0;
+    l.exec("COMMIT");
+    for (sqlite3_stmt* st : {work, worker, advances, charges, pays, setting}) sqlite3_finalize(st);
+    *result = netTotal(rows);
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "sqlite salary rows %zu net %s\n", rows.size(),
+                rows.empty() ? "-" : qPrintable(rows.back()[colNet]));
+    return t;
+}
+
 // A writer is killed in the middle of a transaction; the time to open the
 // file again (recovery) and read one record.
 double storeRecovery() {
@@ -805,9 +986,9 @@ int main(int argc, char** argv) {
     fs::create_directories(cfg.dir);
     printf("preparing data in %s ...\n", cfg.dir.c_str());
     fflush(stdout);
-    inChild([] { prepareBase(); prepareBigWorkers(); return 0.0; });
+    inChild([] { prepareBase(); prepareBigWorkers(); prepareSalary(); return 0.0; });
 
-    double storeSum = 0, liteSum = 0, storeSheetSum = 0, liteSheetSum = 0;
+    double storeSum = 0, liteSum = 0, storeSheetSum = 0, liteSheetSum = 0, storeSalarySum = 0, liteSalarySum = 0;
     std::vector<Row> rows = {
         {"1 bulk insert " + std::to_string(cfg.works) + " Work, one transaction", storeBulkInsert, liteBulkInsert},
         {"2 durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx},
@@ -823,6 +1004,8 @@ int main(int argc, char** argv) {
         {"6 reopen after a killed writer", storeRecovery, liteRecovery},
         {"7 work sheet: open and refresh one worker-month", [&] { return storeSheet(&storeSheetSum); },
          [&] { return liteSheet(&liteSheetSum); }},
+        {"8 salary: a month's calculation, every worker", [&] { return storeSalary(&storeSalarySum); },
+         [&] { return liteSalary(&liteSalarySum); }},
     };
     printf("%-48s %12s %12s %8s %14s %14s\n", "workload", "store", "sqlite", "ratio", "store peak", "sqlite peak");
     bool failed = false;

@@ -1,0 +1,392 @@
+#include "queltDatabase.h"
+#include "exception.h"
+
+#include "TWorkerSalaryForm.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "DatabasePaperStore.h"
+#include "TDatePicker.h"
+#include "TPlaceSearchForm.h"
+#include "TPrintPreviewForm.h"
+#include "TStringGrid.h"
+#include "TWorkDetailForm.h"
+#include "TWorkSalaryForm.h"
+#include "commonDialogs.h"
+#include "help.h"
+#include "numberText.h"
+#include "placeQuery.h"
+#include "windowKeys.h"
+
+std::function<dbReference<Place>(QWidget*, queltDatabase&, const QString&)> TWorkerSalaryForm::pickSite = pickPlace;
+std::function<void(TPrintPreviewForm&)> TWorkerSalaryForm::printJob;
+
+namespace {
+
+const std::vector<int> columnWidths{1, 85, 100, 70, 70, 45, 50, 70, 50, 50, 50, 70};
+
+void greyed(QLineEdit* e)
+{
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8));
+    e->setPalette(p);
+}
+
+void preparePage(TPrintPreviewForm& preview)
+{
+    preview.document().setMargins(QMarginsF(11, 11, 11, 5));
+}
+
+// A store error rolls the transaction back and is told.
+bool guarded(queltDatabase& db, QWidget* owner, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const dbException& e) {
+        db.rollback();
+        showMessage(QStringLiteral("資料庫錯誤: %1").arg(QString::fromUtf8(e.what())), owner);
+        return false;
+    }
+}
+
+}  // namespace
+
+TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
+    : FormBase(owner, QStringLiteral("工人出糧"), 1000, 640), db_(db), ownerCompany_(ownerCompany)
+{
+    const QDate today = QDate::currentDate();
+    label("yearLabel", QStringLiteral("年份:"), {10, 12, 40, 26});
+    year = edit("year", {52, 12, 60, 26});
+    year->setText(QString::number(today.year()));
+    label("monthLabel", QStringLiteral("月份:"), {122, 12, 40, 26});
+    month = control<QComboBox>("month", {164, 12, 60, 26});
+    for (int m = 1; m <= 12; ++m)
+        month->addItem(QString::number(m));
+    month->setCurrentIndex(today.month() == 1 ? 0 : today.month() - 2);
+    label("dayLabel", QStringLiteral("日數:"), {234, 12, 40, 26});
+    day = edit("day", {276, 12, 40, 26});
+    day->setText(QStringLiteral("25"));
+    firstPart = control<QRadioButton>("firstPart", {330, 12, 60, 26});
+    firstPart->setText(QStringLiteral("上期"));
+    firstPart->setChecked(true);
+    secondPart = control<QRadioButton>("secondPart", {392, 12, 60, 26});
+    secondPart->setText(QStringLiteral("下期"));
+    allPart = control<QRadioButton>("allPart", {454, 12, 60, 26});
+    allPart->setText(QStringLiteral("全期"));
+    label("placeLabel", QStringLiteral("地盤:"), {520, 12, 40, 26});
+    place = edit("place", {562, 12, 250, 26});
+    place->setText(salaryText::allPlaces);
+    greyed(place);
+    searchButton = control<QPushButton>("searchButton", {818, 12, 64, 26});
+    searchButton->setText(QStringLiteral("尋找"));
+    label("nameSearchLabel", QStringLiteral("工人名稱尋找:"), {10, 46, 100, 26});
+    nameSearch = edit("nameSearch", {112, 46, 200, 26});
+    setOwnEnter(nameSearch);
+
+    grid = control<TStringGrid>("grid", {10, 80, 980, 500});
+    grid->setKeepLastRow(true);
+    grid->setColCount(salaryColumns);
+    grid->setRowCount(1);
+    for (int c = 0; c < salaryColumns; ++c) {
+        grid->setCell(c, 0, salaryTitles()[c]);
+        grid->setColWidth(c, columnWidths[c]);
+    }
+
+    const auto pushButton = [this](const char* objectName, const QString& text, int x) {
+        QPushButton* b = control<QPushButton>(objectName, {x, 592, 92, 36});
+        b->setText(text);
+        return b;
+    };
+    calculateButton = pushButton("calculateButton", QStringLiteral("計算"), 10);
+    singleSalaryButton = pushButton("singleSalaryButton", QStringLiteral("個別出糧"), 108);
+    salaryButton = pushButton("salaryButton", QStringLiteral("所有出糧"), 206);
+    printButton = pushButton("printButton", QStringLiteral("列印"), 304);
+    printButton->setToolTip(QStringLiteral("列印出糧列表 (所有)"));
+    detailButton = pushButton("detailButton", QStringLiteral("詳述"), 402);
+    printDetailButton = pushButton("printDetailButton", QStringLiteral("所有印詳"), 500);
+    printDetailButton->setToolTip(QStringLiteral("列印出糧列表 (個人)"));
+    printSingleDetailButton = pushButton("printSingleDetailButton", QStringLiteral("個別印詳"), 598);
+    printSingleDetailButton->setToolTip(QStringLiteral("列印出糧列表 (個人)"));
+    helpButton = pushButton("helpButton", QStringLiteral("說明"), 798);
+    cancelButton = pushButton("cancelButton", QStringLiteral("退出"), 896);
+    salaryButton->setEnabled(false);  // no batch payment
+    setRowButtons(false);
+
+    closeAction = cancelAction("closeAction", QStringLiteral("退出"));
+    connect(month, &QComboBox::currentIndexChanged, this, [this] { monthChange(); });
+    connect(searchButton, &QPushButton::clicked, this, &TWorkerSalaryForm::searchButtonClick);
+    connect(nameSearch, &QLineEdit::returnPressed, this, &TWorkerSalaryForm::nameSearchEnter);
+    connect(calculateButton, &QPushButton::clicked, this, &TWorkerSalaryForm::calculateSalary);
+    connect(singleSalaryButton, &QPushButton::clicked, this, &TWorkerSalaryForm::singleSalaryButtonClick);
+    connect(printButton, &QPushButton::clicked, this, &TWorkerSalaryForm::printButtonClick);
+    connect(detailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::detailButtonClick);
+    connect(printDetailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::printDetailButtonClick);
+    connect(printSingleDetailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::printSingleDetailButtonClick);
+    connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(8); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
+    connect(grid, &TStringGrid::gridDoubleClicked, this, [this] { detailButtonClick(); });
+}
+
+TWorkerSalaryForm::~TWorkerSalaryForm() = default;
+
+void TWorkerSalaryForm::setRowButtons(bool enabled)
+{
+    for (QPushButton* b : {singleSalaryButton, printButton, detailButton, printDetailButton, printSingleDetailButton})
+        b->setEnabled(enabled);
+}
+
+void TWorkerSalaryForm::emptyGrid()
+{
+    grid->setRowCount(1);
+    grid->setFixedRows(0);
+}
+
+bool TWorkerSalaryForm::isWorkerRow(int row) const { return row >= 1 && row < grid->rowCount() - 1; }
+
+std::optional<SalaryRequest> TWorkerSalaryForm::request()
+{
+    SalaryRequest r;
+    bool ok = false;
+    r.year = year->text().trimmed().toInt(&ok);
+    if (!ok || r.year < 1901 || r.year > 2037) {
+        showMessage(QStringLiteral("年份錯誤."), this);
+        return std::nullopt;
+    }
+    r.month = month->currentIndex() + 1;
+    const std::optional<int> divisor = parseDayDivisor(day->text());
+    if (!divisor) {
+        showMessage(salaryText::badDivisor, this);
+        return std::nullopt;
+    }
+    r.divisor = *divisor;
+    r.part = firstPart->isChecked() ? PayPart::firstHalf
+             : secondPart->isChecked() ? PayPart::secondHalf
+                                       : PayPart::wholeMonth;
+    r.place = currentPlace;
+    return r;
+}
+
+void TWorkerSalaryForm::calculateSalary()
+{
+    const std::optional<SalaryRequest> r = request();
+    if (!r)
+        return;
+    SalaryResult result;
+    if (!guarded(db_, this, [&] { result = ::calculateSalary(db_, *r); }))
+        return;
+    emptyGrid();
+    if (result.noData) {
+        db_.commit();
+        showMessage(salaryText::noData, this);
+        setRowButtons(false);
+        return;
+    }
+    for (const QString& refusal : result.refusals)
+        showMessage(refusal, this);
+    for (const QStringList& cells : result.rows) {
+        const int row = grid->appendRow();
+        for (int c = 0; c < salaryColumns; ++c)
+            grid->setCell(c, row, cells.value(c));
+    }
+    if (!result.rows.empty())
+        grid->setFixedRows(1);
+    setRowButtons(true);
+    db_.commit();
+}
+
+void TWorkerSalaryForm::monthChange()
+{
+    bool ok = false;
+    int y = year->text().trimmed().toInt(&ok);
+    if (!ok || y < 1 || y > 9999)
+        y = QDate::currentDate().year();
+    day->setText(QString::number(dayDivisorFor(y, month->currentIndex() + 1)));
+}
+
+void TWorkerSalaryForm::searchButtonClick()
+{
+    currentPlace = pickSite(this, db_, ownerCompany_);
+    if (currentPlace.isNull()) {
+        place->setText(salaryText::allPlaces);
+    } else {
+        guarded(db_, this, [&] { place->setText(PlaceDirectory(db_).nameOf(currentPlace)); });
+    }
+    calculateSalary();
+}
+
+void TWorkerSalaryForm::nameSearchEnter()
+{
+    const QString wanted = nameSearch->text();
+    for (int row = 1; row < grid->rowCount() - 1; ++row) {
+        if (grid->cell(colName, row).contains(wanted)) {
+            grid->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+void TWorkerSalaryForm::singleSalaryButtonClick()
+{
+    const int row = grid->currentRow();
+    if (!isWorkerRow(row)) {
+        showMessage(salaryText::selectWorker, this);
+        return;
+    }
+    const std::optional<SalaryRequest> r = request();
+    if (!r)
+        return;
+    QStringList cells;
+    for (int c = 0; c < salaryColumns; ++c)
+        cells << grid->cell(c, row);
+    // A row of sick days alone has no wage to share out.
+    if (parseNumber(cells[colDays]).value_or(0) < 0.005) {
+        showMessage(salaryText::noDays, this);
+        return;
+    }
+    std::vector<CompanyChoice> companies;
+    if (!guarded(db_, this, [&] { companies = companyChoices(db_); }))
+        return;
+    TWorkSalaryForm dialog(this, db_, ownerCompany_);
+    dialog.year->setText(year->text());
+    dialog.month->setText(month->currentText());
+    dialog.hkid->setText(cells[colHkid]);
+    dialog.name->setText(cells[colName]);
+    const QDateTime openedAt = QDateTime::currentDateTime();
+    dialog.transDate->setDate(openedAt.date());
+    dialog.mpf->setText(cells[colMpf]);
+    dialog.amount->setText(cells[colNet]);
+    for (const CompanyChoice& c : companies)
+        dialog.company->addItem(c.name);
+    dialog.company->setCurrentIndex(companies.empty() ? -1 : 0);
+    if (dialog.exec() != mrOK)
+        return;
+    const int chosen = dialog.company->currentIndex();
+    if (chosen < 0 || chosen >= int(companies.size()))
+        return;
+    // The cheque date with the time of day at which the dialog opened.
+    const PayRecordInput record{companies[chosen].ref, QDateTime(dialog.transDate->date(), openedAt.time()),
+                                dialog.remark->text(), dialog.chequeNo->text()};
+    const QString refusal = payWorker(db_, *r, cells, record);
+    if (!refusal.isEmpty()) {
+        showMessage(refusal, this);
+        return;
+    }
+    showMessage(salaryText::paid, this);
+    setRowButtons(false);
+    emptyGrid();
+    calculateSalary();
+}
+
+void TWorkerSalaryForm::fillWorkDetail(TWorkDetailForm& detail, int row)
+{
+    detail.sourceDetail = false;
+    const std::optional<SalaryRequest> r = request();
+    detail.workGrid->setColCount(4);
+    detail.workGrid->setRowCount(1);
+    const QStringList titles{QStringLiteral("ID"), QStringLiteral("日"), QStringLiteral("地盤"), QStringLiteral("日數")};
+    const int widths[] = {1, 100, 500, 100};
+    for (int c = 0; c < 4; ++c) {
+        detail.workGrid->setCell(c, 0, titles[c]);
+        detail.workGrid->setColWidth(c, widths[c]);
+    }
+    detail.year->setText(year->text());
+    detail.month->setText(month->currentText());
+    detail.hkid->setText(grid->cell(colHkid, row));
+    detail.name->setText(grid->cell(colName, row));
+    QString days = QStringLiteral("上班日數: ") + grid->cell(colDays, row) + QStringLiteral("   總糧金: ") +
+                   grid->cell(colWage, row);
+    if (parseNumber(grid->cell(colMpf, row)).value_or(0) > 0)
+        days += QStringLiteral("   強積金: ") + grid->cell(colMpf, row);
+    detail.workingDay->setText(days);
+    detail.totalAmount->setText(QStringLiteral("應支付金額: ") + grid->cell(colNet, row));
+    detail.prePayment->setText(QStringLiteral("預先支付金額: ") + grid->cell(colAdvances, row));
+    detail.punishment->setText(QStringLiteral("雜項費用: ") + grid->cell(colCharges, row));
+    if (!r)
+        return;
+    WorkerDetailRows rows;
+    const dbReference<Worker> worker(static_cast<oid_t>(grid->cell(colId, row).toLongLong()));
+    if (!guarded(db_, this, [&] { rows = workerDetailRows(db_, *r, worker); }))
+        return;
+    const auto fill = [](TStringGrid* g, const std::vector<QStringList>& lines) {
+        g->setRowCount(1);
+        for (const QStringList& line : lines) {
+            const int at = g->appendRow();
+            for (int c = 0; c < line.size(); ++c)
+                g->setCell(c, at, line[c]);
+        }
+        g->setFixedRows(lines.empty() ? 0 : 1);
+    };
+    fill(detail.workGrid, rows.work);
+    fill(detail.payGrid, rows.advances);
+    fill(detail.punishGrid, rows.charges);
+}
+
+void TWorkerSalaryForm::detailButtonClick()
+{
+    const int row = grid->currentRow();
+    if (row < 1 || grid->cell(colId, row).isEmpty())
+        return;
+    TWorkDetailForm detail(this, db_);
+    fillWorkDetail(detail, row);
+    db_.commit();
+    detail.exec();
+    if (detail.changed)
+        calculateSalary();
+}
+
+void TWorkerSalaryForm::printButtonClick()
+{
+    DatabasePaperStore paper(db_);
+    TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
+    preparePage(preview);
+    QFont title;
+    title.setPointSize(14);
+    title.setBold(true);
+    preview.document().drawText(300, 60, month->currentText() + QStringLiteral("月份工人出糧報表"),
+                                PrintDocument::canvasFont(title));
+    preview.drawGrid(50, 90, *grid, colStudentNo);
+    if (printJob)
+        printJob(preview);
+    else
+        preview.printAtOnce();
+}
+
+void TWorkerSalaryForm::printDetailButtonClick()
+{
+    TWorkDetailForm detail(this, db_);
+    for (int row = 1; row < grid->rowCount() - 1; ++row) {
+        fillWorkDetail(detail, row);
+        detail.printActionExecute();
+    }
+    db_.commit();
+}
+
+void TWorkerSalaryForm::printSingleDetailButtonClick()
+{
+    const int row = grid->currentRow();
+    if (!isWorkerRow(row)) {
+        showMessage(salaryText::selectWorker, this);
+        return;
+    }
+    TWorkDetailForm detail(this, db_);
+    fillWorkDetail(detail, row);
+    detail.printActionExecute();
+    db_.commit();
+}
+
+int openWorkerSalaryWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
+{
+    TWorkerSalaryForm form(owner, db, ownerCompany);
+    const int result = form.exec();
+    db.commit();
+    return result;
+}

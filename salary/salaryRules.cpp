@@ -1,0 +1,129 @@
+#include "salaryRules.h"
+
+#include <cmath>
+
+#include "numberText.h"
+
+#include <QDate>
+
+PayPeriod payPeriod(int year, int month, PayPart part)
+{
+    const QDate first(year, month, 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const dbDateTime m1(year, month, 1);
+    const dbDateTime l(last.year(), last.month(), last.day());
+    const dbDateTime h(year, month, 15, 0, 0, 1);
+    PayPeriod p;
+    p.monthStart = m1;
+    switch (part) {
+    case PayPart::firstHalf:
+        p.start = m1;
+        p.end = h;
+        p.cutoff = h;
+        break;
+    case PayPart::secondHalf:
+        p.start = h;
+        p.end = l;
+        p.cutoff = l;
+        break;
+    case PayPart::wholeMonth:
+        p.start = m1;
+        p.end = l;
+        p.cutoff = l;
+        p.dailyPaidOnly = false;
+        break;
+    }
+    return p;
+}
+
+int dayDivisorFor(int year, int month)
+{
+    const int days = QDate(year, month, 1).daysInMonth();
+    return days < 30 ? 24 : days == 30 ? 26 : 27;
+}
+
+std::optional<int> parseDayDivisor(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n <= 0)
+        return std::nullopt;
+    return n;
+}
+
+double contributionFor(int category, double base, const Brackets& b)
+{
+    if (category == 0)
+        return 0;
+    if (base < b.belowAmount)
+        return base * b.belowPercent * 0.01;
+    if (base < b.betweenAmount)
+        return b.betweenPercent * base * 0.01;
+    return b.moreValue;
+}
+
+double shownMoney(double value) { return parseNumber(formatNumber(value)).value_or(0); }
+
+double wageShare(double period, double wage, double days) { return std::fabs(period) * wage / days; }
+
+namespace {
+
+struct Line {
+    QStringList cells;
+    double advances = 0, wage = 0, charges = 0, mpf = 0;
+};
+
+}  // namespace
+
+std::vector<QStringList> salaryRows(const std::vector<WorkerSalaryInput>& workers, const Brackets& brackets,
+                                    int divisor)
+{
+    std::vector<Line> lines;
+    for (const WorkerSalaryInput& w : workers) {
+        Line l;
+        l.cells = QStringList{QString::number(w.id), w.hkid, w.name, w.empNo, w.studentNo,
+                              formatNumber(w.days), formatNumber(w.salary)};
+        const double wage = w.category < 2 ? w.salary * w.days : w.days * w.salary / divisor;
+        l.cells << formatNumber(wage);
+        l.wage = shownMoney(wage);
+        l.cells << formatNumber(w.advances) << formatNumber(w.charges);
+        l.advances = shownMoney(w.advances);
+        l.charges = shownMoney(w.charges);
+        const double base = l.wage + w.paidAmount;
+        l.mpf = contributionFor(w.category, base, brackets) - w.paidMpf;
+        l.cells << formatNumber(l.mpf);
+        lines.push_back(std::move(l));
+    }
+    std::vector<QStringList> rows;
+    if (lines.empty())
+        return rows;
+    // Only the last row takes the contribution as shown: the others keep
+    // the half cent, as the payroll has always paid.
+    lines.back().mpf = shownMoney(lines.back().mpf);
+    double sums[salaryColumns] = {};
+    for (Line& l : lines) {
+        l.cells << formatNumber(l.advances + l.wage - l.charges - l.mpf);
+        for (int c = colDays; c < salaryColumns; ++c)
+            sums[c] += parseNumber(l.cells[c]).value_or(0);
+        rows.push_back(l.cells);
+    }
+    QStringList totals{QString(), QString(), QString(), QString(), QStringLiteral("總數: ")};
+    for (int c = colDays; c < salaryColumns; ++c)
+        totals << formatNumber(sums[c]);
+    rows.push_back(totals);
+    return rows;
+}
+
+const QStringList& salaryTitles()
+{
+    static const QStringList titles{QStringLiteral("ID"),     QStringLiteral("身份證"),   QStringLiteral("名稱"),
+                                    QStringLiteral("員工編號"), QStringLiteral("合約編號"), QStringLiteral("日數"),
+                                    QStringLiteral("日薪"),   QStringLiteral("總糧金"),   QStringLiteral("預付"),
+                                    QStringLiteral("雜費"),   QStringLiteral("強積金"),   QStringLiteral("應付糧金")};
+    return titles;
+}
+
+QString salaryText::blacklisted(const QString& hkid)
+{
+    return QStringLiteral("黑名單身份證 '") + hkid + QStringLiteral("' 不能出糧.");
+}

@@ -1,0 +1,96 @@
+// The worker salary's arithmetic, apart from the store and the windows: the
+// pay periods, the day divisor, the contribution brackets and the grid rows
+// a calculation shows.
+//
+// The grid's money texts are what is paid: every figure that a later column
+// or the payment uses is read back from its two-decimal text.
+// Pure functions; any thread.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+enum class PayPart { firstHalf, secondHalf, wholeMonth };
+
+// The bounds of a pay period (all inclusive, local time).
+struct PayPeriod {
+    dbDateTime monthStart;  // the 1st at 00:00:00: a pay record's salaryDate
+    dbDateTime start;       // first attendance moment
+    dbDateTime end;         // last attendance moment; the worker's salaryDate after paying
+    dbDateTime cutoff;      // advances and charges dated up to this moment
+    bool dailyPaidOnly = true;  // the halves pay categories 0 and 1 only
+};
+// Attendance is stamped at 00:00:00, so the 15th at 00:00:01 closes the
+// first half and opens the second: the 15th belongs to the first half only.
+PayPeriod payPeriod(int year, int month, PayPart part);
+
+// The day divisor a month suggests: 24 below 30 days, 26 for 30, 27 for 31.
+int dayDivisorFor(int year, int month);
+// The divisor box read as a whole number above 0; nullopt otherwise.
+std::optional<int> parseDayDivisor(const QString& text);
+
+// The first Setting record's brackets.
+struct Brackets {
+    double belowAmount = 0, belowPercent = 0;
+    double betweenAmount = 0, betweenPercent = 0;
+    double moreValue = 0;
+};
+// The contribution for `base` before what the month already contributed:
+// none for the self-employed (category 0), else by bracket with strict
+// comparisons against the bounds.
+double contributionFor(int category, double base, const Brackets& b);
+
+// The number a money text shows (two decimals, half up).
+double shownMoney(double value);
+
+// What the calculation gathered for one worker of the grid.
+struct WorkerSalaryInput {
+    qint64 id = 0;  // the worker's object id
+    QString hkid, name, empNo, studentNo;
+    int category = 1;
+    double salary = 0;     // daily wage (0, 1) or monthly salary (2 to 5)
+    double days = 0;       // sum of |period| of the open records
+    double advances = 0;   // open advances
+    double charges = 0;    // open charges, valued by their types
+    double paidAmount = 0; // the month's pay records: amounts
+    double paidMpf = 0;    // and contributions
+};
+
+enum SalaryColumn {
+    colId = 0, colHkid, colName, colEmpNo, colStudentNo, colDays, colSalary, colWage, colAdvances,
+    colCharges, colMpf, colNet, salaryColumns
+};
+
+// The grid rows of the workers in order, then a totals row when there is
+// at least one worker; empty for none. The last worker row works out its
+// net pay from the contribution as shown, the others from the unrounded one.
+// REQUIRES: divisor > 0.
+std::vector<QStringList> salaryRows(const std::vector<WorkerSalaryInput>& workers, const Brackets& brackets,
+                                    int divisor);
+
+// The wage share an attendance record of `period` gets when a row whose
+// wage is `wage` (as shown) is paid. `days` is the sum of |period| over the
+// records paid, not its two-decimal text, so that the shares add up to the
+// wage. REQUIRES: days > 0.
+double wageShare(double period, double wage, double days);
+
+// The titles of the salary grid.
+const QStringList& salaryTitles();
+
+// The texts of the salary windows.
+namespace salaryText {
+inline const QString noData = QStringLiteral("沒有資料.");
+inline const QString selectWorker = QStringLiteral("請先選擇員工.");
+inline const QString paid = QStringLiteral("出糧已完成.");
+inline const QString badDivisor = QStringLiteral("日數錯誤.");
+inline const QString noDays = QStringLiteral("日數為 0, 不能出糧.");
+inline const QString noCompany = QStringLiteral("沒有選擇公司.");
+inline const QString badAmount = QStringLiteral("金額錯誤.");
+inline const QString allPlaces = QStringLiteral("所有");
+QString blacklisted(const QString& hkid);
+}  // namespace salaryText

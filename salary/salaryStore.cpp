@@ -1,0 +1,409 @@
+#include "salaryStore.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "Big5Text.h"
+#include "exception.h"
+#include "queltCursor.h"
+#include "typedTexts.h"
+#include "placeQuery.h"
+#include "numberText.h"
+
+std::function<void(const char* step)> paymentStepHook;
+
+namespace {
+
+QString stored(const char* big5) { return big5 ? QString::fromStdString(fromBig5(big5)) : QString(); }
+
+void step(const char* name)
+{
+    if (paymentStepHook)
+        paymentStepHook(name);
+}
+
+// The attendance of the period (and site), of one worker when `worker` is
+// given, else of all ordered by worker; the bound variables live in the
+// caller's frame. The callers keep the open records (amount 0) themselves:
+// with integer and reference conditions only, the store tests the rows on
+// their stored bytes, several times faster than a condition on a real.
+void attendanceQuery(dbQuery& q, const PayPeriod& p, const dbReference<Place>& place,
+                     const dbReference<Worker>* worker, const char* order)
+{
+    q = "";
+    q, dbDateTime::between("transDate", p.start, p.end);
+    if (!place.isNull()) {
+        q.addText(" and place=");
+        q, place;
+    }
+    if (worker) {
+        q.addText(" and worker=");
+        q, *worker;
+    }
+    if (order)
+        q.addText(order);
+}
+
+void openQuery(dbQuery& q, const dbDateTime& cutoff, const dbReference<Worker>& worker)
+{
+    q = "";
+    q, dbDateTime::notAfter("transDate", cutoff);
+    q.addText(" and settle=false and worker=");
+    q, worker;
+}
+
+class ChargeValues {
+public:
+    explicit ChargeValues(dbDatabase& db) : db_(db) {}
+    double of(dbReference<Punishment> ref)
+    {
+        auto it = known_.find(ref.getOid());
+        if (it != known_.end())
+            return it->second;
+        queltCursor<Punishment> types(&db_);
+        const Punishment* p = types.find(ref);
+        // A charge whose type has gone counts nothing.
+        const double amount = p ? p->amount : 0;
+        known_.emplace(ref.getOid(), amount);
+        return amount;
+    }
+
+private:
+    dbDatabase& db_;
+    std::unordered_map<oid_t, double> known_;
+};
+
+Brackets readBrackets(dbDatabase& db)
+{
+    Brackets b;
+    queltCursor<Setting> settings(&db);
+    if (settings.select() > 0) {
+        b.belowAmount = settings->belowAmount;
+        b.belowPercent = settings->belowPercent;
+        b.betweenAmount = settings->betweenAmount;
+        b.betweenPercent = settings->betweenPercent;
+        b.moreValue = settings->moreValue;
+    }
+    return b;
+}
+
+// The open advances and charges up to the cut-off and the month's pay
+// records, summed by worker: one pass over each table rather than one per
+// worker of the grid.
+struct SideFigures {
+    double advances = 0, charges = 0, paidAmount = 0, paidMpf = 0;
+};
+std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeriod& p)
+{
+    std::unordered_map<oid_t, SideFigures> by;
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::notAfter("transDate", p.cutoff);
+        q.addText(" and settle=false");
+        queltCursor<PrePayment> advances(&db);
+        if (advances.select(q) > 0) {
+            do
+                by[advances->worker.getOid()].advances += advances->amount;
+            while (advances.next());
+        }
+    }
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::notAfter("transDate", p.cutoff);
+        q.addText(" and settle=false");
+        queltCursor<Punish> charges(&db);
+        ChargeValues values(db);
+        if (charges.select(q) > 0) {
+            do
+                by[charges->worker.getOid()].charges += values.of(charges->punishment);
+            while (charges.next());
+        }
+    }
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::equalTo("salaryDate", p.monthStart);
+        queltCursor<WorkSalary> pays(&db);
+        if (pays.select(q) > 0) {
+            do {
+                SideFigures& f = by[pays->worker.getOid()];
+                f.paidAmount += pays->amount;
+                f.paidMpf += pays->mpf;
+            } while (pays.next());
+        }
+    }
+    return by;
+}
+
+}  // namespace
+
+SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
+{
+    SalaryResult result;
+    const PayPeriod p = payPeriod(request.year, request.month, request.part);
+    const dbReference<Place> place = request.place;
+    dbQuery q;
+    attendanceQuery(q, p, place, nullptr, " order by worker");
+    queltCursor<Work> work(&db);
+    std::vector<WorkerSalaryInput> inputs;
+    bool found = false;
+    if (work.select(q) > 0) {
+        queltCursor<Worker> workers(&db);
+        std::unordered_map<oid_t, SideFigures> side;
+        bool sideRead = false;
+        oid_t current = 0;
+        bool counted = false;  // the current group's worker is paid in this period
+        WorkerSalaryInput in;
+        const auto close = [&] {
+            if (counted)
+                inputs.push_back(in);
+        };
+        do {
+            if (work->amount != 0)
+                continue;
+            const dbReference<Worker> ref = work->worker;
+            if (ref.getOid() != current || current == 0) {
+                if (current != 0)
+                    close();
+                current = ref.getOid();
+                counted = false;
+                const Worker* w = workers.find(ref);
+                // Records of a worker that no longer exists are nobody's pay.
+                if (!w || (p.dailyPaidOnly && w->category >= 2))
+                    continue;
+                found = true;
+                if (w->bad) {
+                    result.refusals << salaryText::blacklisted(stored(w->hkid));
+                    continue;
+                }
+                counted = true;
+                in = WorkerSalaryInput{};
+                in.id = static_cast<qint64>(ref.getOid());
+                in.hkid = stored(w->hkid);
+                in.name = stored(w->name);
+                in.empNo = stored(w->empNo);
+                in.studentNo = stored(w->studentNo);
+                in.category = w->category;
+                in.salary = w->salary;
+                if (!sideRead) {
+                    side = sideFigures(db, p);
+                    sideRead = true;
+                }
+                const auto f = side.find(ref.getOid());
+                if (f != side.end()) {
+                    in.advances = f->second.advances;
+                    in.charges = f->second.charges;
+                    in.paidAmount = f->second.paidAmount;
+                    in.paidMpf = f->second.paidMpf;
+                }
+            }
+            if (counted)
+                in.days += std::fabs(static_cast<double>(work->period));
+        } while (work.next());
+        close();
+    }
+    if (!found) {
+        result.noData = true;
+        return result;
+    }
+    result.rows = salaryRows(inputs, readBrackets(db), request.divisor);
+    return result;
+}
+
+QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringList& row,
+                  const PayRecordInput& record)
+{
+    if (row.size() < salaryColumns || row[colId].isEmpty())
+        return salaryText::selectWorker;
+    bool idOk = false;
+    const qint64 id = row[colId].toLongLong(&idOk);
+    if (!idOk || id <= 0)
+        return salaryText::selectWorker;
+    const std::optional<double> amount = parseNumber(row[colNet]);
+    const std::optional<double> mpf = parseNumber(row[colMpf]);
+    const std::optional<double> wage = parseNumber(row[colWage]);
+    if (!amount || *amount < 0.01 || !mpf || !wage)
+        return salaryText::badAmount;
+    if (record.company.isNull())
+        return salaryText::noCompany;
+    QString why;
+    const std::optional<std::string> remark = typedBig5(record.remark, &why);
+    if (!remark)
+        return why;
+    const std::optional<std::string> chequeNo = typedBig5(record.chequeNo, &why);
+    if (!chequeNo)
+        return why;
+
+    const PayPeriod p = payPeriod(request.year, request.month, request.part);
+    const dbReference<Place> place = request.place;
+    dbReference<Worker> worker;
+    worker = dbReference<Worker>(static_cast<oid_t>(id));
+    try {
+        {
+            queltCursor<Worker> workers(&db);
+            if (!workers.find(worker))
+                return salaryText::selectWorker;
+        }
+        // The shares divide by the days of the records paid, unrounded, so
+        // that they add up to the wage paid.
+        double days = 0;
+        {
+            dbQuery q;
+            attendanceQuery(q, p, place, &worker, nullptr);
+            queltCursor<Work> work(&db);
+            if (work.select(q) > 0) {
+                do
+                    if (work->amount == 0)
+                        days += std::fabs(static_cast<double>(work->period));
+                while (work.next());
+            }
+        }
+        if (days < 0.0005 || parseNumber(row[colDays]).value_or(0) < 0.005)
+            return salaryText::noDays;
+
+        WorkSalary pay;
+        pay.salaryDate = p.monthStart;
+        pay.transDate = dbDateTime(record.chequeDate.date().year(), record.chequeDate.date().month(),
+                                   record.chequeDate.date().day(), record.chequeDate.time().hour(),
+                                   record.chequeDate.time().minute(), record.chequeDate.time().second());
+        pay.worker = worker;
+        pay.company = record.company;
+        pay.amount = static_cast<float>(*amount);
+        pay.mpf = static_cast<float>(*mpf);
+        pay.remark = remark->c_str();
+        pay.chequeNo = chequeNo->c_str();
+        queltCursor<WorkSalary>(&db, dbCursorForUpdate).insert(pay);
+        step("record");
+
+        {
+            queltCursor<Worker> workers(&db, dbCursorForUpdate);
+            workers.find(worker);
+            workers->salaryDate = p.end;
+            workers.update();
+        }
+        step("worker");
+
+        {
+            dbQuery q;
+            openQuery(q, p.cutoff, worker);
+            queltCursor<Punish> charges(&db, dbCursorForUpdate);
+            if (charges.select(q) > 0) {
+                do {
+                    charges->settle = true;
+                    charges.update();
+                    step("charge");
+                } while (charges.next());
+            }
+        }
+        {
+            dbQuery q;
+            openQuery(q, p.cutoff, worker);
+            queltCursor<PrePayment> advances(&db, dbCursorForUpdate);
+            if (advances.select(q) > 0) {
+                do {
+                    advances->settle = true;
+                    advances.update();
+                    step("advance");
+                } while (advances.next());
+            }
+        }
+        {
+            dbQuery q;
+            attendanceQuery(q, p, place, &worker, nullptr);
+            queltCursor<Work> work(&db, dbCursorForUpdate);
+            if (work.select(q) > 0) {
+                do {
+                    if (work->amount != 0)
+                        continue;
+                    // A sick day's share is 0: it stays open.
+                    work->amount = static_cast<float>(wageShare(work->period, *wage, days));
+                    work.update();
+                    step("share");
+                } while (work.next());
+            }
+        }
+        db.commit();
+    } catch (const dbException& e) {
+        db.rollback();
+        return QStringLiteral("資料庫錯誤: %1").arg(QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+QString detailDaysText(double period)
+{
+    if (period > 0)
+        return formatNumber(period, 3);
+    if (amountsEqual(period, -1))
+        return QStringLiteral("一日有薪假");
+    if (amountsEqual(period, -0.5))
+        return QStringLiteral("半日有薪假");
+    if (amountsEqual(period, -0.8))
+        return QStringLiteral("一日工傷假");
+    return QStringLiteral("病假");
+}
+
+WorkerDetailRows workerDetailRows(dbDatabase& db, const SalaryRequest& request, dbReference<Worker> worker)
+{
+    WorkerDetailRows rows;
+    const PayPeriod p = payPeriod(request.year, request.month, request.part);
+    const dbReference<Place> place = request.place;
+    const dbReference<Worker> w = worker;
+    const PlaceDirectory places(db);
+    {
+        dbQuery q;
+        attendanceQuery(q, p, place, &w, nullptr);
+        q.addText(" order by ");
+        q, dbDateTime::field("transDate");
+        queltCursor<Work> work(&db);
+        if (work.select(q) > 0) {
+            do
+                if (work->amount == 0)
+                    rows.work.push_back({QString::number(static_cast<qint64>(work.getOid())),
+                                     QString::number(work->transDate.day()), places.nameOf(work->place),
+                                     detailDaysText(work->period)});
+            while (work.next());
+        }
+    }
+    {
+        dbQuery q;
+        openQuery(q, p.cutoff, w);
+        queltCursor<PrePayment> advances(&db);
+        if (advances.select(q) > 0) {
+            do
+                rows.advances.push_back({QString::number(static_cast<qint64>(advances.getOid())),
+                                         places.nameOf(advances->place), stored(advances->description),
+                                         formatNumber(advances->amount)});
+            while (advances.next());
+        }
+    }
+    {
+        dbQuery q;
+        openQuery(q, p.cutoff, w);
+        queltCursor<Punish> charges(&db);
+        if (charges.select(q) > 0) {
+            queltCursor<Punishment> types(&db);
+            do {
+                const Punishment* t = types.find(charges->punishment);
+                rows.charges.push_back({QString::number(static_cast<qint64>(charges.getOid())),
+                                        t ? stored(t->description) : QStringLiteral("(已刪除的雜費)"),
+                                        t ? plainNumber(t->amount) : QStringLiteral("0")});
+            } while (charges.next());
+        }
+    }
+    return rows;
+}
+
+std::vector<CompanyChoice> companyChoices(dbDatabase& db)
+{
+    std::vector<CompanyChoice> out;
+    queltCursor<Company> companies(&db);
+    if (companies.select() > 0) {
+        do
+            out.push_back({dbReference<Company>(companies.getOid()), stored(companies->name)});
+        while (companies.next());
+    }
+    return out;
+}

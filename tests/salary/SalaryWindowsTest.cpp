@@ -1,0 +1,391 @@
+// The worker salary window, its pay record dialog and the work detail
+// driven headless: the worked example calculated, paid and recalculated;
+// the dialog's checks; removals in the detail kept whatever follows; the
+// list and the detail pages printed; the row buttons, the name search, the
+// site filter and the day divisor.
+#include "SalaryTestSupport.h"
+
+#include "../ui/ModalDriver.h"
+#include "../ui/QtTestApp.h"
+#include "commonDialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "TDatePicker.h"
+#include "TPlaceSearchForm.h"
+#include "TPrintPreviewForm.h"
+#include "TStringGrid.h"
+#include "TWorkDetailForm.h"
+#include "TWorkSalaryForm.h"
+#include "TWorkerSalaryForm.h"
+
+namespace {
+
+const QString owner = QStringLiteral("東方建築工程有限公司");
+
+QStringList pageTexts(TPrintPreviewForm& preview)
+{
+    QStringList out;
+    for (int p = 0; p < preview.document().pageCount(); ++p)
+        for (const PrintItem& item : preview.document().page(p).items)
+            if (!item.text.isEmpty())
+                out << item.text;
+    return out;
+}
+
+class SalaryWindows : public SalaryDatabase {
+protected:
+    const char* fileName() const override { return "salary-windows.mem"; }
+    void SetUp() override
+    {
+        SalaryDatabase::SetUp();
+        chan = texts.add({.hkid = "A123456(7)", .name = "陳大文", .category = 1, .salary = 50});
+        lee = texts.add({.hkid = "B765432(1)", .name = "李小明", .category = 1, .salary = 60});
+        for (int d : {4, 5, 6})
+            work(chan, 2024, 3, d, 1);
+        work(chan, 2024, 3, 7, 0.75f);
+        advance(chan, dbDateTime(2024, 3, 10, 9, 0, 0), 30);
+        charge(chan, dbDateTime(2024, 3, 12, 14, 0, 0));
+        db.commit();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TWorkerSalaryForm::printJob = nullptr;
+        TWorkDetailForm::printJob = nullptr;
+        TWorkerSalaryForm::pickSite = pickPlace;
+        EXPECT_EQ(seam.unanswered(), 0);
+        SalaryDatabase::TearDown();
+    }
+    TWorkerSalaryForm& open(PayPart part = PayPart::firstHalf)
+    {
+        form = std::make_unique<TWorkerSalaryForm>(nullptr, db, owner);
+        form->year->setText("2024");
+        form->month->setCurrentIndex(2);
+        form->day->setText("26");
+        (part == PayPart::firstHalf ? form->firstPart : part == PayPart::secondHalf ? form->secondPart : form->allPart)
+            ->setChecked(true);
+        form->show();
+        return *form;
+    }
+    QStringList row(int r) const
+    {
+        QStringList out;
+        for (int c = 0; c < salaryColumns; ++c)
+            out << form->grid->cell(c, r);
+        return out;
+    }
+    int rowOfName(const QString& name) const
+    {
+        for (int r = 1; r < form->grid->rowCount(); ++r)
+            if (form->grid->cell(colName, r) == name)
+                return r;
+        return -1;
+    }
+    bool rowButtonsEnabled() const
+    {
+        return form->singleSalaryButton->isEnabled() && form->printButton->isEnabled() &&
+               form->detailButton->isEnabled() && form->printDetailButton->isEnabled() &&
+               form->printSingleDetailButton->isEnabled();
+    }
+    bool rowButtonsDisabled() const
+    {
+        return !form->singleSalaryButton->isEnabled() && !form->printButton->isEnabled() &&
+               !form->detailButton->isEnabled() && !form->printDetailButton->isEnabled() &&
+               !form->printSingleDetailButton->isEnabled();
+    }
+
+    DialogSeam seam;
+    std::unique_ptr<TWorkerSalaryForm> form;
+    dbReference<Worker> chan, lee;
+};
+
+TEST_F(SalaryWindows, WorkedExampleCalculatedPaidAndRecalculated)
+{
+    NoModalWindows strict;
+    TWorkerSalaryForm& f = open();
+    EXPECT_TRUE(rowButtonsDisabled());
+    EXPECT_FALSE(f.salaryButton->isEnabled());
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    ASSERT_EQ(f.grid->rowCount(), 3);
+    EXPECT_EQ(row(1).mid(colHkid), (QStringList{"A123456(7)", "陳大文", "", "", "3.75", "50.00", "187.50", "30.00",
+                                                "5.00", "9.38", "203.12"}));
+    EXPECT_EQ(row(2).mid(colStudentNo), (QStringList{"總數: ", "3.75", "50.00", "187.50", "30.00", "5.00", "9.38",
+                                                     "203.12"}));
+    EXPECT_EQ(f.grid->fixedRows(), 1);
+    EXPECT_TRUE(rowButtonsEnabled());
+    EXPECT_FALSE(f.salaryButton->isEnabled());
+
+    addCompany("第二公司");
+    db.commit();
+    f.grid->setCurrentRow(1);
+    whenModal([](QDialog* d) {
+        auto* dialog = qobject_cast<TWorkSalaryForm*>(d);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "上班出糧");
+        EXPECT_EQ(dialog->hkid->text(), "A123456(7)");
+        EXPECT_EQ(dialog->name->text(), "陳大文");
+        EXPECT_EQ(dialog->year->text(), "2024");
+        EXPECT_EQ(dialog->month->text(), "3");
+        EXPECT_EQ(dialog->amount->text(), "203.12");
+        EXPECT_EQ(dialog->mpf->text(), "9.38");
+        EXPECT_EQ(dialog->transDate->date(), QDate::currentDate());
+        ASSERT_EQ(dialog->company->count(), 2);
+        EXPECT_EQ(dialog->company->currentIndex(), 0);
+        dialog->company->setCurrentIndex(1);
+        dialog->transDate->setDate(QDate(2024, 3, 16));
+        dialog->chequeNo->setText("HSBC 123");
+        dialog->remark->setText("三月上期");
+        pressKey(dialog, Qt::Key_F4);
+    });
+    QTest::mouseClick(f.singleSalaryButton, Qt::LeftButton);
+    EXPECT_EQ(seam.messages(), (QStringList{"出糧已完成.", "沒有資料."}));
+    EXPECT_EQ(f.grid->rowCount(), 1);
+    EXPECT_TRUE(rowButtonsDisabled());
+
+    db.rollback();  // what the payment committed stays
+    queltCursor<WorkSalary> pays(&db);
+    ASSERT_EQ(pays.select(), 1);
+    EXPECT_FLOAT_EQ(pays->amount, 203.12f);
+    EXPECT_FLOAT_EQ(pays->mpf, 9.38f);
+    EXPECT_EQ(pays->transDate.day(), 16);
+    EXPECT_EQ(fromBig5(pays->chequeNo), "HSBC 123");
+    EXPECT_EQ(fromBig5(pays->remark), "三月上期");
+    queltCursor<Company> second(&db);
+    ASSERT_NE(second.find(pays->company), nullptr);
+    EXPECT_EQ(fromBig5(second->name), "第二公司");
+    queltCursor<Work> shares(&db);
+    ASSERT_EQ(shares.select(), 4);
+    do
+        EXPECT_FLOAT_EQ(shares->amount, shares->period == 1 ? 50 : 37.5f);
+    while (shares.next());
+    db.commit();
+
+    // The second half deducts the first half's contribution.
+    for (int d : {18, 19, 20})
+        work(chan, 2024, 3, d, 1);
+    work(chan, 2024, 3, 21, 0.75f);
+    db.commit();
+    seam.clear();
+    f.secondPart->setChecked(true);
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    EXPECT_EQ(row(1).mid(colDays), (QStringList{"3.75", "50.00", "187.50", "0", "0", "10.15", "177.35"}));
+}
+
+TEST_F(SalaryWindows, PayRecordDialogChecks)
+{
+    struct Case {
+        const char* amount;
+        bool withCompany;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {"0.01", true, ""},
+        {"203.12", true, ""},
+        {"0", true, "金額錯誤."},
+        {"-5.00", true, "金額錯誤."},
+        {"abc", true, "金額錯誤."},
+        {"203.12", false, "沒有選擇公司."},
+    };
+    for (const Case& c : cases) {
+        seam.clear();
+        TWorkSalaryForm dialog(nullptr, db, owner);
+        if (c.withCompany) {
+            dialog.company->addItem("大明工程有限公司");
+            dialog.company->setCurrentIndex(0);
+        }
+        dialog.amount->setText(QString::fromUtf8(c.amount));
+        EXPECT_EQ(dialog.YesActionExecute(), *c.message == 0) << c.amount;
+        EXPECT_EQ(seam.messages(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
+            << c.amount;
+    }
+    // Printing draws the dialog as it stands and writes nothing.
+    TWorkSalaryForm dialog(nullptr, db, owner);
+    dialog.hkid->setText("A123456(7)");
+    dialog.amount->setText("203.12");
+    QStringList printed;
+    TWorkSalaryForm::printJob = [&](TPrintPreviewForm& p) { printed = pageTexts(p); };
+    dialog.printButtonClick();
+    TWorkSalaryForm::printJob = nullptr;
+    EXPECT_TRUE(printed.contains(owner));
+    EXPECT_TRUE(printed.contains("上班出糧"));
+    EXPECT_TRUE(printed.contains("A123456(7)"));
+    EXPECT_TRUE(printed.contains("203.12"));
+    EXPECT_EQ(countRecords<WorkSalary>(db), 0);
+}
+
+TEST_F(SalaryWindows, RowButtonsNeedAWorkerRow)
+{
+    NoModalWindows strict;
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    for (int r : {-1, 2}) {  // none, the totals row
+        seam.clear();
+        f.grid->setCurrentRow(r);
+        QTest::mouseClick(f.singleSalaryButton, Qt::LeftButton);
+        QTest::mouseClick(f.printSingleDetailButton, Qt::LeftButton);
+        QTest::mouseClick(f.detailButton, Qt::LeftButton);  // does nothing
+        EXPECT_EQ(seam.messages(), (QStringList{"請先選擇員工.", "請先選擇員工."})) << r;
+    }
+    EXPECT_EQ(countRecords<WorkSalary>(db), 0);
+}
+
+TEST_F(SalaryWindows, ARowOfSickDaysIsRefusedBeforeTheDialog)
+{
+    NoModalWindows strict;
+    work(lee, 2024, 3, 8, 0);
+    advance(lee, dbDateTime(2024, 3, 8), 100);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    f.grid->setCurrentRow(rowOfName("李小明"));
+    QTest::mouseClick(f.singleSalaryButton, Qt::LeftButton);
+    EXPECT_EQ(seam.messages(), QStringList{"日數為 0, 不能出糧."});
+    EXPECT_EQ(countRecords<WorkSalary>(db), 0);
+}
+
+TEST_F(SalaryWindows, NameSearchSiteFilterAndDivisor)
+{
+    work(lee, 2024, 3, 4, 1, siteB);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    ASSERT_EQ(f.grid->rowCount(), 4);
+    f.nameSearch->setFocus();
+    f.nameSearch->setText("小明");
+    pressKey(&f, Qt::Key_Return);
+    EXPECT_EQ(f.grid->currentRow(), rowOfName("李小明"));
+    EXPECT_TRUE(f.isVisible());
+
+    TWorkerSalaryForm::pickSite = [this](QWidget*, queltDatabase&, const QString&) { return siteB; };
+    QTest::mouseClick(f.searchButton, Qt::LeftButton);
+    EXPECT_EQ(f.place->text(), "沙田第一城");
+    ASSERT_EQ(f.grid->rowCount(), 3);
+    EXPECT_EQ(f.grid->cell(colName, 1), "李小明");
+    TWorkerSalaryForm::pickSite = [](QWidget*, queltDatabase&, const QString&) { return dbReference<Place>(); };
+    QTest::mouseClick(f.searchButton, Qt::LeftButton);
+    EXPECT_EQ(f.place->text(), "所有");
+    EXPECT_EQ(f.grid->rowCount(), 4);
+
+    struct {
+        int month;
+        const char* divisor;
+    } months[] = {{2, "24"}, {4, "26"}, {1, "27"}};
+    for (const auto& m : months) {
+        f.month->setCurrentIndex(m.month - 1);
+        EXPECT_EQ(f.day->text(), m.divisor) << m.month;
+    }
+    EXPECT_EQ(f.grid->rowCount(), 4);  // a new month does not recalculate
+    f.day->setText("0");
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    EXPECT_EQ(seam.messages().last(), "日數錯誤.");
+}
+
+TEST_F(SalaryWindows, BlacklistedWorkerIsToldAndLeftOut)
+{
+    const auto bad = texts.add({.hkid = "E333333(3)", .name = "黑名單", .category = 1, .bad = true});
+    work(bad, 2024, 3, 4, 1);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    EXPECT_EQ(seam.messages(), QStringList{"黑名單身份證 'E333333(3)' 不能出糧."});
+    EXPECT_EQ(f.grid->rowCount(), 3);
+}
+
+TEST_F(SalaryWindows, DetailRemovalsAreKeptAndRecalculated)
+{
+    work(chan, 2024, 3, 9, 0);  // sick
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    f.grid->setCurrentRow(1);
+    whenModal([this](QDialog* d) {
+        auto* detail = qobject_cast<TWorkDetailForm*>(d);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->windowTitle(), "詳細工作報告");
+        EXPECT_EQ(detail->hkid->text(), "A123456(7)");
+        EXPECT_EQ(detail->workingDay->text(), "上班日數: 3.75   總糧金: 187.50   強積金: 9.38");
+        EXPECT_EQ(detail->totalAmount->text(), "應支付金額: 203.12");
+        EXPECT_EQ(detail->prePayment->text(), "預先支付金額: 30.00");
+        EXPECT_EQ(detail->punishment->text(), "雜項費用: 5.00");
+        ASSERT_EQ(detail->workGrid->rowCount(), 6);
+        const QStringList days{"4", "5", "6", "7", "9"};
+        const QStringList amounts{"1", "1", "1", "0.750", "病假"};
+        for (int r = 1; r <= 5; ++r) {
+            EXPECT_EQ(detail->workGrid->cell(1, r), days[r - 1]);
+            EXPECT_EQ(detail->workGrid->cell(2, r), "荃灣廣場");
+            EXPECT_EQ(detail->workGrid->cell(3, r), amounts[r - 1]);
+        }
+        ASSERT_EQ(detail->payGrid->rowCount(), 2);
+        EXPECT_EQ(detail->payGrid->cell(3, 1), "30.00");
+        ASSERT_EQ(detail->punishGrid->rowCount(), 2);
+        EXPECT_EQ(detail->punishGrid->cell(1, 1), "遲到");
+        EXPECT_EQ(detail->punishGrid->cell(2, 1), "5");
+
+        seam.answerYesNo(true);
+        detail->workGrid->setCurrentRow(4);  // the overtime on the 7th
+        QTest::mouseClick(detail->removeWork, Qt::LeftButton);
+        seam.answerYesNo(false);  // no: the advance stays
+        detail->payGrid->setCurrentRow(1);
+        QTest::mouseClick(detail->removePay, Qt::LeftButton);
+        seam.answerYesNo(true);
+        detail->punishGrid->setCurrentRow(1);
+        QTest::mouseClick(detail->removePunish, Qt::LeftButton);
+        EXPECT_EQ(detail->workGrid->rowCount(), 5);
+        EXPECT_EQ(detail->workGrid->cell(1, 4), "9");
+        EXPECT_EQ(detail->payGrid->rowCount(), 2);
+        EXPECT_EQ(detail->punishGrid->rowCount(), 1);
+        EXPECT_TRUE(detail->changed);
+        pressKey(detail, Qt::Key_Escape);
+    });
+    QTest::mouseClick(f.detailButton, Qt::LeftButton);
+    EXPECT_EQ(seam.questions(), (QStringList{"刪除7號的工作記錄嗎?", "刪除荃灣廣場號的預先支付記錄嗎?",
+                                             "刪除雜項費用 '遲到' 嗎?"}));
+    // Recalculated without the removed records.
+    EXPECT_EQ(row(1).mid(colDays), (QStringList{"3.00", "50.00", "150.00", "30.00", "0", "7.50", "172.50"}));
+    // A rollback elsewhere cannot bring them back.
+    db.rollback();
+    EXPECT_EQ(countRecords<Work>(db), 4);
+    EXPECT_EQ(countRecords<Punish>(db), 0);
+    EXPECT_EQ(countRecords<PrePayment>(db), 1);
+}
+
+TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
+{
+    NoModalWindows strict;
+    work(lee, 2024, 3, 4, 1);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    QStringList list;
+    TWorkerSalaryForm::printJob = [&](TPrintPreviewForm& p) {
+        list = pageTexts(p);
+        EXPECT_EQ(p.document().margins(), QMarginsF(11, 11, 11, 5));
+    };
+    QTest::mouseClick(f.printButton, Qt::LeftButton);
+    EXPECT_TRUE(list.contains("3月份工人出糧報表"));
+    EXPECT_TRUE(list.contains("陳大文"));
+    EXPECT_TRUE(list.contains("203.13"));  // not the last row: the half cent kept
+    EXPECT_TRUE(list.contains("總數: "));
+
+    std::vector<QStringList> pages;
+    TWorkDetailForm::printJob = [&](TPrintPreviewForm& p) { pages.push_back(pageTexts(p)); };
+    QTest::mouseClick(f.printDetailButton, Qt::LeftButton);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const QStringList& page : pages)
+        EXPECT_TRUE(page.contains("2024年3月工人出糧報表"));
+    EXPECT_TRUE(pages[0].contains("身份證號碼: A123456(7)   姓名: 陳大文"));
+    EXPECT_TRUE(pages[0].contains("應支付金額: 203.13"));
+    EXPECT_FALSE(pages[0].contains("遲到"));  // the charge grid is not printed
+    EXPECT_TRUE(pages[1].contains("身份證號碼: B765432(1)   姓名: 李小明"));
+    pages.clear();
+    f.grid->setCurrentRow(2);
+    QTest::mouseClick(f.printSingleDetailButton, Qt::LeftButton);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].contains("身份證號碼: B765432(1)   姓名: 李小明"));
+}
+
+}  // namespace
