@@ -2,6 +2,7 @@
 
 #include "MainCommands.h"
 #include "OwnerCompany.h"
+#include "TOutSourceForm.h"
 #include "TPlaceSearchForm.h"
 #include "TSettingForm.h"
 #include "TWorkForm.h"
@@ -23,6 +24,9 @@ void installCommandWindows()
     };
     findCommandWindow("sourceWorkerAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSourceWorkerSearchWindow(owner, db, ownerCompanyName(db));
+    };
+    findCommandWindow("outSourceAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openOutSourceWindow(owner, db, ownerCompanyName(db));
     };
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);
