@@ -5,6 +5,7 @@
 #include "TOutSourceForm.h"
 #include "TPlaceSearchForm.h"
 #include "TSettingForm.h"
+#include "TSourceSalaryForm.h"
 #include "TWorkForm.h"
 #include "TSourceWorkerSearchForm.h"
 #include "TWorkerSearchForm.h"
@@ -27,6 +28,9 @@ void installCommandWindows()
     };
     findCommandWindow("outSourceAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openOutSourceWindow(owner, db, ownerCompanyName(db));
+    };
+    findCommandWindow("outSourceSalaryAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openSourceSalaryWindow(owner, db);
     };
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);
