@@ -145,6 +145,12 @@ bool TSourceForm::YesActionExecute()
             return false;
         }
     }
+    // A job whose site has gone must be given one before it is stored again.
+    if (outSourcePanel->isEnabled() && chosenPlace().isNull()) {
+        showMessage(outSourceText::choosePlace, this);
+        placeList->setFocus();
+        return false;
+    }
     std::string bad;
     if (!toBig5(description->text().toStdString(), &bad)) {
         showMessage(QString::fromStdString(big5RefusalMessage(bad)), this);

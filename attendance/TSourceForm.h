@@ -6,7 +6,8 @@
 // It stores nothing: its opener (TOutSourceForm) writes after mrOK.
 // YesAction (F4) refuses, with the window left open, a unit amount, quantity
 // or completed quantity that is not a number ("數值錯誤.") and a job
-// description that cannot be stored in Big5. Whether the completed quantity
+// description that cannot be stored in Big5, and a job without a site (one
+// whose site has gone) with "請選擇地盤.". Whether the completed quantity
 // fits the job is the opener's rule (outSourceRules.h).
 //
 // Transactions: a site chosen through searchPlace commits the opener's

@@ -14,6 +14,7 @@ namespace outSourceText {
 inline const QString noSourceWorker = QStringLiteral("請先選擇判工.");
 inline const QString noPlace = QStringLiteral("請先加入地盤.");
 inline const QString badNumber = QStringLiteral("數值錯誤.");
+inline const QString choosePlace = QStringLiteral("請選擇地盤.");
 inline const QString notPositive = QStringLiteral("完成數量必須大過 0.");
 // The refusal of a completion above what is open.
 QString tooMuch(double remaining);

@@ -208,6 +208,11 @@ void TSourceSalaryForm::printButtonClick()
         preview.printAtOnce();
 }
 
+// The detail names the month the grid was calculated for, even when the
+// boxes have been changed since.
+QString TSourceSalaryForm::calculatedYear() const { return QString::number(month_.start.year()); }
+QString TSourceSalaryForm::calculatedMonth() const { return QString::number(month_.start.month()); }
+
 SourceDetailRow TSourceSalaryForm::detailRow(int row) const
 {
     return {dbReference<SourceWorker>(oid_t(grid->cell(0, row).toUInt())),
@@ -227,7 +232,7 @@ void TSourceSalaryForm::detailButtonClick()
     TSourceDetailForm detail(this, db_);
     bool filled = false;
     guardedStoreWork(db_, this, [&] {
-        fillSourceDetail(detail, db_, detailRow(row), month_, year->text(), month->currentText(), false);
+        fillSourceDetail(detail, db_, detailRow(row), month_, calculatedYear(), calculatedMonth(), false);
         filled = true;
     });
     if (!filled)
@@ -245,7 +250,7 @@ void TSourceSalaryForm::printDetailButtonClick()
     TSourceDetailForm detail(this, db_);
     guardedStoreWork(db_, this, [&] {
         for (int row = 1; row <= workerRows(); ++row) {
-            fillSourceDetail(detail, db_, detailRow(row), month_, year->text(), month->currentText(), true);
+            fillSourceDetail(detail, db_, detailRow(row), month_, calculatedYear(), calculatedMonth(), true);
             detail.printActionExecute();
         }
     });

@@ -65,6 +65,8 @@ private:
     // The worker rows (without the totals row).
     int workerRows() const;
     SourceDetailRow detailRow(int row) const;
+    QString calculatedYear() const;
+    QString calculatedMonth() const;
 
     queltDatabase& db_;
     // The month of the last calculation.

@@ -273,6 +273,28 @@ TEST_F(OutSourceWindow, AdvancesOnTheJobsSiteAndCharges)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
+// Regression guard: a job whose site has gone opened with no site chosen and
+// was stored again with a null site.
+TEST_F(OutSourceWindow, AJobWhoseSiteHasGoneNeedsOne)
+{
+    job(wong, "外牆", 50, 10, dbDateTime(2024, 2, 1), dbReference<Place>(oid_t(999999)));
+    TOutSourceForm& f = open();
+    pickWorker(f, 1);
+    EXPECT_EQ(f.sourceGrid->cell(1, 1), QStringLiteral("(已刪除地盤)"));
+    f.sourceGrid->setCurrentRow(1);
+    whenModal([](QDialog* d) {
+        auto* job = qobject_cast<TSourceForm*>(d);
+        EXPECT_EQ(job->placeList->currentIndex(), -1);
+        pressKey(job, Qt::Key_F4);
+        EXPECT_TRUE(job->isVisible());
+        job->placeList->setCurrentIndex(0);
+        pressKey(job, Qt::Key_F4);
+    });
+    f.updateJob->click();
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("請選擇地盤.")});
+    EXPECT_EQ(f.sourceGrid->cell(1, 1), QStringLiteral("荃灣廣場"));
+}
+
 // The main window's way: commit on OK, roll back otherwise.
 int runAsTheMainWindowDoes(queltDatabase& db)
 {
