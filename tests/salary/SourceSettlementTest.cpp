@@ -56,8 +56,10 @@ TEST_F(SourceSettlement, OtherMonthsJobsOutOlderOpenAdvancesIn)
     const auto january = done(wong, 50, 1, dbDateTime(2024, 1, 31, 23, 59, 59));
     const auto march = done(wong, 50, 1, dbDateTime(2024, 3, 1, 0, 0, 0));
     const auto feb1 = done(wong, 50, 2, dbDateTime(2024, 2, 1, 0, 0, 0));
+    const auto feb29 = done(wong, 50, 3, dbDateTime(2024, 2, 29, 12, 0, 0));
     const auto paidBefore = done(wong, 50, 5, dbDateTime(2024, 2, 3), "油漆", 250);
     const auto old = advance(wong, 300, dbDateTime(2023, 11, 5));
+    const auto older = advance(wong, 60, dbDateTime(2022, 1, 5));
     const auto settled = advance(wong, 700, dbDateTime(2024, 1, 5), true);
     const auto later = advance(wong, 40, dbDateTime(2024, 3, 1, 0, 0, 0));
     const auto oldCharge = charge(wong, shoes, dbDateTime(2023, 12, 24));
@@ -65,10 +67,12 @@ TEST_F(SourceSettlement, OtherMonthsJobsOutOlderOpenAdvancesIn)
 
     const Settlement s = calculateSettlement(db, feb);
     ASSERT_EQ(s.rows.size(), 1u);
-    EXPECT_EQ(s.rows[0].texts().mid(2), (QStringList{"100.00", "300.00", "80.00", "320.00"}));
+    EXPECT_EQ(s.rows[0].texts().mid(2), (QStringList{"250.00", "360.00", "80.00", "530.00"}));
 
     EXPECT_EQ(paySettlement(db, feb, {wong}), QString());
     EXPECT_FLOAT_EQ(read(feb1).amount, 100);
+    EXPECT_FLOAT_EQ(read(feb29).amount, 150);
+    EXPECT_TRUE(read(older).settle);
     EXPECT_FLOAT_EQ(read(january).amount, 0);
     EXPECT_FLOAT_EQ(read(march).amount, 0);
     EXPECT_FLOAT_EQ(read(paidBefore).amount, 250);
