@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 
 #include "DatabasePaperStore.h"
@@ -42,6 +43,11 @@ protected:
 TSourceSalaryForm::TSourceSalaryForm(QWidget* owner, queltDatabase& db)
     : FormBase(owner, QStringLiteral("外判出糧"), 900, 600), db_(db)
 {
+    // A list, not a fixed dialog: it opens maximised and its grid takes the room.
+    setMinimumSize(900, 500);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowState(Qt::WindowMaximized);
     label("yearLabel", QStringLiteral("年份:"), {8, 10, 50, 26}, captionAlign);
     year = edit("year", {62, 10, 70, 26});
@@ -97,6 +103,12 @@ TSourceSalaryForm::TSourceSalaryForm(QWidget* owner, queltDatabase& db)
     connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(12); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
     connect(grid, &TStringGrid::gridDoubleClicked, this, [this](int, int) { detailButtonClick(); });
+}
+
+void TSourceSalaryForm::resizeEvent(QResizeEvent* event)
+{
+    FormBase::resizeEvent(event);
+    grid->setGeometry(8, 46, event->size().width() - 16, event->size().height() - 54);
 }
 
 void TSourceSalaryForm::enableResults(bool on)

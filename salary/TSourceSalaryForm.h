@@ -58,6 +58,9 @@ public:
     void detailButtonClick();
     void printDetailButtonClick();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // The month of the boxes; false after telling the user the year is wrong.
     bool shownMonth(SettlementMonth& m);
