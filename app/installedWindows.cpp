@@ -2,8 +2,10 @@
 
 #include "MainCommands.h"
 #include "OwnerCompany.h"
+#include "TOutSourceForm.h"
 #include "TPlaceSearchForm.h"
 #include "TSettingForm.h"
+#include "TSourceSalaryForm.h"
 #include "TWorkForm.h"
 #include "TWorkerSalaryForm.h"
 #include "TSourceWorkerSearchForm.h"
@@ -27,6 +29,12 @@ void installCommandWindows()
     };
     findCommandWindow("sourceWorkerAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSourceWorkerSearchWindow(owner, db, ownerCompanyName(db));
+    };
+    findCommandWindow("outSourceAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openOutSourceWindow(owner, db, ownerCompanyName(db));
+    };
+    findCommandWindow("outSourceSalaryAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openSourceSalaryWindow(owner, db);
     };
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);

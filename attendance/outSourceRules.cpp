@@ -1,0 +1,64 @@
+#include "outSourceRules.h"
+
+#include "numberText.h"
+
+QString outSourceText::tooMuch(double remaining)
+{
+    return QStringLiteral("完成數量必須少過") + formatNumber(remaining);
+}
+
+QString outSourceText::deleteQuestion(const QString& description)
+{
+    return QStringLiteral("刪除") + description + QStringLiteral("嗎?");
+}
+
+CompletionPlan planCompletion(double remaining, double typed)
+{
+    CompletionPlan plan;
+    // Checked before the cent tolerance: 10.005 of 10 is more than is open.
+    if (typed > remaining) {
+        plan.message = outSourceText::tooMuch(remaining);
+        return plan;
+    }
+    if (!(typed > 0)) {
+        plan.message = outSourceText::notPositive;
+        return plan;
+    }
+    if (amountsEqual(typed, remaining)) {
+        plan.kind = Completion::full;
+        plan.quantity = remaining;
+        return plan;
+    }
+    plan.kind = Completion::partial;
+    plan.quantity = typed;
+    plan.remainingAfter = remaining - typed;
+    return plan;
+}
+
+double shownMoney(double value)
+{
+    return parseNumber(formatNumber(value)).value_or(0);
+}
+
+QStringList jobRowTexts(const QString& date, const QString& placeName, const QString& description, double unitCost,
+                        double total)
+{
+    return {date, placeName, description, formatNumber(unitCost), formatNumber(total), formatNumber(total * unitCost)};
+}
+
+void SourceSums::addOpenJob(double unitCost, double total)
+{
+    openQuantity += shownMoney(total);
+    openValue += shownMoney(total * unitCost);
+}
+
+void SourceSums::addDoneJob(double unitCost, double total)
+{
+    doneValue += total * unitCost;
+}
+
+QString totalJobLabel(double quantity) { return QStringLiteral("總外判工作總數: ") + formatNumber(quantity); }
+QString totalAmountLabel(double value) { return QStringLiteral("總承判金額: ") + formatNumber(value); }
+QString doneAmountLabel(double value) { return QStringLiteral("總未出糧之金額: ") + formatNumber(value); }
+QString sourcePrePaymentLabel(double advances) { return QStringLiteral("預先支付金額: ") + formatNumber(advances); }
+QString sourcePunishmentLabel(double charges) { return QStringLiteral("雜項費用: ") + formatNumber(charges); }
