@@ -9,6 +9,8 @@
 #include "TWorkerSearchForm.h"
 #include "queltDatabase.h"
 
+#include "AutoBackup.h"
+
 void installCommandWindows()
 {
     findCommandWindow("workerAction")->open = [](QWidget* owner, queltDatabase& db) {
@@ -27,4 +29,5 @@ void installCommandWindows()
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);
     };
+    backupHooksFactory() = [] { return std::make_unique<AutoBackupHooks>(); };
 }

@@ -175,16 +175,16 @@ TEST_F(ScheduleTest, AFailedAutomaticBackupIsReported)
         r.backupPath = true;
         r.path = p.c_str();
     });
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who may write anywhere";
+    // A folder in the archive's place: the archive cannot be renamed there.
+    fs::create_directory(locked / "Brakmoor0.qlb");
     AutoBackupOutcome o = autoBackupOnStart(db, day(2));
     db.commit();
-    fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(o.ran);
     EXPECT_TRUE(o.written.empty());
     ASSERT_EQ(o.failed.size(), 1u);
     EXPECT_EQ(fs::path(o.failed[0]), locked / "Brakmoor0.qlb");
     EXPECT_FALSE(o.error.empty());
+    EXPECT_EQ(listing(locked), std::set<std::string>{"Brakmoor0.qlb"}) << "no temporary file is left";
 }
 
 TEST(BackupDefaults, ThreeSlotsInADbFolderElseSeven)
