@@ -10,6 +10,7 @@
 #include "queltDatabase.h"
 
 #include "AutoBackup.h"
+#include "TBackupForm.h"
 
 void installCommandWindows()
 {
@@ -28,6 +29,9 @@ void installCommandWindows()
     };
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);
+    };
+    findCommandWindow("backupAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openBackupWindow(owner, db);
     };
     backupHooksFactory() = [] { return std::make_unique<AutoBackupHooks>(); };
 }

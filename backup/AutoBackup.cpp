@@ -3,6 +3,8 @@
 #include "DateTime.h"
 #include "queltDatabase.h"
 
+#include "TBackupForm.h"
+
 #include <QStringList>
 
 #include "commonDialogs.h"
@@ -26,18 +28,24 @@ QString autoBackupFailureText(const AutoBackupOutcome& outcome)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The window is created unseen (it shows itself while it writes) and freed
+// before anything is told, so that its commit is done.
 void AutoBackupHooks::autoBackupOnStart(QWidget* owner, queltDatabase& db)
 {
-    ensureBackupRecord(db, dbDateTime::today());
-    const AutoBackupOutcome outcome = ::autoBackupOnStart(db, dbDateTime::today());
-    db.commit();
+    AutoBackupOutcome outcome;
+    {
+        TBackupForm form(owner, db);
+        outcome = form.autoBackupOnStart();
+    }
     tell(outcome, owner);
 }
 
 void AutoBackupHooks::autoBackupOnExit(QWidget* owner, queltDatabase& db)
 {
-    ensureBackupRecord(db, dbDateTime::today());
-    const AutoBackupOutcome outcome = ::autoBackupOnExit(db);
-    db.commit();
+    AutoBackupOutcome outcome;
+    {
+        TBackupForm form(owner, db);
+        outcome = form.autoBackupOnExit();
+    }
     tell(outcome, owner);
 }

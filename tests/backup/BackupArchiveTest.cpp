@@ -161,7 +161,7 @@ TEST_F(ArchiveTest, RefusedArchivesLeaveTheOldDatabaseAndWriteNothing)
         std::string why;
         EXPECT_FALSE(restoreDatabase(bad.string(), dbFile, {}, &why));
         EXPECT_FALSE(why.empty());
-        EXPECT_EQ(readFile(dbFile), dbBytes);
+        EXPECT_TRUE(readFile(dbFile) == dbBytes) << "the file changed";
         EXPECT_EQ(listing(dir), dirBefore);
         EXPECT_FALSE(fs::exists(archives / "x"));
         EXPECT_FALSE(fs::exists(parent / "x"));
@@ -193,14 +193,14 @@ TEST_F(ArchiveTest, AFailedBackupLeavesTheOlderArchiveWhole)
     stop.needDisk = [](int, const std::string&) { return std::optional<uint64_t>(); };
     std::string why;
     EXPECT_FALSE(backupDatabase(db, archive, 2048, stop, &why));
-    EXPECT_EQ(readFile(archive), older);
+    EXPECT_TRUE(readFile(archive) == older) << "the file changed";
     EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor1.qlb"});
 
     // The database file itself is never a backup target.
     const std::string dbBytes = readFile(dbFile);
     EXPECT_FALSE(backupDatabase(db, dbFile, archiveNoLimit, {}, &why));
     EXPECT_FALSE(backupDatabase(db, (dir / "." / "Brakmoor.mem").string(), archiveNoLimit, {}, &why));
-    EXPECT_EQ(readFile(dbFile), dbBytes);
+    EXPECT_TRUE(readFile(dbFile) == dbBytes) << "the file changed";
 }
 
 TEST_F(ArchiveTest, AShorterBackupRemovesTheVolumesOfALongerOne)
