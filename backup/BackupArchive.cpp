@@ -89,13 +89,20 @@ public:
 
     la_ssize_t write(const void* data, size_t n)
     {
+        // Once stopped, stay stopped: the library still tries to finish the
+        // archive as it is freed, and the user must not be asked again.
+        if (failed_) return -1;
         const char* p = static_cast<const char*>(data);
         size_t left = n;
         while (left > 0) {
-            if (!unlimited(limit_) && written_ >= limit_ && !nextVolume()) return -1;
+            if (!unlimited(limit_) && written_ >= limit_ && !nextVolume()) {
+                failed_ = true;
+                return -1;
+            }
             size_t room = unlimited(limit_) ? left : size_t(std::min<uint64_t>(left, limit_ - written_));
             if (!writeAll(fd_, p, room)) {
                 error = systemError("cannot write " + volumes_.back().temp, errno);
+                failed_ = true;
                 return -1;
             }
             written_ += room;
@@ -196,6 +203,7 @@ private:
     std::vector<Volume> volumes_;
     int fd_ = -1;
     uint64_t written_ = 0;
+    bool failed_ = false;
 };
 
 la_ssize_t writeCallback(struct archive*, void* self, const void* data, size_t n)

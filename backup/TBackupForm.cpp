@@ -73,6 +73,8 @@ std::function<void(int)> TBackupForm::endProcess = [](int code) {
     ::_exit(code);
 };
 
+std::function<uint64_t(const QString&)> TBackupForm::volumeLimit = &volumeLimitFor;
+
 TBackupForm::TBackupForm(QWidget* owner, queltDatabase& database)
     : FormBase(owner, QStringLiteral("備份"), formWidth, formHeight), db(database)
 {
@@ -351,7 +353,7 @@ void TBackupForm::backupClick()
         std::optional<uint64_t> limit;
         while (askYesNo(QStringLiteral("請輸入磁碟片#%1").arg(disk), this, true)) {
             // The disk the user put in must have room for a volume.
-            const uint64_t room = volumeLimitFor(QFileInfo(QString::fromStdString(volume)).absolutePath());
+            const uint64_t room = volumeLimit(QFileInfo(QString::fromStdString(volume)).absolutePath());
             if (room >= smallestVolume) {
                 limit = room;
                 break;
@@ -362,7 +364,7 @@ void TBackupForm::backupClick()
     };
     db.touchFile();
     std::string why;
-    const bool ok = backupDatabase(db, archiveName, volumeLimitFor(QFileInfo(archive).absolutePath()), e, &why);
+    const bool ok = backupDatabase(db, archiveName, volumeLimit(QFileInfo(archive).absolutePath()), e, &why);
     setBusy(false);
     if (!ok)
         std::fprintf(stderr, "brakmoor: backup to %s failed: %s\n", archiveName.c_str(), why.c_str());

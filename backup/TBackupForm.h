@@ -47,6 +47,9 @@ public:
 
     // How the process ends after a restore; tests put their own in.
     static std::function<void(int code)> endProcess;
+    // The largest volume a manual backup may write into a folder (its free
+    // space, volumeLimitFor); tests put in a small one to see volumes.
+    static std::function<uint64_t(const QString& folder)> volumeLimit;
 
     QGroupBox* GroupBox1;  // "自動備份"
     QCheckBox* everyday;

@@ -190,9 +190,15 @@ TEST_F(ArchiveTest, AFailedBackupLeavesTheOlderArchiveWhole)
 
     // The user cancels at the second disk: nothing of the new archive stays.
     ArchiveEvents stop;
-    stop.needDisk = [](int, const std::string&) { return std::optional<uint64_t>(); };
+    int asked = 0;
+    stop.needDisk = [&](int, const std::string&) {
+        ++asked;
+        return std::optional<uint64_t>();
+    };
     std::string why;
     EXPECT_FALSE(backupDatabase(db, archive, 2048, stop, &why));
+    // Asked once: the archive being freed after the refusal asked again.
+    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(readFile(archive) == older) << "the file changed";
     EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor1.qlb"});
 

@@ -40,11 +40,13 @@ protected:
         dbFile = (folder / "Brakmoor.mem").string();
         seam.emplace();
         savedEnd = TBackupForm::endProcess;
+        savedLimit = TBackupForm::volumeLimit;
         TBackupForm::endProcess = [this](int code) { ended = code; };
     }
     void TearDown() override
     {
         TBackupForm::endProcess = savedEnd;
+        TBackupForm::volumeLimit = savedLimit;
         seam.reset();
         if (db.isOpen()) db.close();
     }
@@ -76,6 +78,7 @@ protected:
     std::vector<std::string> expected;
     std::optional<DialogSeam> seam;
     std::function<void(int)> savedEnd;
+    std::function<uint64_t(const QString&)> savedLimit;
     std::optional<int> ended;
 };
 
@@ -303,4 +306,52 @@ TEST_F(BackupWindow, FolderButtonsTakeTheChosenFolder)
         EXPECT_EQ(f.path2->text(), QString());
         close(f);
     });
+}
+
+TEST_F(BackupWindow, AManualBackupThatFillsItsDiskAsksForTheNext)
+{
+    const fs::path out = scratch("disks");
+    const QString archive = QString::fromStdString((out / "Brakmoor5.qlb").string());
+    TBackupForm::volumeLimit = [](const QString&) { return uint64_t(8192); };
+    openWindow([&](TBackupForm& f) {
+        // The user puts in the second disk, then gives up at the third.
+        answerFileDialog(archive);
+        seam->answerYesNo(true);
+        seam->answerYesNo(false);
+        f.backup->click();
+        EXPECT_EQ(seam->questions().join(QLatin1Char('|')).toStdString(), "請輸入磁碟片#2|請輸入磁碟片#3");
+        EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("備份失敗.")});
+        EXPECT_TRUE(listing(out).empty()) << "nothing of a failed backup stays";
+
+        seam->clear();
+        answerFileDialog(archive);
+        for (int i = 0; i < 100; ++i) seam->answerYesNo(true);
+        f.backup->click();
+        EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("備份完成.")});
+        EXPECT_GT(seam->questions().size(), 1);
+        EXPECT_FALSE(f.ProgressBar1->isVisible());
+        seam->clear();
+        close(f);
+    });
+    EXPECT_TRUE(fs::exists(out / "Brakmoor5.002"));
+    db.close();
+    std::string why;
+    ASSERT_TRUE(restoreDatabase(archive.toStdString(), dbFile, {}, &why)) << why;
+    ASSERT_TRUE(openIn(db, folder));
+    EXPECT_EQ(companies(db), expected);
+}
+
+// The checks the window's controls cannot reach by themselves.
+TEST(BackupRules, RefusalsBeyondTheControls)
+{
+    BackupFormValues v;
+    EXPECT_FALSE(backupCloseRefusal(v));
+    v.totalBackup = 128;
+    EXPECT_EQ(backupCloseRefusal(v)->message, QStringLiteral("保留數目必須小過128."));
+    v.totalBackup = 7;
+    v.path = QStringLiteral("/tmp/備份😀");  // an emoji has no Big5 form
+    const std::optional<BackupRefusal> r = backupCloseRefusal(v);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->focus, BackupField::path);
+    EXPECT_TRUE(r->message.contains(QStringLiteral("😀")));
 }
