@@ -387,12 +387,25 @@ bool escapesFolder(const std::string& name)
     return false;
 }
 
-// Opens the restored file as the store would and runs its consistency
-// check, without changing a byte of it.
+// Opens the restored file as the program will at its next start (recovery,
+// and any table this program has that the file lacks) and runs the store's
+// consistency check on it. Opened read-only, a file from before a table was
+// added would be refused though the program opens it.
 bool verifyDatabase(const std::string& file, std::string& error)
 {
-    dbDatabase db(dbDatabase::dbReadOnly);
-    db.setRecoverPrivately(true);
+    // A writable open would format an empty or unformatted file as a new,
+    // empty database, which would then pass the check: only a formatted
+    // database file may replace the user's.
+    dbHeader header {};
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool formatted = fd >= 0 && ::pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header) &&
+                           header.initialized == 1;
+    if (fd >= 0) ::close(fd);
+    if (!formatted) {
+        error = "the restored file is not a database";
+        return false;
+    }
+    dbDatabase db(dbDatabase::dbAllAccess);
     try {
         if (!db.open("Brakmoor", file.c_str())) {
             error = "the restored file does not open as a database";

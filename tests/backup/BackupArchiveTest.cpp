@@ -139,6 +139,9 @@ TEST_F(ArchiveTest, RefusedArchivesLeaveTheOldDatabaseAndWriteNothing)
         {"absolute entry", [&](const fs::path& f) { writeZip(f, {{(archives / "x").string(), "out"}}); }},
         {"database twice", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", dbBytes}, {"a/Brakmoor.mem", dbBytes}}); }},
         {"not a database", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", notADatabase}}); }},
+        // Opened for writing, these would become a new empty database.
+        {"empty database", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", ""}}); }},
+        {"unformatted database", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", std::string(1 << 20, '\0')}}); }},
         {"missing file", [&](const fs::path&) {}},
         // Stored, not deflated: one changed byte of free space is caught by
         // the checksum alone (the store's check would not see it).
