@@ -78,7 +78,7 @@ std::function<uint64_t(const QString&)> TBackupForm::volumeLimit = &volumeLimitF
 TBackupForm::TBackupForm(QWidget* owner, queltDatabase& database)
     : FormBase(owner, QStringLiteral("備份"), formWidth, formHeight), db(database)
 {
-    GroupBox1 = control<QGroupBox>("GroupBox1", {16, 10, 775, 210});
+    GroupBox1 = control<QGroupBox>("GroupBox1", {16, 10, 775, 160});
     GroupBox1->setTitle(QStringLiteral("自動備份"));
     everyday = checkIn(GroupBox1, "everyday", QStringLiteral("每日"), {20, 30, 100, 26});
     everyday->setChecked(true);
@@ -106,13 +106,13 @@ TBackupForm::TBackupForm(QWidget* owner, queltDatabase& database)
     connect(path2Button, &QPushButton::clicked, this, &TBackupForm::path2ButtonClick);
 
     // The hourly setting and the backup time are kept but never shown.
-    hourPanel = childOf<QWidget>(GroupBox1, "hourPanel", {20, 154, 300, 40});
+    hourPanel = childOf<QWidget>(GroupBox1, "hourPanel", {20, 120, 300, 40});
     everyhour = checkIn(hourPanel, "everyhour", QStringLiteral("定時"), {0, 6, 80, 26});
     captionIn(hourPanel, QStringLiteral("每小時:"), {90, 6, 70, 26});
     hour = childOf<QLineEdit>(hourPanel, "hour", {160, 6, 60, 26});
     hour->setText(QStringLiteral("1"));
     hourPanel->hide();
-    timePanel = childOf<QWidget>(GroupBox1, "timePanel", {340, 154, 300, 40});
+    timePanel = childOf<QWidget>(GroupBox1, "timePanel", {340, 120, 300, 40});
     captionIn(timePanel, QStringLiteral("備份時間:"), {0, 6, 80, 26});
     backupTime = childOf<QLineEdit>(timePanel, "backupTime", {80, 6, 80, 26});
     backupTime->setText(QStringLiteral("00:00"));
@@ -121,17 +121,17 @@ TBackupForm::TBackupForm(QWidget* owner, queltDatabase& database)
     Label1 = label("Label1",
                    QStringLiteral("如果選擇兩個備份位置, 自動備份會建立兩份備份檔在兩個位置. "
                                   "如果兩個都不選擇, 自動備份會在資料庫位置建立一份備份."),
-                   {24, 228, 760, 48}, Qt::AlignLeft | Qt::AlignVCenter, true);
+                   {24, 184, 760, 48}, Qt::AlignLeft | Qt::AlignVCenter, true);
 
     QAction* backupAction = action("backupAction", QStringLiteral("執行備份"), QKeySequence(), [this] { backupClick(); });
     QAction* restoreAction = action("restoreAction", QStringLiteral("執行修復 (會取代現有資料庫)"), QKeySequence(),
                                     [this] { restoreClick(); });
     helpAction = FormBase::helpAction("helpAction", [this] { helpActionExecute(); });
     NoAction = cancelAction("NoAction", QStringLiteral("關閉 Esc"));
-    backup = button("backup", backupAction, {24, 290, 240, 44});
-    restore = button("restore", restoreAction, {280, 290, 300, 44});
-    helpButton = button("helpButton", helpAction, {24, 360, 130, 40});
-    NoButton = button("NoButton", NoAction, {650, 360, 130, 40});
+    backup = button("backup", backupAction, {24, 250, 240, 44});
+    restore = button("restore", restoreAction, {280, 250, 300, 44});
+    helpButton = button("helpButton", helpAction, {24, 380, 130, 40});
+    NoButton = button("NoButton", NoAction, {650, 380, 130, 40});
 
     ProgressBar1 = control<QProgressBar>("ProgressBar1", {0, formHeight - 24, formWidth, 24});
     ProgressBar1->setRange(0, 100);
