@@ -35,9 +35,15 @@ CommandWindow* findCommandWindow(const char* action)
     return nullptr;
 }
 
-// When TBackupForm exists, return a BackupHooks whose two functions create
-// it unseen, run its autoBackupOnStart / autoBackupOnExit and free it.
+std::function<std::unique_ptr<BackupHooks>()>& backupHooksFactory()
+{
+    static std::function<std::unique_ptr<BackupHooks>()> factory;
+    return factory;
+}
+
 std::unique_ptr<BackupHooks> makeBackupHooks()
 {
+    if (backupHooksFactory())
+        return backupHooksFactory()();
     return std::make_unique<BackupHooks>();
 }

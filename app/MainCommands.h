@@ -39,5 +39,7 @@ std::vector<CommandWindow>& commandWindows();
 // The entry of `action`, or nullptr.
 CommandWindow* findCommandWindow(const char* action);
 
-// The automatic backups the program runs (the backup window's, once built).
+// The automatic backups the program runs: those of the factory the program
+// installs (the backup window's), else hooks that do nothing.
 std::unique_ptr<BackupHooks> makeBackupHooks();
+std::function<std::unique_ptr<BackupHooks>()>& backupHooksFactory();

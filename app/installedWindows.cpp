@@ -12,6 +12,9 @@
 #include "TWorkerSearchForm.h"
 #include "queltDatabase.h"
 
+#include "AutoBackup.h"
+#include "TBackupForm.h"
+
 void installCommandWindows()
 {
     findCommandWindow("workerAction")->open = [](QWidget* owner, queltDatabase& db) {
@@ -39,4 +42,8 @@ void installCommandWindows()
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);
     };
+    findCommandWindow("backupAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openBackupWindow(owner, db);
+    };
+    backupHooksFactory() = [] { return std::make_unique<AutoBackupHooks>(); };
 }

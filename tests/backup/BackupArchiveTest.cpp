@@ -1,0 +1,308 @@
+// Backup archives: written whole or not at all, split into volumes, read
+// back record for record in a fresh process, and refused safely when
+// damaged, incomplete or naming places outside the folder.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "BackupArchive.h"
+#include "BackupTestSupport.h"
+#include "check.h"
+#include "child_process.h"
+
+using namespace backup_test;
+
+namespace {
+
+// A database of a few thousand companies in its own folder.
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = scratch("db");
+        ASSERT_TRUE(openIn(db, dir));
+        addCompanies(db, 3000);
+        expected = companies(db);
+        dbFile = (dir / "Brakmoor.mem").string();
+    }
+    void TearDown() override
+    {
+        if (db.isOpen()) db.close();
+    }
+
+    fs::path dir;
+    std::string dbFile;
+    queltDatabase db;
+    std::vector<std::string> expected;
+};
+
+// Restores `archive` over the database of `folder` in a new process that
+// first changes the database, then compares what it reads after the
+// restore with `expected`. The child's exit code says what went wrong.
+int restoreInFreshProcess(const fs::path& folder, const std::string& archive, const std::vector<std::string>& expected)
+{
+    ChildProcess child([&](int) {
+        {
+            queltDatabase db;
+            if (!openIn(db, folder)) return 10;
+            addCompanies(db, 5, "changed after the backup");
+            db.close();
+        }
+        std::string why;
+        if (!restoreDatabase(archive, (folder / "Brakmoor.mem").string(), {}, &why)) {
+            std::fprintf(stderr, "restore failed: %s\n", why.c_str());
+            return 11;
+        }
+        queltDatabase db;
+        if (!openIn(db, folder)) return 12;
+        if (!checkDatabase(db).empty()) return 13;
+        if (companies(db) != expected) return 14;
+        db.close();
+        return 0;
+    });
+    int status = child.wait(120000);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST_F(ArchiveTest, BackupThenRestoreInAFreshProcessGivesTheSameRecords)
+{
+    struct Case {
+        const char* what;
+        uint64_t maxSize;
+    } cases[] = {
+        {"one file", archiveNoLimit},
+        {"volumes of 4 KiB", 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = (scratch("archives") / "Brakmoor0.qlb").string();
+        int asked = 0;
+        ArchiveEvents events;
+        events.needDisk = [&](int disk, const std::string& volume) -> std::optional<uint64_t> {
+            EXPECT_EQ(disk, asked + 2);
+            EXPECT_EQ(volume, volumeName(archive, disk));
+            ++asked;
+            return c.maxSize;
+        };
+        std::string why;
+        ASSERT_TRUE(db.isOpen() || openIn(db, dir));
+        ASSERT_TRUE(backupDatabase(db, archive, c.maxSize, events, &why)) << why;
+        db.close();
+        if (c.maxSize == archiveNoLimit) {
+            EXPECT_EQ(asked, 0);
+        } else {
+            ASSERT_GT(asked, 1);
+            EXPECT_LE(fs::file_size(archive), c.maxSize);
+            EXPECT_TRUE(fs::exists(volumeName(archive, asked + 1)));
+            EXPECT_FALSE(fs::exists(volumeName(archive, asked + 2)));
+        }
+        EXPECT_EQ(restoreInFreshProcess(dir, archive, expected), 0);
+    }
+}
+
+TEST(VolumeNames, StemIsTheFileNameUpToItsFirstDot)
+{
+    EXPECT_EQ(volumeStem("/b/Brakmoor3.qlb"), "/b/Brakmoor3.");
+    EXPECT_EQ(volumeName("/b/Brakmoor3.qlb", 2), "/b/Brakmoor3.002");
+    // A dot in a folder's name must not send the volumes elsewhere.
+    EXPECT_EQ(volumeName("/home/u/.backups/x.tar.qlb", 12), "/home/u/.backups/x.012");
+}
+
+// Every refusal leaves the old database byte for byte, and writes nothing
+// anywhere: not in the database's folder, not beside it.
+TEST_F(ArchiveTest, RefusedArchivesLeaveTheOldDatabaseAndWriteNothing)
+{
+    const fs::path archives = scratch("bad");
+    const std::string good = (archives / "good.qlb").string();
+    ASSERT_TRUE(backupDatabase(db, good, archiveNoLimit, {}));
+    db.close();
+    const std::string goodBytes = readFile(good);
+    const std::string dbBytes = readFile(dbFile);
+
+    std::string damaged = goodBytes;
+    for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i) damaged[i] = char(damaged[i] ^ 0x5a);
+    std::string notADatabase(200000, 'x');
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"damaged in the middle", [&](const fs::path& f) { writeFile(f, damaged); }},
+        {"cut short", [&](const fs::path& f) { writeFile(f, goodBytes.substr(0, goodBytes.size() / 2)); }},
+        {"not an archive", [&](const fs::path& f) { writeFile(f, "hello"); }},
+        {"empty", [&](const fs::path& f) { writeFile(f, ""); }},
+        {"without the database", [&](const fs::path& f) { writeZip(f, {{"other.txt", "text"}}); }},
+        {"escaping entry first", [&](const fs::path& f) { writeZip(f, {{"../x", "out"}, {"Brakmoor.mem", dbBytes}}); }},
+        {"escaping database entry", [&](const fs::path& f) { writeZip(f, {{"../Brakmoor.mem", dbBytes}}); }},
+        {"absolute entry", [&](const fs::path& f) { writeZip(f, {{(archives / "x").string(), "out"}}); }},
+        {"database twice", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", dbBytes}, {"a/Brakmoor.mem", dbBytes}}); }},
+        {"not a database", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", notADatabase}}); }},
+        // Opened for writing, these would become a new empty database.
+        {"empty database", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", ""}}); }},
+        {"unformatted database", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", std::string(1 << 20, '\0')}}); }},
+        {"missing file", [&](const fs::path&) {}},
+        // Stored, not deflated: one changed byte of free space is caught by
+        // the checksum alone (the store's check would not see it).
+        {"checksum wrong", [&](const fs::path& f) {
+             writeZip(f, {{"Brakmoor.mem", dbBytes}}, true);
+             std::string bytes = readFile(f);
+             const size_t at = 30 + std::string("Brakmoor.mem").size() + dbBytes.size() - 1000;
+             ASSERT_EQ(bytes.substr(30, 12), "Brakmoor.mem");
+             bytes[at] = char(bytes[at] ^ 1);
+             writeFile(f, bytes);
+         }},
+    };
+    const fs::path parent = dir.parent_path();
+    const auto parentBefore = listing(parent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path bad = archives / (std::string(c.what) + ".qlb");
+        c.make(bad);
+        const auto dirBefore = listing(dir);
+        std::string why;
+        EXPECT_FALSE(restoreDatabase(bad.string(), dbFile, {}, &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(readFile(dbFile) == dbBytes) << "the file changed";
+        EXPECT_EQ(listing(dir), dirBefore);
+        EXPECT_FALSE(fs::exists(archives / "x"));
+        EXPECT_FALSE(fs::exists(parent / "x"));
+        EXPECT_FALSE(fs::exists(parent / "Brakmoor.mem"));
+    }
+    for (const auto& name : listing(parent))
+        if (!parentBefore.count(name)) {
+            // Only the scratch folder made above may be new.
+            EXPECT_EQ(name.rfind(archives.filename().string(), 0), 0u) << name;
+        }
+    // The good archives still restore after all of that, the stored one too
+    // (so that the checksum case above fails on its checksum alone).
+    writeZip(archives / "stored.qlb", {{"Brakmoor.mem", dbBytes}}, true);
+    std::string why;
+    EXPECT_TRUE(restoreDatabase((archives / "stored.qlb").string(), dbFile, {}, &why)) << why;
+    EXPECT_TRUE(restoreDatabase(good, dbFile, {}, &why)) << why;
+}
+
+TEST_F(ArchiveTest, AFailedBackupLeavesTheOlderArchiveWhole)
+{
+    const fs::path folder = scratch("old");
+    const std::string archive = (folder / "Brakmoor1.qlb").string();
+    ASSERT_TRUE(backupDatabase(db, archive, archiveNoLimit, {}));
+    const std::string older = readFile(archive);
+    addCompanies(db, 10, "newer");
+
+    // The user cancels at the second disk: nothing of the new archive stays.
+    ArchiveEvents stop;
+    int asked = 0;
+    stop.needDisk = [&](int, const std::string&) {
+        ++asked;
+        return std::optional<uint64_t>();
+    };
+    std::string why;
+    EXPECT_FALSE(backupDatabase(db, archive, 2048, stop, &why));
+    // Asked once: the archive being freed after the refusal asked again.
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(readFile(archive) == older) << "the file changed";
+    EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor1.qlb"});
+
+    // The database file itself is never a backup target.
+    const std::string dbBytes = readFile(dbFile);
+    EXPECT_FALSE(backupDatabase(db, dbFile, archiveNoLimit, {}, &why));
+    EXPECT_FALSE(backupDatabase(db, (dir / "." / "Brakmoor.mem").string(), archiveNoLimit, {}, &why));
+    EXPECT_TRUE(readFile(dbFile) == dbBytes) << "the file changed";
+}
+
+TEST_F(ArchiveTest, AShorterBackupRemovesTheVolumesOfALongerOne)
+{
+    const fs::path folder = scratch("vol");
+    const std::string archive = (folder / "Brakmoor2.qlb").string();
+    ArchiveEvents more;
+    more.needDisk = [](int, const std::string&) { return std::optional<uint64_t>(8192); };
+    ASSERT_TRUE(backupDatabase(db, archive, 8192, more));
+    ASSERT_TRUE(fs::exists(volumeName(archive, 3)));
+    ASSERT_TRUE(backupDatabase(db, archive, archiveNoLimit, {}));
+    EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor2.qlb"});
+    db.close();
+    EXPECT_TRUE(restoreDatabase(archive, dbFile, {}));
+}
+
+// The backup takes the committed state: changes of the caller's own open
+// transaction are not in it, and the copy still restores to a sound file.
+TEST_F(ArchiveTest, UncommittedChangesAreNotInTheBackup)
+{
+    const std::string archive = (scratch("uncommitted") / "Brakmoor0.qlb").string();
+    {
+        queltCursor<Company> c(&db, dbCursorForUpdate);
+        Company rec;
+        rec.name = "not committed";
+        c.insert(rec);
+        ASSERT_TRUE(backupDatabase(db, archive, archiveNoLimit, {}));
+    }
+    db.rollback();
+    db.close();
+    EXPECT_EQ(restoreInFreshProcess(dir, archive, expected), 0);
+}
+
+// A backup taken while another process keeps committing restores to a
+// state that passes the consistency check.
+TEST_F(ArchiveTest, BackupDuringAnotherProcessesCommitsRestoresSound)
+{
+    db.close();
+    ChildProcess writer([&](int report) {
+        queltDatabase w;
+        if (!openIn(w, dir)) return 10;
+        ChildProcess::report(report, 1);
+        for (int round = 0;; ++round) {
+            addCompanies(w, 50, "round" + std::to_string(round));
+            queltCursor<Company> c(&w, dbCursorForUpdate);
+            if (c.select() > 0 && round % 3 == 0) c.remove();
+            w.commit();
+            ChildProcess::report(report, uint32_t(round));
+        }
+    });
+    uint32_t ready = 0;
+    ASSERT_TRUE(writer.next(ready));
+    ASSERT_TRUE(openIn(db, dir));
+    std::vector<std::string> archives;
+    const fs::path folder = scratch("busy");
+    for (int i = 0; i < 6; ++i) {
+        uint32_t round = 0;
+        ASSERT_TRUE(writer.next(round));  // the writer is at work between the backups
+        archives.push_back((folder / ("Brakmoor" + std::to_string(i) + ".qlb")).string());
+        std::string why;
+        ASSERT_TRUE(backupDatabase(db, archives.back(), archiveNoLimit, {}, &why)) << why;
+    }
+    db.close();
+    writer.kill();
+    std::set<size_t> counts;
+    for (const std::string& archive : archives) {
+        SCOPED_TRACE(archive);
+        const fs::path into = scratch("restored");
+        writeFile(into / "Brakmoor.mem", "placeholder");
+        std::string why;
+        ASSERT_TRUE(restoreDatabase(archive, (into / "Brakmoor.mem").string(), {}, &why)) << why;
+        queltDatabase r;
+        ASSERT_TRUE(openIn(r, into));
+        EXPECT_EQ(checkDatabase(r), std::vector<std::string>{});
+        counts.insert(companies(r).size());
+        r.close();
+    }
+    EXPECT_GT(counts.size(), 1u) << "the backups did not see different committed states";
+}
+
+TEST_F(ArchiveTest, ProgressRunsToAHundred)
+{
+    const std::string archive = (scratch("progress") / "Brakmoor0.qlb").string();
+    std::vector<int> seen;
+    ArchiveEvents events;
+    events.progress = [&](int p) { seen.push_back(p); };
+    ASSERT_TRUE(backupDatabase(db, archive, archiveNoLimit, events));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    db.close();
+    seen.clear();
+    ASSERT_TRUE(restoreDatabase(archive, dbFile, events));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+}
