@@ -114,12 +114,19 @@ TEST(VolumeNames, StemIsTheFileNameUpToItsFirstDot)
 // anywhere: not in the database's folder, not beside it.
 TEST_F(ArchiveTest, RefusedArchivesLeaveTheOldDatabaseAndWriteNothing)
 {
-    const fs::path archives = scratch("bad");
+    // A nest of our own, so that what other tests write beside ours is not
+    // taken for something the restore wrote.
+    const fs::path nest = scratch("nest");
+    const fs::path home = nest / "db", archives = nest / "archives";
+    fs::create_directories(home);
+    fs::create_directories(archives);
     const std::string good = (archives / "good.qlb").string();
     ASSERT_TRUE(backupDatabase(db, good, archiveNoLimit, {}));
     db.close();
+    fs::copy_file(dbFile, home / "Brakmoor.mem");
+    const std::string target = (home / "Brakmoor.mem").string();
     const std::string goodBytes = readFile(good);
-    const std::string dbBytes = readFile(dbFile);
+    const std::string dbBytes = readFile(target);
 
     std::string damaged = goodBytes;
     for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i) damaged[i] = char(damaged[i] ^ 0x5a);
@@ -154,33 +161,24 @@ TEST_F(ArchiveTest, RefusedArchivesLeaveTheOldDatabaseAndWriteNothing)
              writeFile(f, bytes);
          }},
     };
-    const fs::path parent = dir.parent_path();
-    const auto parentBefore = listing(parent);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path bad = archives / (std::string(c.what) + ".qlb");
         c.make(bad);
-        const auto dirBefore = listing(dir);
+        const auto before = listing(nest);
         std::string why;
-        EXPECT_FALSE(restoreDatabase(bad.string(), dbFile, {}, &why));
+        EXPECT_FALSE(restoreDatabase(bad.string(), target, {}, &why));
         EXPECT_FALSE(why.empty());
-        EXPECT_TRUE(readFile(dbFile) == dbBytes) << "the file changed";
-        EXPECT_EQ(listing(dir), dirBefore);
-        EXPECT_FALSE(fs::exists(archives / "x"));
-        EXPECT_FALSE(fs::exists(parent / "x"));
-        EXPECT_FALSE(fs::exists(parent / "Brakmoor.mem"));
+        EXPECT_TRUE(readFile(target) == dbBytes) << "the file changed";
+        EXPECT_EQ(listing(nest), before);
+        EXPECT_FALSE(fs::exists(nest.parent_path() / "x"));
     }
-    for (const auto& name : listing(parent))
-        if (!parentBefore.count(name)) {
-            // Only the scratch folder made above may be new.
-            EXPECT_EQ(name.rfind(archives.filename().string(), 0), 0u) << name;
-        }
     // The good archives still restore after all of that, the stored one too
     // (so that the checksum case above fails on its checksum alone).
     writeZip(archives / "stored.qlb", {{"Brakmoor.mem", dbBytes}}, true);
     std::string why;
-    EXPECT_TRUE(restoreDatabase((archives / "stored.qlb").string(), dbFile, {}, &why)) << why;
-    EXPECT_TRUE(restoreDatabase(good, dbFile, {}, &why)) << why;
+    EXPECT_TRUE(restoreDatabase((archives / "stored.qlb").string(), target, {}, &why)) << why;
+    EXPECT_TRUE(restoreDatabase(good, target, {}, &why)) << why;
 }
 
 TEST_F(ArchiveTest, AFailedBackupLeavesTheOlderArchiveWhole)
