@@ -182,3 +182,5 @@ QString timeText(std::int64_t stamp)
     std::snprintf(buf, sizeof buf, "%02d:%02d", local.tm_hour, local.tm_min);
     return QString::fromLatin1(buf);
 }
+
+double shownMoney(double value) { return parseNumber(formatNumber(value)).value_or(0); }

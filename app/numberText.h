@@ -34,6 +34,10 @@ QString formatNumber(double value, int decimals = -1);
 QString plainNumber(double value);
 QString plainNumber(float value);
 
+// A money amount as it is shown and therefore paid: the number that
+// formatNumber's two-decimal text reads back as.
+double shownMoney(double value);
+
 // True exactly when a and b differ by less than 0.01.
 bool amountsEqual(double a, double b);
 

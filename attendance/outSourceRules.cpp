@@ -35,11 +35,6 @@ CompletionPlan planCompletion(double remaining, double typed)
     return plan;
 }
 
-double shownMoney(double value)
-{
-    return parseNumber(formatNumber(value)).value_or(0);
-}
-
 QStringList jobRowTexts(const QString& date, const QString& placeName, const QString& description, double unitCost,
                         double total)
 {

@@ -7,6 +7,8 @@
 // labels agree with the rows. Pure functions; any thread.
 #pragma once
 
+#include "numberText.h"  // shownMoney
+
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +43,6 @@ struct CompletionPlan {
 // records the job's 10). A quantity of 0 or below is refused: it would
 // record nothing done, or add to the job.
 CompletionPlan planCompletion(double remaining, double typed);
-
-// A money amount as the grid shows it and reads it back: two decimals.
-double shownMoney(double value);
 
 // Columns 0 to 5 of a job row: date, site, job, unit amount, quantity, value.
 QStringList jobRowTexts(const QString& date, const QString& placeName, const QString& description, double unitCost,

@@ -62,8 +62,6 @@ double contributionFor(int category, double base, const Brackets& b)
     return b.moreValue;
 }
 
-double shownMoney(double value) { return parseNumber(formatNumber(value)).value_or(0); }
-
 double wageShare(double period, double wage, double days) { return std::fabs(period) * wage / days; }
 
 namespace {

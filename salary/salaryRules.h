@@ -7,6 +7,8 @@
 // Pure functions; any thread.
 #pragma once
 
+#include "numberText.h"  // shownMoney
+
 #include <optional>
 #include <vector>
 
@@ -45,8 +47,6 @@ struct Brackets {
 // comparisons against the bounds.
 double contributionFor(int category, double base, const Brackets& b);
 
-// The number a money text shows (two decimals, half up).
-double shownMoney(double value);
 
 // What the calculation gathered for one worker of the grid.
 struct WorkerSalaryInput {

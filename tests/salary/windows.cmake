@@ -8,7 +8,7 @@ target_include_directories(salary_windows_test PRIVATE ${PROJECT_SOURCE_DIR}/tes
 
 # The main window's command "上班出糧 F4" opens the salary window.
 brakmoor_add_test(salary_command_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SalaryCommandTest.cpp ${PROJECT_SOURCE_DIR}/app/installedWindows.cpp
-  LIBS brakmoor_frame brakmoor_settings brakmoor_workers brakmoor_sites brakmoor_attendance brakmoor_salary Qt6::Test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SalaryCommandTest.cpp
+  LIBS brakmoor_windows Qt6::Test
   TIMEOUT 120)
 target_include_directories(salary_command_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
