@@ -99,6 +99,8 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     for (int c = 0; c < salaryColumns; ++c) {
         grid->setCell(c, 0, salaryTitles()[c]);
         grid->setColWidth(c, columnWidths[c]);
+        if (c >= colDays)
+            grid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
 
     const auto pushButton = [this](const char* objectName, const QString& text, int x) {

@@ -32,6 +32,8 @@ public:
         const int row = index.row() + 1;
         if (role == Qt::DisplayRole)
             return grid_->cell(col, row);
+        if (role == Qt::TextAlignmentRole && col < int(grid_->alignments_.size()) && grid_->alignments_[col])
+            return int(grid_->alignments_[col]);
         if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && grid_->cellColors_) {
             QColor background, text;
             grid_->cellColors_(col, row, background, text);
@@ -98,6 +100,7 @@ void TStringGrid::setColCount(int count)
     for (auto& row : cells_)
         row.resize(count);
     widths_.resize(count, defaultColWidth);
+    alignments_.resize(count, Qt::Alignment());
     model_->reset();
     applyWidths();
 }
@@ -136,6 +139,19 @@ void TStringGrid::setCell(int col, int row, const QString& text)
 int TStringGrid::colWidth(int col) const
 {
     return col >= 0 && col < colCount_ ? widths_[col] : 0;
+}
+
+void TStringGrid::setColAlignment(int col, Qt::Alignment align)
+{
+    if (col < 0 || col >= colCount_)
+        return;
+    alignments_[col] = align;
+    model_->allChanged();
+}
+
+Qt::Alignment TStringGrid::colAlignment(int col) const
+{
+    return col >= 0 && col < colCount_ ? alignments_[col] : Qt::Alignment();
 }
 
 void TStringGrid::setColWidth(int col, int pixels)

@@ -48,6 +48,11 @@ public:
     int colWidth(int col) const;
     void setColWidth(int col, int pixels);
 
+    // How a column's cells sit on screen; none set means the style's
+    // (left). Summary grids put their numbers on the right.
+    Qt::Alignment colAlignment(int col) const;
+    void setColAlignment(int col, Qt::Alignment align);
+
     // 0 or 1: whether row 0 is a fixed title row (repeated on printed pages).
     int fixedRows() const { return fixedRows_; }
     void setFixedRows(int rows) { fixedRows_ = rows > 0 ? 1 : 0; }
@@ -84,6 +89,7 @@ private:
     bool keepLastRow_ = false;
     std::vector<std::vector<QString>> cells_;  // cells_[row][col]
     std::vector<int> widths_;
+    std::vector<Qt::Alignment> alignments_;
     CellColors cellColors_;
     int sortedCol_ = -1;
     bool sortedAscending_ = true;

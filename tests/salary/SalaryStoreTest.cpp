@@ -261,6 +261,7 @@ TEST_F(SalaryStore, PropertySharesSumToTheWageAndNothingElseMoves)
         workers.push_back(texts.add({.hkid = hkid.c_str(), .name = "工人",
                                      .category = i == 2 ? 0 : 1, .salary = 350.5f + 97 * i}));
     }
+    int paid = 0;
     for (int round = 0; round < 6; ++round) {
         const int month = 1 + round;
         for (auto w : workers) {
@@ -291,6 +292,7 @@ TEST_F(SalaryStore, PropertySharesSumToTheWageAndNothingElseMoves)
                 continue;
             }
             ASSERT_EQ(message, QString()) << row.join(',').toStdString();
+            ++paid;
             double sum = 0;
             queltCursor<Work> c(&db);
             if (c.select() > 0) {
@@ -324,6 +326,7 @@ TEST_F(SalaryStore, PropertySharesSumToTheWageAndNothingElseMoves)
             }
         }
     }
+    EXPECT_GT(paid, 12);  // most rows were paid, not refused
 }
 
 }  // namespace

@@ -117,6 +117,11 @@ TEST_F(SalaryWindows, WorkedExampleCalculatedPaidAndRecalculated)
     EXPECT_EQ(row(2).mid(colStudentNo), (QStringList{"總數: ", "3.75", "50.00", "187.50", "30.00", "5.00", "9.38",
                                                      "203.12"}));
     EXPECT_EQ(f.grid->fixedRows(), 1);
+    // Numbers sit on the right, texts on the left.
+    auto* m = f.grid->model();
+    EXPECT_EQ(m->data(m->index(0, colNet), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(m->data(m->index(0, colDays), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(m->data(m->index(0, colName), Qt::TextAlignmentRole).isValid());
     EXPECT_TRUE(rowButtonsEnabled());
     EXPECT_FALSE(f.salaryButton->isEnabled());
 
