@@ -16,16 +16,6 @@ constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
 QRect caption(int row) { return {8, 12 + row * 32, 96, 26}; }
 QRect field(int row, int width) { return {108, 12 + row * 32, width, 26}; }
 
-// A box the caller fills and the user only reads.
-void greyed(QLineEdit* e)
-{
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8));
-    e->setPalette(p);
-}
-
 }  // namespace
 
 TPrePaymentForm::TPrePaymentForm(QWidget* owner) : FormBase(owner, QStringLiteral("預付金額"), 420, 256)
@@ -37,7 +27,7 @@ TPrePaymentForm::TPrePaymentForm(QWidget* owner) : FormBase(owner, QStringLitera
     label("nameLabel", QStringLiteral("姓名:"), caption(2), captionAlign);
     name = edit("name", field(2, 200));
     for (QLineEdit* e : {place, hkid, name})
-        greyed(e);
+        makeGreyed(e);
     label("transDateLabel", QStringLiteral("日期:"), caption(3), captionAlign);
     transDate = datePicker(this, "transDate", field(3, 140));
     transDate->setValue(QDateTime::currentDateTime());

@@ -21,15 +21,6 @@ namespace {
 
 constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
 
-void greyed(QLineEdit* e)
-{
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8));
-    e->setPalette(p);
-}
-
 QLabel* caption(QWidget* parent, const QString& text, const QRect& at)
 {
     auto* l = new QLabel(text, parent);
@@ -56,8 +47,8 @@ TSourceForm::TSourceForm(QWidget* owner, queltDatabase& db, const QString& owner
     hkid = edit("hkid", {132, 12, 150, 26});
     label("nameLabel", QStringLiteral("姓名:"), {286, 12, 50, 26}, captionAlign);
     name = edit("name", {340, 12, 170, 26});
-    greyed(hkid);
-    greyed(name);
+    makeGreyed(hkid);
+    makeGreyed(name);
 
     outSourcePanel = control<QGroupBox>("outSourcePanel", {8, 46, 504, 196});
     outSourcePanel->setTitle(QStringLiteral("外判工作"));

@@ -19,15 +19,6 @@ std::function<void(TPrintPreviewForm&)> TWorkDetailForm::printJob;
 
 namespace {
 
-void greyed(QLineEdit* e)
-{
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, QColor(0xd4, 0xd0, 0xc8));
-    e->setPalette(p);
-}
-
 void titles(TStringGrid* grid, const QStringList& names, const std::vector<int>& widths)
 {
     grid->setColCount(int(names.size()));
@@ -64,7 +55,7 @@ TWorkDetailForm::TWorkDetailForm(QWidget* owner, queltDatabase& db)
     label("monthLabel", QStringLiteral("月份:"), {590, 12, 50, 24});
     month = edit("month", {640, 12, 50, 24});
     for (QLineEdit* e : {hkid, name, year, month})
-        greyed(e);
+        makeGreyed(e);
     workingDay = label("workingDay", QStringLiteral("上班記錄:"), {10, 42, 760, 22});
     prePayment = label("prePayment", QStringLiteral("預先支付金額: 0"), {10, 66, 370, 22});
     punishment = label("punishment", QStringLiteral("雜項費用: 0"), {390, 66, 370, 22});

@@ -21,15 +21,6 @@ constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
 QRect caption(int row) { return {8, 12 + row * 32, 96, 26}; }
 QRect field(int row, int width) { return {108, 12 + row * 32, width, 26}; }
 
-void greyed(QLineEdit* e)
-{
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8));
-    e->setPalette(p);
-}
-
 }  // namespace
 
 TWorkSalaryForm::TWorkSalaryForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
@@ -52,7 +43,7 @@ TWorkSalaryForm::TWorkSalaryForm(QWidget* owner, queltDatabase& db, const QStrin
     mpf = edit("mpf", field(6, 120));
     mpf->setText(QStringLiteral("0"));
     for (QLineEdit* e : {hkid, name, year, month, amount, mpf})
-        greyed(e);
+        makeGreyed(e);
     label("companyLabel", QStringLiteral("承接公司:"), caption(7), captionAlign);
     company = control<QComboBox>("company", field(7, 290));
     label("chequeNoLabel", QStringLiteral("支票編號:"), caption(8), captionAlign);

@@ -31,15 +31,6 @@ namespace {
 
 const std::vector<int> columnWidths{1, 85, 100, 70, 70, 45, 50, 70, 50, 50, 50, 70};
 
-void greyed(QLineEdit* e)
-{
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8));
-    e->setPalette(p);
-}
-
 void preparePage(TPrintPreviewForm& preview)
 {
     preview.document().setMargins(QMarginsF(11, 11, 11, 5));
@@ -85,7 +76,7 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     label("placeLabel", QStringLiteral("地盤:"), {520, 12, 40, 26});
     place = edit("place", {562, 12, 250, 26});
     place->setText(salaryText::allPlaces);
-    greyed(place);
+    makeGreyed(place);
     searchButton = control<QPushButton>("searchButton", {818, 12, 64, 26});
     searchButton->setText(QStringLiteral("尋找"));
     label("nameSearchLabel", QStringLiteral("工人名稱尋找:"), {10, 46, 100, 26});

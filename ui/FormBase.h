@@ -91,5 +91,8 @@ void centreOnScreen(QWidget* window);
 
 // An edit "in upper case": what is typed or pasted becomes upper case.
 void makeUpperCase(QLineEdit* edit);
+// A box the window fills and the user only reads: read-only, out of the
+// Tab order, on a grey ground.
+void makeGreyed(QLineEdit* edit);
 // A password edit: every character shows as "*".
 void makePassword(QLineEdit* edit);
