@@ -337,6 +337,8 @@ std::string dbTableRecordFault(const dbTable* t, size_t size) {
     if (!textInside(rec, size, 0, t->name)) return "the table name lies outside its record";
     if (uint64_t(t->fields.offs) + uint64_t(t->fields.size) * sizeof(dbField) > size)
         return "the field entries lie outside the table record";
+    if ((reinterpret_cast<uintptr_t>(rec) + t->fields.offs) % alignof(dbField) != 0)
+        return "the field entries are not aligned";
     for (size_t i = 0; i < t->fields.size; i++) {
         const dbField& f = t->fieldEntries()[i];
         uint64_t holder = uint64_t(t->fields.offs) + i * sizeof(dbField);

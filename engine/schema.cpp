@@ -39,7 +39,8 @@ void checkTableRecord(const dbTable* t) {
     const byte* rec = reinterpret_cast<const byte*>(t);
     size_t size = t->size;
     bool ok = size >= sizeof(dbTable) && textInRecord(rec, t->name, rec, size) &&
-              uint64_t(t->fields.offs) + uint64_t(t->fields.size) * sizeof(dbField) <= size;
+              uint64_t(t->fields.offs) + uint64_t(t->fields.size) * sizeof(dbField) <= size &&
+              (reinterpret_cast<uintptr_t>(rec) + t->fields.offs) % alignof(dbField) == 0;
     for (size_t i = 0; ok && i < t->fields.size; ++i) {
         const dbField& f = t->fieldEntries()[i];
         const byte* h = reinterpret_cast<const byte*>(&f);

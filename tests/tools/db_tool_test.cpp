@@ -333,6 +333,45 @@ TEST(DbTool, DumpOfALoopingRowChainStopsWithTheCorruptionMessage) {
     EXPECT_TRUE(readFile(path) == content);
 }
 
+// A table record whose field entries start one byte off their alignment
+// (found by the sanitizer run of the mutants): refused as damage by every
+// command, never read through a misaligned pointer.
+TEST(DbTool, MisalignedFieldEntriesAreDamage) {
+    std::string path = scratch("misaligned.mem");
+    payrollTables();
+    size_t tableAt = 0;
+    {
+        dbDatabase db;
+        ASSERT_TRUE(db.open("Brakmoor", path.c_str()));
+        db.beginTransaction(dbDatabase::dbSharedLock);
+        tableAt = reinterpret_cast<char*>(db.getTable(table("Worker")->getId())) - db.getBase();
+        db.commit();
+        db.close();
+    }
+    std::string content = readFile(path);
+    int32_t offs = 0;
+    const size_t at = tableAt + offsetof(dbTable, fields) + offsetof(dbVarying, offs);
+    memcpy(&offs, &content[at], sizeof offs);
+    offs += 1;
+    memcpy(&content[at], &offs, sizeof offs);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+
+    for (const char* command : {"check ", "stat ", "dump ", "query "}) {
+        std::string args = command + path;
+        if (std::string(command) == "dump ")
+            args += " Worker";
+        if (std::string(command) == "query ")
+            args += " Worker true";
+        ToolRun r = tool(args);
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_NE(r.err.find("the file is damaged"), std::string::npos) << command << r.err;
+        if (std::string(command) != "query ")  // query says only that the table record is invalid
+            EXPECT_NE((r.out + r.err).find("the field entries are not aligned"), std::string::npos)
+                << command << r.out << r.err;
+    }
+    EXPECT_TRUE(readFile(path) == content);
+}
+
 // A program holding the database in a write transaction: the tool waits a
 // bounded time, says what it waits for, then says the database is in use.
 TEST(DbTool, ADatabaseHeldByAnotherProgramIsReportedInUseAfterABoundedWait) {
