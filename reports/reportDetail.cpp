@@ -1,0 +1,6 @@
+#include "reportDetail.h"
+
+bool openReportDetail(QWidget*, queltDatabase&, const DetailRequest&)
+{
+    return false;
+}
