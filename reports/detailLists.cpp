@@ -273,8 +273,10 @@ void jobRows(dbDatabase& db, const DetailRequest& r, const char* amountTest, boo
 
 const std::vector<ReportColumn>& jobColumns()
 {
+    // The three figures take 80 pixels: at 50 an amount of thousands is cut
+    // off on screen and on paper.
     static const std::vector<ReportColumn> c = columns(
-        {{"ID", 1}, {"日期", 100}, {"地盤", 200}, {"工作", 250}, {"數量", 50}, {"單額", 50}, {"總額", 50}});
+        {{"ID", 1}, {"日期", 100}, {"地盤", 200}, {"工作", 250}, {"數量", 80}, {"單額", 80}, {"總額", 80}});
     return c;
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "TReportDetailForm.h"
+#include "TStringGrid.h"
 
 namespace {
 
