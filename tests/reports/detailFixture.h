@@ -6,7 +6,8 @@
 //     listed); 李小明 paid 10/02 1 day 600. 黃師傅's completed jobs: 12 at
 //     100, paid 1,200 on 12/03 (3 days at the setting's 400), and 4 at 50
 //     unpaid on 15/03; his outsourced job 10 at 30 on 20/03. Income 正糧
-//     10,000 on 15/01 and 5,000 on 15/03.
+//     10,000 on 15/01 and 5,000 on 15/03, 後加工程 3,000 on 01/02, 保固金
+//     1,000 on 02/02.
 //   site 沙田第一城 (B): 陳大文 paid 10/03 1 day 800.
 //   site 空地盤 (C): nothing at all.
 //   site 外判地盤 (D): only 黃師傅's completed job of 800, no attendance.
@@ -61,6 +62,20 @@ protected:
         }
         incomeJan = income(siteA, dbDateTime(2024, 1, 15), 10000);
         incomeMar = income(siteA, dbDateTime(2024, 3, 15), 5000);
+        {
+            Income2 i;
+            i.transDate = dbDateTime(2024, 2, 1);
+            i.amount = 3000;
+            i.place = siteA;
+            extra = queltCursor<Income2>(&db, dbCursorForUpdate).insert(i);
+        }
+        {
+            Income3 i;
+            i.transDate = dbDateTime(2024, 2, 2);
+            i.amount = 1000;
+            i.place = siteA;
+            retention = queltCursor<Income3>(&db, dbCursorForUpdate).insert(i);
+        }
 
         chanAdvance = advance<PrePayment>(chan, dbDateTime(2024, 3, 8), 200, true);
         advance<PrePayment>(chan, dbDateTime(2024, 3, 9), 100, false);
@@ -184,6 +199,8 @@ protected:
     dbReference<OutSourceDone> paidJob, unpaidJob;
     dbReference<OutSource> job;
     dbReference<Income1> incomeJan, incomeMar;
+    dbReference<Income2> extra;
+    dbReference<Income3> retention;
     dbReference<PrePayment> chanAdvance;
     dbReference<Punish> chanCharge;
     dbReference<SourcePrePayment> wongAdvance;

@@ -198,23 +198,54 @@ TEST_F(DetailLists, SubcontractDaysAtTheSettingsDailyAmount)
     EXPECT_EQ(list->rows.back(), (QStringList{"C111111(1)", "黃師傅", "外判", "0", "1200.00"}));
 }
 
-TEST_F(DetailLists, RemovalTakesOnlyTheListedRecord)
+TEST_F(DetailLists, PeriodIncludesBothEndsOfItsDays)
 {
+    const auto first = work(chan, siteB, dbDateTime(2024, 3, 1, 0, 0, 0), 1, 800);
+    const auto last = work(chan, siteB, dbDateTime(2024, 3, 31, 23, 59, 59), 1, 800);
+    work(chan, siteB, dbDateTime(2024, 4, 1, 0, 0, 0), 1, 800);
+    work(chan, siteB, dbDateTime(2024, 2, 29, 23, 59, 59), 1, 800);
+    auto list = buildDetailList(db, request(4, 4, chan.getOid(), "A123456(7)", "總糧金"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows.size(), 6u);
+    EXPECT_EQ(list->rows.front()[0], id(first));
+    EXPECT_EQ(list->rows.back()[0], id(last));
+}
+
+TEST_F(DetailLists, RemovalTakesTheListedRecordFromItsOwnTable)
+{
+    const struct {
+        DetailKind kind;
+        oid_t record;
+        int (*count)(dbDatabase&);
+    } cases[] = {
+        {DetailKind::income1, incomeJan.getOid(), &countRecords<Income1>},
+        {DetailKind::income2, extra.getOid(), &countRecords<Income2>},
+        {DetailKind::income3, retention.getOid(), &countRecords<Income3>},
+        {DetailKind::work, chanDay.getOid(), &countRecords<Work>},
+        {DetailKind::prePayment, chanAdvance.getOid(), &countRecords<PrePayment>},
+        {DetailKind::punish, chanCharge.getOid(), &countRecords<Punish>},
+        {DetailKind::outSource, job.getOid(), &countRecords<OutSource>},
+        {DetailKind::outSourceDone, paidJob.getOid(), &countRecords<OutSourceDone>},
+        {DetailKind::sourcePrePayment, wongAdvance.getOid(), &countRecords<SourcePrePayment>},
+        {DetailKind::sourcePunish, wongCharge.getOid(), &countRecords<SourcePunish>},
+    };
     EXPECT_FALSE(removeDetailRecord(db, DetailKind::none, chanDay.getOid()));
-    EXPECT_TRUE(removeDetailRecord(db, DetailKind::work, chanDay.getOid()));
-    EXPECT_TRUE(removeDetailRecord(db, DetailKind::income1, incomeJan.getOid()));
-    EXPECT_TRUE(removeDetailRecord(db, DetailKind::sourcePunish, wongCharge.getOid()));
-    // Gone already: nothing more is removed.
-    EXPECT_FALSE(removeDetailRecord(db, DetailKind::work, chanDay.getOid()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const int before = c.count(db);
+        EXPECT_TRUE(removeDetailRecord(db, c.kind, c.record));
+        EXPECT_EQ(c.count(db), before - 1);
+        // Gone already: nothing more is removed.
+        EXPECT_FALSE(removeDetailRecord(db, c.kind, c.record));
+    }
     db.commit();
     EXPECT_EQ(countRecords<Work>(db), 5);
-    EXPECT_EQ(countRecords<Income1>(db), 1);
-    EXPECT_EQ(countRecords<SourcePunish>(db), 0);
-    EXPECT_EQ(countRecords<Punish>(db), 1);
-    // The site no longer lists the removed income (its inverse list follows).
+    // The site no longer lists the removed incomes (its inverse lists follow).
     queltCursor<Place> places(&db);
     ASSERT_TRUE(places.find(siteA));
     EXPECT_EQ(places->income1s.length(), 1u);
+    EXPECT_EQ(places->income2s.length(), 0u);
+    EXPECT_EQ(places->income3s.length(), 0u);
 }
 
 }  // namespace
