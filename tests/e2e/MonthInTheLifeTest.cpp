@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -49,12 +50,14 @@
 #include "TPrePaymentForm.h"
 #include "TPrintPreviewForm.h"
 #include "TPunishForm.h"
+#include "TSourceDetailForm.h"
 #include "TSourceForm.h"
 #include "TSourceSalaryForm.h"
 #include "TSourceWorkerForm.h"
 #include "TSourceWorkerSearchForm.h"
 #include "TStringGrid.h"
 #include "TDatePicker.h"
+#include "TWorkDetailForm.h"
 #include "TWorkForm.h"
 #include "TWorkSalaryForm.h"
 #include "TWorkerForm.h"
@@ -165,7 +168,9 @@ protected:
     void TearDown() override
     {
         TWorkerSalaryForm::printJob = nullptr;
+        TWorkDetailForm::printJob = nullptr;
         TSourceSalaryForm::printJob = nullptr;
+        TSourceDetailForm::printJob = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<THelpForm*>(w))
                 delete w;
@@ -387,6 +392,8 @@ void MonthInTheLife::markTheMonth()
 void MonthInTheLife::payTheHalves()
 {
     QStringList printed;
+    std::vector<QStringList> details;
+    TWorkDetailForm::printJob = [&](TPrintPreviewForm& p) { details.push_back(pageTexts(p)); };
     TWorkerSalaryForm::printJob = [&](TPrintPreviewForm& p) {
         printed = pageTexts(p);
         EXPECT_TRUE(p.document().writePdf(QString::fromStdString((folder / "salary.pdf").string())).ok);
@@ -433,9 +440,16 @@ void MonthInTheLife::payTheHalves()
             EXPECT_EQ(gridRow(*f->grid, l, colDays, salaryColumns), half.lee);
             EXPECT_EQ(gridRow(*f->grid, 3, colDays, salaryColumns), half.totals);
 
-            // 列印: the list as printed carries the figures paid.
+            // 列印: the list as printed carries the figures paid; 所有印詳
+            // one detail page per worker.
             QTest::mouseClick(f->printButton, Qt::LeftButton);
             EXPECT_TRUE(printed.contains(half.totals.last()));
+            details.clear();
+            QTest::mouseClick(f->printDetailButton, Qt::LeftButton);
+            ASSERT_EQ(details.size(), 2u);
+            const QStringList& chanPage = details[size_t(c - 1)];
+            EXPECT_TRUE(chanPage.contains(QStringLiteral("身份證號碼: A123456(3)   姓名: 陳大文")));
+            EXPECT_TRUE(chanPage.contains(QStringLiteral("應支付金額: ") + half.chan.last()));
 
             // 個別出糧, worker by worker: the list is worked out again
             // after each.
@@ -569,6 +583,11 @@ void MonthInTheLife::settleTheSubcontractJobs()
                   (QStringList{"C345678(A)", wong, "4500.00", "1000.00", "50.00", "5450.00"}));
         QTest::mouseClick(f->printButton, Qt::LeftButton);
         EXPECT_TRUE(printed.contains(QStringLiteral("5450.00")));
+        QStringList detail;
+        TSourceDetailForm::printJob = [&](TPrintPreviewForm& p) { detail = pageTexts(p); };
+        QTest::mouseClick(f->printDetailButton, Qt::LeftButton);
+        EXPECT_TRUE(detail.contains(QStringLiteral("預先支付金額: 1000.00   雜項費用: 50.00   總糧金: 4500.00")));
+        EXPECT_TRUE(detail.contains(QStringLiteral("應支付金額: 5450.00")));
         seam->answerYesNo(true);
         QTest::mouseClick(f->salaryButton, Qt::LeftButton);
         pressKey(f, Qt::Key_Escape);
