@@ -12,6 +12,7 @@
 // a time limit, so that a hung one fails the test instead of hanging it.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -616,21 +617,34 @@ void MonthInTheLife::settleTheSubcontractJobs()
 // month above.
 void MonthInTheLife::produceEveryReport() {}
 
-// The worker list through the print preview: exported as a spreadsheet and
-// printed to a PDF, both through the preview's own buttons and file
-// dialogs.
+// The worker list through the print preview: exported in each of the
+// preview's four forms and printed to a PDF, through the preview's own
+// buttons and file dialogs.
 void MonthInTheLife::exportAndPrintTheWorkerList()
 {
-    const fs::path xlsx = folder / "workers.xlsx", pdf = folder / "workers.pdf";
+    const struct {
+        const char* name;
+        std::string starts;  // what the file begins with
+    } exports[] = {
+        {"workers.xlsx", "PK"},               // a zip
+        {"workers.csv", "\xEF\xBB\xBF"},       // UTF-8 with its byte-order mark
+        {"workers.htm", "<"},
+        {"workers.doc", "{\\rtf"},
+    };
+    const fs::path pdf = folder / "workers.pdf";
     command(Qt::Key_F2, [&](QDialog* d) {
         auto* list = as<TWorkerSearchForm>(d);
         ASSERT_NE(list, nullptr);
         whenModal([&](QDialog* d2) {
             auto* preview = as<TPrintPreviewForm>(d2);
             ASSERT_NE(preview, nullptr);
-            answerFileDialog(QString::fromStdString(xlsx.string()));
-            seam->answerYesNo(false);  // not opened afterwards
-            preview->exportButton->click();
+            for (const auto& e : exports) {
+                answerFileDialog(QString::fromStdString((folder / e.name).string()));
+                seam->answerYesNo(false);  // not opened afterwards
+                preview->exportButton->click();
+                EXPECT_EQ(seam->questions().last(), QStringLiteral("2 個資料已成功輸出到%1, 開啟嗎?")
+                                                        .arg(QString::fromStdString((folder / e.name).string())));
+            }
             preview->printer->setCurrentText(TPrintPreviewForm::pdfPrinter);
             answerFileDialog(QString::fromStdString(pdf.string()));
             preview->printButton->click();
@@ -639,9 +653,12 @@ void MonthInTheLife::exportAndPrintTheWorkerList()
         pressKey(list, Qt::Key_F11);
         pressKey(list, Qt::Key_Escape);
     });
-    EXPECT_EQ(seam->questions().last(),
-              QStringLiteral("2 個資料已成功輸出到%1, 開啟嗎?").arg(QString::fromStdString(xlsx.string())));
-    EXPECT_EQ(firstBytes(xlsx, 2), "PK");
+    for (const auto& e : exports)
+        EXPECT_EQ(firstBytes(folder / e.name, e.starts.size()), e.starts) << e.name;
+    std::ifstream csv(folder / "workers.csv", std::ios::binary);
+    const std::string csvText((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_NE(csvText.find("陳大文"), std::string::npos);
+    EXPECT_NE(csvText.find("B234567(1)"), std::string::npos);
     EXPECT_EQ(firstBytes(pdf, 5), "%PDF-");
     newMessages();  // the preview may say where the PDF went
 }
