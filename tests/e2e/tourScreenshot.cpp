@@ -60,15 +60,23 @@ void save(QWidget& w, const char* name)
     std::printf("%s\n", qPrintable(path));
 }
 
-// The worker whose last demo month shows the most kinds of day.
-dbReference<Worker> mostVariedWorker(queltDatabase& db, int year, int month)
+// The worker whose last demo month shows the most kinds of day, and the
+// site he worked at first that month.
+struct SheetChoice {
+    dbReference<Worker> worker;
+    dbReference<Place> place;
+};
+SheetChoice mostVariedWorker(queltDatabase& db, int year, int month)
 {
     std::map<oid_t, std::set<float>> kinds;
+    std::map<oid_t, oid_t> firstPlace;
     queltCursor<Work> work(&db);
     if (work.select() > 0) {
         do
-            if (work->transDate.year() == year && work->transDate.month() == month)
+            if (work->transDate.year() == year && work->transDate.month() == month) {
                 kinds[work->worker.getOid()].insert(work->period);
+                firstPlace.emplace(work->worker.getOid(), work->place.getOid());
+            }
         while (work.next());
     }
     oid_t best = 0;
@@ -78,7 +86,7 @@ dbReference<Worker> mostVariedWorker(queltDatabase& db, int year, int month)
             most = set.size();
             best = id;
         }
-    return dbReference<Worker>(best);
+    return {dbReference<Worker>(best), dbReference<Place>(firstPlace[best])};
 }
 
 }  // namespace
@@ -132,9 +140,13 @@ int main(int argc, char** argv)
         QStringList names;
         allPlaces(db, refs, names);
         sheet.setPlaces(refs, names);
+        const SheetChoice choice = mostVariedWorker(db, year, month);
+        for (size_t i = 0; i < refs.size(); ++i)
+            if (refs[i] == choice.place)
+                sheet.placeList->setCurrentIndex(int(i));
         sheet.year->setText(QString::number(year));
         sheet.month->setCurrentIndex(month - 1);
-        sheet.setWorker(mostVariedWorker(db, year, month));
+        sheet.setWorker(choice.worker);
         sheet.show();
         save(sheet, "tour-2-worksheet.png");
         db.rollback();
