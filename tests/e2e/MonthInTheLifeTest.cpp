@@ -764,11 +764,29 @@ TEST_F(MonthInTheLife, FromTheFirstStartToARestoreInANewProcess)
     EXPECT_EQ(check.code, 0) << check.err.toStdString();
     EXPECT_EQ(check.out.trimmed(), QStringLiteral("ok"));
     // The owner company name is kept with the tables.
-    queltDatabase reopened;
-    ASSERT_TRUE(reopened.open("Brakmoor"));
-    EXPECT_EQ(ownerCompanyName(reopened), ownerName);
-    reopened.rollback();
-    reopened.close();
+    {
+        queltDatabase reopened;
+        ASSERT_TRUE(reopened.open("Brakmoor"));
+        EXPECT_EQ(ownerCompanyName(reopened), ownerName);
+        reopened.rollback();
+        reopened.close();
+    }
+
+    // And the program starts again on it, as the office starts it after a
+    // restore (its screenshot mode ends it once started).
+    QProcess program;
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("BRAKMOOR_TEST_DIALOGS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BRAKMOOR_SCREENSHOT"), QString::fromStdString((folder / "restarted.png").string()));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QString::fromStdString(folder.string()));
+    program.start(QStringLiteral(BRAKMOOR_PROGRAM), QStringList{});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+    const QString started = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << started.toStdString();
+    EXPECT_TRUE(started.contains(QStringLiteral("brakmoor: started\n"))) << started.toStdString();
+    EXPECT_FALSE(started.contains(QStringLiteral("message: "))) << started.toStdString();
 }
 
 // The second process of the test above: the backup window restores the
