@@ -10,14 +10,15 @@
 #include <ostream>
 #include <string>
 
+// The store's headers before Qt's: both define METHOD.
+#include "Schema.h"
+#include "class.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include "Schema.h"
-#include "class.h"
 
 // Failure messages show texts as texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -19,6 +19,16 @@
 #include <string>
 #include <vector>
 
+// The store's headers before Qt's: both define METHOD.
+#include "E2eSupport.h"
+#include "BackupHooks.h"
+#include "Big5Text.h"
+#include "MainCommands.h"
+#include "OwnerCompany.h"
+#include "Schema.h"
+#include "queltCursor.h"
+#include "queltDatabase.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -32,16 +42,10 @@
 
 #include <gtest/gtest.h>
 
-#include "E2eSupport.h"
 #include "ModalDriver.h"
 #include "QtTestApp.h"
 
-#include "BackupHooks.h"
-#include "Big5Text.h"
-#include "MainCommands.h"
-#include "OwnerCompany.h"
 #include "PrintDocument.h"
-#include "Schema.h"
 #include "TBackupForm.h"
 #include "THelpForm.h"
 #include "TMainForm.h"
@@ -66,8 +70,6 @@
 #include "TWorkerSearchForm.h"
 #include "commonDialogs.h"
 #include "installedWindows.h"
-#include "queltCursor.h"
-#include "queltDatabase.h"
 #include "salaryRules.h"
 
 namespace fs = std::filesystem;
