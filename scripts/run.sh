@@ -35,7 +35,7 @@ if [ ! -f "$stamp" ] || [ "$here/scripts/install-deps.sh" -nt "$stamp" ]; then
   mkdir -p "$build"
   touch "$stamp"
 fi
-if [ ! -f "$build/build.ninja" ]; then
+if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(brakmoor)
