@@ -1,13 +1,14 @@
 // brakmoor-db: the administrator's tool over the program's database.
 //
 //   brakmoor-db init  [FILE]                  a new database with the payroll schema
+//   brakmoor-db demo  [FILE]                  a new database filled with a demo contractor
 //   brakmoor-db check [FILE]                  the store's consistency check
 //   brakmoor-db stat  [FILE]                  header, roots, space, tables and rows
 //   brakmoor-db dump  [FILE] TABLE            the table's rows as CSV
 //   brakmoor-db query [FILE] TABLE CONDITION  the rows a condition selects, as CSV
 //
 // FILE defaults to Brakmoor.mem in the current directory. Output is UTF-8,
-// errors go to standard error. Only `init` writes; the reading commands open
+// errors go to standard error. Only `init` and `demo` write; the reading commands open
 // the file read-only and, when it was left dirty by a running or crashed
 // program, recover its committed state in memory.
 //
@@ -37,10 +38,13 @@
 #include <vector>
 
 #include "Big5Text.h"
+#include "OwnerCompany.h"
 #include "Schema.h"
 #include "check.h"
 #include "cursor.h"
 #include "database.h"
+#include "demoData.h"
+#include "queltDatabase.h"
 #include "query.h"
 
 namespace {
@@ -48,6 +52,7 @@ namespace {
 int usage() {
     fprintf(stderr,
             "usage: brakmoor-db init [FILE]\n"
+            "       brakmoor-db demo [FILE]\n"
             "       brakmoor-db check [FILE]\n"
             "       brakmoor-db stat [FILE]\n"
             "       brakmoor-db dump [FILE] TABLE\n"
@@ -111,6 +116,44 @@ int cmdInit(const std::string& file) {
     db.commit();
     db.close();
     printf("created %s\n", file.c_str());
+    return 0;
+}
+
+// A new database holding the demo contractor (demoData.h). It fills only a
+// file that does not exist or is empty: an office's database is never
+// overwritten.
+int cmdDemo(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        if (st.st_size > 0) {
+            fprintf(stderr, "brakmoor-db: %s already exists and is not empty; demo fills only a new database\n",
+                    file.c_str());
+            return 1;
+        }
+        // An empty file holds nothing; the store makes its own.
+        if (::unlink(file.c_str()) != 0) {
+            fprintf(stderr, "brakmoor-db: cannot replace the empty file %s: %s\n", file.c_str(), strerror(errno));
+            return 1;
+        }
+    }
+    frameTables();  // the program's tables, with its owner company name
+    queltDatabase db;
+    if (!db.open("Brakmoor", file.c_str())) {
+        fprintf(stderr, "brakmoor-db: cannot create %s\n", file.c_str());
+        return 1;
+    }
+    DemoSummary summary;
+    try {
+        summary = fillDemoData(db);
+    } catch (const std::exception& e) {
+        db.rollback();
+        db.close();
+        ::unlink(file.c_str());  // half a demo is no demo
+        fprintf(stderr, "brakmoor-db: the demo could not be written: %s\n", e.what());
+        return 1;
+    }
+    db.close();
+    printf("created %s with a demo contractor:\n%s", file.c_str(), demoSummaryText(summary).c_str());
     return 0;
 }
 
@@ -489,6 +532,7 @@ int main(int argc, char** argv) {
     auto rest = [&](size_t needed, size_t k) { return args[args.size() - needed + k]; };
     try {
         if (cmd == "init" && args.size() <= 1) return cmdInit(fileArg(0));
+        if (cmd == "demo" && args.size() <= 1) return cmdDemo(fileArg(0));
         if (cmd == "check" && args.size() <= 1) return cmdCheck(fileArg(0));
         if (cmd == "stat" && args.size() <= 1) return cmdStat(fileArg(0));
         if (cmd == "dump" && (args.size() == 1 || args.size() == 2)) return cmdDump(fileArg(1), rest(1, 0));

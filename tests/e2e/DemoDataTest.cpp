@@ -1,0 +1,264 @@
+// The demo contractor (brakmoor-db demo): identity card check digits, what
+// a new demo database holds (counts, every day code, Chinese names), that
+// its paid halves and months are paid in full by the program's own
+// settlement and its open ones are left to the clerk, that the tool writes
+// the same file contents every time, and that it never fills a database
+// that holds anything.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "E2eSupport.h"
+#include "QtTestApp.h"
+
+#include "Big5Text.h"
+#include "OwnerCompany.h"
+#include "Schema.h"
+#include "check.h"
+#include "demoData.h"
+#include "queltCursor.h"
+#include "queltDatabase.h"
+#include "salaryRules.h"
+#include "salaryStore.h"
+#include "sourceSettlement.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DemoData, IdentityCardCheckDigits)
+{
+    // Worked by hand: weights 9 .. 2, a blank first letter place counts 36,
+    // A is 10; the check digit makes the sum a multiple of 11 (A for 10).
+    const struct {
+        const char* letters;
+        int digits;
+        const char* hkid;
+    } cases[] = {
+        {"A", 123456, "A123456(3)"},
+        {"G", 123456, "G123456(A)"},   // remainder 1: check 10
+        {"A", 7, "A000007(0)"},        // remainder 0: check 0
+        {"AB", 987654, "AB987654(3)"},  // two letters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hkidWithCheckDigit(c.letters, c.digits), c.hkid) << c.letters << c.digits;
+}
+
+// Whether an identity card as stored ("A123456(3)") passes its check digit.
+bool checkDigitHolds(const std::string& hkid)
+{
+    const size_t open = hkid.find('(');
+    if (open == std::string::npos || hkid.size() != open + 3 || hkid.back() != ')')
+        return false;
+    std::string body = hkid.substr(0, open);
+    if (body.size() == 7)
+        body = " " + body;
+    if (body.size() != 8)
+        return false;
+    int sum = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const char c = body[i];
+        sum += (c == ' ' ? 36 : std::isupper(c) ? c - 'A' + 10 : c - '0') * int(9 - i);
+    }
+    const char check = hkid[open + 1];
+    sum += check == 'A' ? 10 : check - '0';
+    return sum % 11 == 0;
+}
+
+bool allChinese(const char* big5)
+{
+    const QString text = QString::fromStdString(fromBig5(big5 ? big5 : ""));
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c.unicode() < 0x4E00 || c.unicode() > 0x9FFF)
+            return false;
+    return true;
+}
+
+class DemoDatabase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        frameTables();
+        folder = new fs::path(newScratchFolder("demo"));
+        file = new fs::path(*folder / "Brakmoor.mem");
+        db = new queltDatabase;
+        ASSERT_TRUE(db->open("Brakmoor", file->c_str()));
+        summary = fillDemoData(*db);
+    }
+    static void TearDownTestSuite()
+    {
+        db->close();
+        delete db;
+        delete file;
+        delete folder;
+    }
+    void TearDown() override { db->rollback(); }
+
+    template <class T>
+    static int count()
+    {
+        queltCursor<T> c(db);
+        return c.select();
+    }
+
+    static inline fs::path* folder = nullptr;
+    static inline fs::path* file = nullptr;
+    static inline queltDatabase* db = nullptr;
+    static inline DemoSummary summary;
+};
+
+TEST_F(DemoDatabase, HoldsTheContractorItDescribes)
+{
+    EXPECT_EQ(checkDatabase(*db), std::vector<std::string>{});
+    EXPECT_EQ(count<Company>(), 3);
+    EXPECT_EQ(count<Place>(), 20);
+    EXPECT_EQ(count<Worker>(), 120);
+    EXPECT_EQ(count<SourceWorker>(), 15);
+    EXPECT_EQ(count<Punishment>(), 10);  // the eight standard and two of the office's
+    EXPECT_EQ(ownerCompanyName(*db), QStringLiteral("宏達油漆工程有限公司"));
+    const struct {
+        const char* what;
+        int counted, stored;
+    } counts[] = {
+        {"Work", summary.attendance, count<Work>()},
+        {"PrePayment", summary.advances, count<PrePayment>()},
+        {"Punish", summary.charges, count<Punish>()},
+        {"OutSourceDone", summary.completedJobs, count<OutSourceDone>()},
+        {"SourcePrePayment", summary.sourceAdvances, count<SourcePrePayment>()},
+        {"SourcePunish", summary.sourceCharges, count<SourcePunish>()},
+        {"WorkSalary", summary.payRecords, count<WorkSalary>()},
+        {"income", summary.incomes, count<Income1>() + count<Income2>() + count<Income3>()},
+    };
+    for (const auto& c : counts) {
+        EXPECT_EQ(c.stored, c.counted) << c.what;
+        EXPECT_GT(c.stored, 0) << c.what;
+    }
+    EXPECT_GT(count<Income2>(), 0);
+    EXPECT_GT(count<Income3>(), 0);
+
+    std::set<std::string> cards;
+    queltCursor<Worker> workers(db);
+    ASSERT_EQ(workers.select(), 120);
+    do {
+        EXPECT_TRUE(checkDigitHolds(workers->hkid)) << workers->hkid;
+        EXPECT_TRUE(cards.insert(workers->hkid).second) << "twice: " << workers->hkid;
+        EXPECT_TRUE(allChinese(workers->name)) << fromBig5(workers->name);
+    } while (workers.next());
+    queltCursor<SourceWorker> subcontract(db);
+    ASSERT_EQ(subcontract.select(), 15);
+    do {
+        EXPECT_TRUE(checkDigitHolds(subcontract->hkid)) << subcontract->hkid;
+        EXPECT_TRUE(cards.insert(subcontract->hkid).second) << "twice: " << subcontract->hkid;
+        EXPECT_TRUE(allChinese(subcontract->name));
+    } while (subcontract.next());
+}
+
+TEST_F(DemoDatabase, AttendanceHasEveryDayCodeInItsThreeMonths)
+{
+    const dbDateTime first(demoYear, demoFirstMonth, 1);
+    const dbDateTime end(demoYear, demoFirstMonth + demoMonths, 1);
+    std::set<std::string> kinds;
+    queltCursor<Work> work(db);
+    ASSERT_GT(work.select(), 0);
+    do {
+        EXPECT_GE(work->transDate.stamp, first.stamp);
+        EXPECT_LT(work->transDate.stamp, end.stamp);
+        const float p = work->period;
+        kinds.insert(p == 1 ? "day" : p == 0.5f ? "half day" : p == -1 ? "leave" : p == -0.5f ? "half leave"
+                     : p == -0.8f ? "injury" : p == 0 ? "sick" : p > 0 ? "overtime" : "unknown");
+    } while (work.next());
+    EXPECT_EQ(kinds, (std::set<std::string>{"day", "half day", "leave", "half leave", "injury", "sick", "overtime"}));
+}
+
+// The paid halves leave nothing open to pay; the last month's second half,
+// its apprentices and its subcontract month are left to the clerk.
+TEST_F(DemoDatabase, PaidPeriodsArePaidInFullAndTheRestIsOpen)
+{
+    for (int k = 0; k < demoMonths; ++k) {
+        const int month = demoFirstMonth + k;
+        const bool last = k == demoMonths - 1;
+        SCOPED_TRACE(month);
+        for (PayPart part : {PayPart::firstHalf, PayPart::secondHalf, PayPart::wholeMonth}) {
+            SalaryRequest r;
+            r.year = demoYear;
+            r.month = month;
+            r.part = part;
+            r.divisor = dayDivisorFor(demoYear, month);
+            const SalaryResult s = calculateSalary(*db, r);
+            // Rows left after paying are sick days only (0 days, not payable).
+            double days = 0;
+            for (size_t i = 0; i + 1 < s.rows.size(); ++i)
+                days += parseNumber(s.rows[i][colDays]).value_or(0);
+            if (part == PayPart::firstHalf || !last)
+                EXPECT_EQ(days, 0) << "open days in part " << int(part);
+            else
+                EXPECT_GT(days, 0) << "nothing left to pay in part " << int(part);
+        }
+        const Settlement s = calculateSettlement(*db, settlementMonth(demoYear, month));
+        EXPECT_EQ(s.anyDone, last);
+    }
+    // The pay records are the program's: for every worker, what he was
+    // paid is the wage shares of his paid days plus his settled advances,
+    // less his settled charges and his contributions (to the half cents
+    // the payroll keeps, a few per worker).
+    std::map<oid_t, double> balance;
+    queltCursor<Work> work(db);
+    work.select();
+    do
+        balance[work->worker.getOid()] += work->amount;
+    while (work.next());
+    queltCursor<PrePayment> advances(db);
+    if (advances.select("settle=true") > 0) {
+        do
+            balance[advances->worker.getOid()] += advances->amount;
+        while (advances.next());
+    }
+    queltCursor<Punish> charges(db);
+    if (charges.select("settle=true") > 0) {
+        do {
+            queltCursor<Punishment> type(db);
+            ASSERT_NE(type.find(charges->punishment), nullptr);
+            balance[charges->worker.getOid()] -= type->amount;
+        } while (charges.next());
+    }
+    queltCursor<WorkSalary> pays(db);
+    ASSERT_GT(pays.select(), 0);
+    do {
+        EXPECT_GT(pays->amount, 0);
+        balance[pays->worker.getOid()] -= pays->amount + pays->mpf;
+    } while (pays.next());
+    for (const auto& [worker, left] : balance)
+        EXPECT_NEAR(left, 0, 0.05) << "worker " << worker;
+}
+
+TEST(DemoTool, SameFileContentsEveryTimeAndNeverOverAnotherDatabase)
+{
+    const fs::path folder = newScratchFolder("demo-tool");
+    const fs::path one = folder / "one.mem", two = folder / "two.mem";
+    const ToolRun first = runTool({QStringLiteral("demo"), QString::fromStdString(one.string())});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("workers: 120"))) << first.out.toStdString();
+    // An empty file (as a file manager makes one) is taken as new.
+    std::ofstream(two.string()).close();
+    const ToolRun second = runTool({QStringLiteral("demo"), QString::fromStdString(two.string())});
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(dumpEveryTable(one), dumpEveryTable(two));
+
+    // A database that holds anything is left exactly as it was.
+    const auto before = fs::file_size(one);
+    const auto stamp = fs::last_write_time(one);
+    const ToolRun again = runTool({QStringLiteral("demo"), QString::fromStdString(one.string())});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("already exists and is not empty"))) << again.err.toStdString();
+    EXPECT_EQ(fs::file_size(one), before);
+    EXPECT_EQ(fs::last_write_time(one), stamp);
+    const ToolRun check = runTool({QStringLiteral("check"), QString::fromStdString(one.string())});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,825 @@
+// A month of an office's work, through the program's real windows only,
+// headless: the first start in an empty folder, a site, two workers and a
+// subcontract worker, the month marked on the work sheet with an advance
+// and a charge, the first and second halves paid, an outsourced job
+// completed and settled, a list exported and printed, a backup, and a
+// restore in a new process that brings back every table as it was backed
+// up. The figures are checked against a month worked out by hand.
+//
+// Windows are driven on the events that show them (ModalDriver.h); the
+// common dialogs answer through the DialogSeam. Nothing waits on the clock:
+// only the processes the test starts (the database tool, the restore) have
+// a time limit, so that a hung one fails the test instead of hanging it.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The store's headers before Qt's: both define METHOD.
+#include "E2eSupport.h"
+#include "BackupHooks.h"
+#include "Big5Text.h"
+#include "MainCommands.h"
+#include "OwnerCompany.h"
+#include "Schema.h"
+#include "queltCursor.h"
+#include "queltDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "ModalDriver.h"
+#include "QtTestApp.h"
+
+#include "PrintDocument.h"
+#include "TBackupForm.h"
+#include "THelpForm.h"
+#include "TMainForm.h"
+#include "TOutSourceForm.h"
+#include "TPlaceForm.h"
+#include "TPlaceSearchForm.h"
+#include "TPrePaymentForm.h"
+#include "TPrintPreviewForm.h"
+#include "TPunishForm.h"
+#include "TSourceDetailForm.h"
+#include "TSourceForm.h"
+#include "TSourceSalaryForm.h"
+#include "TSourceWorkerForm.h"
+#include "TSourceWorkerSearchForm.h"
+#include "TStringGrid.h"
+#include "TDatePicker.h"
+#include "TWorkDetailForm.h"
+#include "TWorkForm.h"
+#include "TWorkSalaryForm.h"
+#include "TWorkerForm.h"
+#include "TWorkerSalaryForm.h"
+#include "TWorkerSearchForm.h"
+#include "commonDialogs.h"
+#include "installedWindows.h"
+#include "salaryRules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString ownerName = QStringLiteral("新輝油漆工程有限公司");
+const QString siteName = QStringLiteral("將軍澳日出康城");
+const QString chan = QStringLiteral("陳大文");  // employee, 800 a day
+const QString lee = QStringLiteral("李小明");   // self-employed, 700 a day
+const QString wong = QStringLiteral("黃師傅");  // subcontract worker
+
+// The month: March 2026 begins on a Sunday.
+constexpr int year = 2026, month = 3;
+
+template <class W>
+W* as(QDialog* d)
+{
+    auto* w = qobject_cast<W*>(d);
+    EXPECT_NE(w, nullptr) << "another window was shown: " << modal_driver::titleOf(d);
+    return w;
+}
+
+// The next file dialog gets `file` typed into its name box and confirmed.
+void answerFileDialog(const QString& file)
+{
+    whenModal([file](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr) << modal_driver::titleOf(d);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+}
+
+QStringList gridRow(const TStringGrid& grid, int row, int from, int to)
+{
+    QStringList out;
+    for (int c = from; c < to; ++c)
+        out << grid.cell(c, row);
+    return out;
+}
+
+int rowOf(const TStringGrid& grid, int column, const QString& text)
+{
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (grid.cell(column, r) == text)
+            return r;
+    return -1;
+}
+
+QStringList pageTexts(TPrintPreviewForm& preview)
+{
+    QStringList out;
+    for (int p = 0; p < preview.document().pageCount(); ++p)
+        for (const PrintItem& item : preview.document().page(p).items)
+            if (!item.text.isEmpty())
+                out << item.text;
+    return out;
+}
+
+std::string firstBytes(const fs::path& file, size_t n)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string s(n, '\0');
+    in.read(s.data(), std::streamsize(n));
+    s.resize(size_t(in.gcount()));
+    return s;
+}
+
+// Work sheet helpers: the calendar cell of a day, and a click on it.
+QModelIndex indexOfDay(TWorkForm& f, int day)
+{
+    for (int row = 1; row <= 6; ++row)
+        for (int col = 0; col < 7; ++col)
+            if (f.monthGrid->cell(col, row) == QString::number(day))
+                return f.monthGrid->model()->index(row - 1, col);
+    ADD_FAILURE() << "no day " << day;
+    return {};
+}
+void clickDay(TWorkForm& f, int day)
+{
+    QTest::mouseClick(f.monthGrid->viewport(), Qt::LeftButton, {},
+                      f.monthGrid->visualRect(indexOfDay(f, day)).center());
+}
+
+class MonthInTheLife : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frameTables();
+        folder = newScratchFolder("month");
+        previous = fs::current_path();
+        fs::current_path(folder);  // the program's database directory
+        installCommandWindows();
+        seam.emplace();
+    }
+    void TearDown() override
+    {
+        TWorkerSalaryForm::printJob = nullptr;
+        TWorkDetailForm::printJob = nullptr;
+        TSourceSalaryForm::printJob = nullptr;
+        TSourceDetailForm::printJob = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<THelpForm*>(w))
+                delete w;
+        form.reset();
+        if (db && db->isOpen()) {
+            db->rollback();
+            db->close();
+        }
+        seam.reset();
+        fs::current_path(previous);
+    }
+
+    // The program's start, as main() makes it.
+    void startProgram()
+    {
+        db = std::make_unique<queltDatabase>(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1);
+        backup = makeBackupHooks();
+        form = std::make_unique<TMainForm>(*db, *backup);
+        form->show();
+        ASSERT_EQ(form->FormShow(), 0);
+    }
+    // A function key of the main window opens its window, which `step`
+    // drives and closes.
+    void command(Qt::Key key, modal_driver::Step step)
+    {
+        whenModal(std::move(step));
+        ASSERT_TRUE(modal_driver::activate(form.get()));
+        QTest::keyClick(form.get(), key);
+    }
+    // The messages shown since the last call.
+    QStringList newMessages()
+    {
+        const QStringList all = seam->messages();
+        const QStringList fresh = all.mid(seenMessages);
+        seenMessages = int(all.size());
+        return fresh;
+    }
+
+    void addSite();
+    void addWorkers();
+    void addSubcontractWorker();
+    void markTheMonth();
+    void payTheHalves();
+    void settleTheSubcontractJobs();
+    void produceEveryReport();
+    void exportAndPrintTheWorkerList();
+    void backUp();
+    void changeAfterTheBackup();
+    void closeProgram();
+
+    fs::path folder, previous;
+    std::optional<DialogSeam> seam;
+    int seenMessages = 0;
+    std::unique_ptr<queltDatabase> db;
+    std::unique_ptr<BackupHooks> backup;
+    std::unique_ptr<TMainForm> form;
+    fs::path archive;
+};
+
+void MonthInTheLife::addSite()
+{
+    command(Qt::Key_F8, [this](QDialog* d) {
+        auto* list = as<TPlaceSearchForm>(d);
+        ASSERT_NE(list, nullptr);
+        whenModal([this](QDialog* d2) {
+            auto* f = as<TPlaceForm>(d2);
+            ASSERT_NE(f, nullptr);
+            seam->answerInput(QStringLiteral("東昇建築有限公司"));
+            f->insertBuilder->click();
+            seam->answerInput(ownerName);
+            f->insertCompany->click();
+            f->name->setText(siteName);
+            f->worker->setText(QStringLiteral("張國強"));
+            f->amount->setText(QStringLiteral("1,250,000"));
+            pressKey(f, Qt::Key_F4);
+        });
+        pressKey(list, Qt::Key_F2);
+        EXPECT_EQ(gridRow(*list->grid, 1, 1, 4), (QStringList{siteName, QStringLiteral("室內油漆"), ownerName}));
+        pressKey(list, Qt::Key_Escape);
+    });
+    EXPECT_EQ(newMessages(), QStringList{});
+}
+
+void MonthInTheLife::addWorkers()
+{
+    struct NewWorker {
+        const char* hkid;
+        QString name;
+        int category;  // 0 自僱人士, 1 非自僱人士
+        const char* salary;
+    };
+    const NewWorker workers[] = {{"A123456(3)", chan, 1, "800"}, {"B234567(1)", lee, 0, "700"}};
+    command(Qt::Key_F2, [&](QDialog* d) {
+        auto* list = as<TWorkerSearchForm>(d);
+        ASSERT_NE(list, nullptr);
+        for (const NewWorker& w : workers) {
+            whenModal([&w](QDialog* d2) {
+                auto* f = as<TWorkerForm>(d2);
+                ASSERT_NE(f, nullptr);
+                QTest::keyClicks(f->hkid, QString::fromLatin1(w.hkid).toLower());  // the box takes upper case
+                f->name->setText(w.name);
+                f->category->setCurrentIndex(w.category);
+                f->salary->setText(QString::fromLatin1(w.salary));
+                f->holiday->setText(QStringLiteral("7"));
+                f->holidayDate->setValue(QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
+                pressKey(f, Qt::Key_F4);
+            });
+            pressKey(list, Qt::Key_F2);
+        }
+        EXPECT_EQ(list->grid->rowCount(), 3);
+        EXPECT_GT(rowOf(*list->grid, 1, QStringLiteral("A123456(3)")), 0);
+        pressKey(list, Qt::Key_Escape);
+    });
+    EXPECT_EQ(newMessages(), QStringList{});
+}
+
+void MonthInTheLife::addSubcontractWorker()
+{
+    command(Qt::Key_F5, [](QDialog* d) {
+        auto* list = as<TSourceWorkerSearchForm>(d);
+        ASSERT_NE(list, nullptr);
+        whenModal([](QDialog* d2) {
+            auto* f = as<TSourceWorkerForm>(d2);
+            ASSERT_NE(f, nullptr);
+            f->hkid->setText(QStringLiteral("C345678(A)"));
+            f->name->setText(wong);
+            pressKey(f, Qt::Key_F4);
+        });
+        pressKey(list, Qt::Key_F2);
+        EXPECT_EQ(list->grid->rowCount(), 2);
+        pressKey(list, Qt::Key_Escape);
+    });
+    EXPECT_EQ(newMessages(), QStringList{});
+}
+
+// 陳大文: days 2 to 6 whole days, 7 half, 9 paid leave, 10 sick, 11
+// injury leave, 12 a whole day with 0.375 of overtime (3 h x 1 / 8), an
+// advance of 500 on the 10th and a charge of 120 on the 12th; then 16 to
+// 20 whole and 23 half. 李小明: 2 to 6 and 16 to 20 whole days.
+void MonthInTheLife::markTheMonth()
+{
+    command(Qt::Key_F3, [this](QDialog* d) {
+        auto* f = as<TWorkForm>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->placeList->currentText(), siteName);
+        auto pickWorker = [f](int row) {
+            whenModal([row](QDialog* d2) {
+                auto* picker = as<TWorkerSearchForm>(d2);
+                ASSERT_NE(picker, nullptr);
+                picker->gridDblClick(row);  // by identity card: 陳大文 first
+            });
+            f->searchWorker->click();
+        };
+        auto mark = [f](QRadioButton* kind, std::initializer_list<int> days) {
+            kind->setChecked(true);
+            for (int day : days)
+                clickDay(*f, day);
+        };
+
+        pickWorker(1);
+        EXPECT_EQ(f->name->text(), chan);
+        f->year->setText(QString::number(year));
+        if (f->month->currentIndex() == month - 1)
+            f->monthChange();
+        else
+            f->month->setCurrentIndex(month - 1);
+        mark(f->oneDay, {2, 3, 4, 5, 6, 12, 16, 17, 18, 19, 20});
+        mark(f->halfDay, {7, 23});
+        mark(f->oneDayRest, {9});
+        mark(f->oneDayIll, {10});
+        mark(f->oneDayHurt, {11});
+        f->otDay->setText(QStringLiteral("0.375"));
+        seam->answerYesNo(true);  // a second entry on a worked day asks first
+        mark(f->ot, {12});
+        EXPECT_EQ(f->firstWorkingDay->text(), QStringLiteral("15日前上班日數: 8.675"));
+        EXPECT_EQ(f->secondWorkingDay->text(), QStringLiteral("16日後上班日數: 5.500"));
+
+        whenModal([](QDialog* d2) {
+            auto* advance = as<TPrePaymentForm>(d2);
+            ASSERT_NE(advance, nullptr);
+            advance->transDate->setValue(QDateTime(QDate(year, month, 10), QTime(9, 0)));
+            advance->description->setText(QStringLiteral("預支人工"));
+            advance->amount->setText(QStringLiteral("500"));
+            pressKey(advance, Qt::Key_F4);
+        });
+        f->addPrePayment->click();
+        whenModal([](QDialog* d2) {
+            auto* charge = as<TPunishForm>(d2);
+            ASSERT_NE(charge, nullptr);
+            charge->punishGrid->setCurrentRow(1);  // the first standard charge, 120
+            charge->transDate->setValue(QDateTime(QDate(year, month, 12), QTime(10, 0)));
+            pressKey(charge, Qt::Key_F4);
+        });
+        f->addPunishment->click();
+        EXPECT_EQ(f->prePayment->text(), QStringLiteral("預先支付金額: 500.00"));
+        EXPECT_EQ(f->punishment->text(), QStringLiteral("雜項費用: 120.00"));
+
+        pickWorker(2);
+        EXPECT_EQ(f->name->text(), lee);
+        mark(f->oneDay, {2, 3, 4, 5, 6, 16, 17, 18, 19, 20});
+        EXPECT_EQ(f->totalWorkingDay->text(), QStringLiteral("本月上班總日數: 10"));
+        pressKey(f, Qt::Key_F4);  // 儲存: the main window commits
+    });
+    EXPECT_EQ(newMessages(), QStringList{});
+    EXPECT_EQ(seam->questions().size(), 1);
+    db->rollback();
+    queltCursor<Work> work(db.get());
+    EXPECT_EQ(work.select(), 27);
+}
+
+// Worked by hand (brackets of a new database: below 4,000 nothing, below
+// 20,000 5 %; none for the self-employed):
+//   first half  陳大文 5 + 0.5 + 1 + 0 + 0.8 + 1.375 = 8.675 days x 800 =
+//               6,940.00; + 500 advance - 120 charge - 347.00 (5 %) =
+//               6,973.00.  李小明 5 x 700 = 3,500.00.
+//   second half 陳大文 5.5 x 800 = 4,400.00; contribution on 4,400 + the
+//               6,973 paid = 11,373 -> 568.65, less 347 paid = 221.65;
+//               net 4,178.35.  李小明 3,500.00.
+void MonthInTheLife::payTheHalves()
+{
+    QStringList printed;
+    std::vector<QStringList> details;
+    TWorkDetailForm::printJob = [&](TPrintPreviewForm& p) { details.push_back(pageTexts(p)); };
+    TWorkerSalaryForm::printJob = [&](TPrintPreviewForm& p) {
+        printed = pageTexts(p);
+        EXPECT_TRUE(p.document().writePdf(QString::fromStdString((folder / "salary.pdf").string())).ok);
+    };
+    command(Qt::Key_F4, [&](QDialog* d) {
+        auto* f = as<TWorkerSalaryForm>(d);
+        ASSERT_NE(f, nullptr);
+        f->year->setText(QString::number(year));
+        f->month->setCurrentIndex(month - 1);
+        f->day->setText(QStringLiteral("27"));
+
+        const struct {
+            QRadioButton* part;
+            QStringList chan, lee, totals;
+            const char* chequeDay;
+            QStringList afterPaying;
+            int rowsAfterPaying;
+        } halves[] = {
+            {f->firstPart,
+             {"8.68", "800.00", "6940.00", "500.00", "120.00", "347.00", "6973.00"},
+             {"5.00", "700.00", "3500.00", "0", "0", "0", "3500.00"},
+             {"13.68", "1500.00", "10440.00", "500.00", "120.00", "347.00", "10473.00"},
+             "16",
+             // The sick day stays open, with nothing to pay.
+             {"出糧已完成.", "出糧已完成."},
+             3},
+            {f->secondPart,
+             {"5.50", "800.00", "4400.00", "0", "0", "221.65", "4178.35"},
+             {"5.00", "700.00", "3500.00", "0", "0", "0", "3500.00"},
+             {"10.50", "1500.00", "7900.00", "0", "0", "221.65", "7678.35"},
+             "31",
+             {"出糧已完成.", "出糧已完成.", "沒有資料."},
+             1},
+        };
+        for (const auto& half : halves) {
+            SCOPED_TRACE(half.chequeDay);
+            half.part->setChecked(true);
+            QTest::mouseClick(f->calculateButton, Qt::LeftButton);
+            ASSERT_EQ(f->grid->rowCount(), 4);
+            const int c = rowOf(*f->grid, colName, chan), l = rowOf(*f->grid, colName, lee);
+            ASSERT_GT(c, 0);
+            ASSERT_GT(l, 0);
+            EXPECT_EQ(gridRow(*f->grid, c, colDays, salaryColumns), half.chan);
+            EXPECT_EQ(gridRow(*f->grid, l, colDays, salaryColumns), half.lee);
+            EXPECT_EQ(gridRow(*f->grid, 3, colDays, salaryColumns), half.totals);
+
+            // 列印: the list as printed carries the figures paid; 所有印詳
+            // one detail page per worker.
+            QTest::mouseClick(f->printButton, Qt::LeftButton);
+            EXPECT_TRUE(printed.contains(half.totals.last()));
+            details.clear();
+            QTest::mouseClick(f->printDetailButton, Qt::LeftButton);
+            ASSERT_EQ(details.size(), 2u);
+            const QStringList& chanPage = details[size_t(c - 1)];
+            EXPECT_TRUE(chanPage.contains(QStringLiteral("身份證號碼: A123456(3)   姓名: 陳大文")));
+            EXPECT_TRUE(chanPage.contains(QStringLiteral("應支付金額: ") + half.chan.last()));
+
+            // 個別出糧, worker by worker: the list is worked out again
+            // after each.
+            for (const QString& name : {chan, lee}) {
+                f->grid->setCurrentRow(rowOf(*f->grid, colName, name));
+                whenModal([&half](QDialog* d2) {
+                    auto* pay = as<TWorkSalaryForm>(d2);
+                    ASSERT_NE(pay, nullptr);
+                    EXPECT_EQ(pay->company->currentText(), ownerName);
+                    pay->transDate->setDate(QDate(year, month, QString::fromLatin1(half.chequeDay).toInt()));
+                    pay->chequeNo->setText(QStringLiteral("HS%1").arg(half.chequeDay));
+                    pressKey(pay, Qt::Key_F4);
+                });
+                QTest::mouseClick(f->singleSalaryButton, Qt::LeftButton);
+            }
+            EXPECT_EQ(newMessages(), half.afterPaying);
+            EXPECT_EQ(f->grid->rowCount(), half.rowsAfterPaying);
+        }
+        pressKey(f, Qt::Key_Escape);
+    });
+
+    db->rollback();
+    queltCursor<WorkSalary> pays(db.get());
+    ASSERT_EQ(pays.select(), 4);
+    double net = 0, mpf = 0;
+    do {
+        net += pays->amount;
+        mpf += pays->mpf;
+        EXPECT_EQ(pays->salaryDate.stamp, dbDateTime(year, month, 1).stamp);
+    } while (pays.next());
+    EXPECT_NEAR(net, 6973 + 3500 + 4178.35 + 3500, 0.005);
+    EXPECT_NEAR(mpf, 347 + 221.65, 0.005);
+    // Every day is paid but the sick day, which keeps share 0 and stays
+    // open; the shares add up to the wages.
+    queltCursor<Work> work(db.get());
+    ASSERT_EQ(work.select(), 27);
+    double shares = 0;
+    int open = 0;
+    do {
+        shares += work->amount;
+        open += work->amount == 0;
+    } while (work.next());
+    EXPECT_EQ(open, 1);
+    EXPECT_NEAR(shares, 6940 + 3500 + 4400 + 3500, 0.01);
+    queltCursor<PrePayment> advances(db.get());
+    ASSERT_EQ(advances.select(), 1);
+    EXPECT_TRUE(advances->settle);
+    queltCursor<Punish> charges(db.get());
+    ASSERT_EQ(charges.select(), 1);
+    EXPECT_TRUE(charges->settle);
+    db->rollback();
+}
+
+// 黃師傅: 100 units at 45 on the 2nd, 60 completed on the 14th and 40 on
+// the 28th (4,500.00), an advance of 1,000 and the 50 charge: 5,450.00.
+void MonthInTheLife::settleTheSubcontractJobs()
+{
+    command(Qt::Key_F6, [this](QDialog* d) {
+        auto* f = as<TOutSourceForm>(d);
+        ASSERT_NE(f, nullptr);
+        whenModal([](QDialog* d2) {
+            auto* picker = as<TSourceWorkerSearchForm>(d2);
+            ASSERT_NE(picker, nullptr);
+            picker->gridDblClick(1);
+        });
+        f->searchWorker->click();
+        EXPECT_EQ(f->name->text(), wong);
+        whenModal([](QDialog* d2) {
+            auto* job = as<TSourceForm>(d2);
+            ASSERT_NE(job, nullptr);
+            job->transDate->setValue(QDateTime(QDate(year, month, 2), QTime(9, 0)));
+            job->description->setText(QStringLiteral("外牆噴漆 (平方米)"));
+            job->unitCost->setText(QStringLiteral("45"));
+            job->total->setText(QStringLiteral("100"));
+            pressKey(job, Qt::Key_F4);
+        });
+        f->insertJob->click();
+        ASSERT_EQ(f->sourceGrid->rowCount(), 2);
+        auto complete = [f](int day, const char* quantity) {
+            f->sourceGrid->setCurrentRow(1);
+            whenModal([day, quantity](QDialog* d2) {
+                auto* job = as<TSourceForm>(d2);
+                ASSERT_NE(job, nullptr);
+                job->completeDate->setValue(QDateTime(QDate(year, month, day), QTime(0, 0)));
+                job->completeTotal->setText(QString::fromLatin1(quantity));
+                pressKey(job, Qt::Key_F4);
+            });
+            f->completeJob->click();
+        };
+        complete(14, "60");
+        // The advance is recorded on the selected job's site.
+        f->sourceGrid->setCurrentRow(1);
+        whenModal([](QDialog* d2) {
+            auto* advance = as<TPrePaymentForm>(d2);
+            ASSERT_NE(advance, nullptr);
+            advance->transDate->setValue(QDateTime(QDate(year, month, 20), QTime(9, 0)));
+            advance->amount->setText(QStringLiteral("1000"));
+            pressKey(advance, Qt::Key_F4);
+        });
+        f->addPrePayment->click();
+        whenModal([](QDialog* d2) {
+            auto* charge = as<TPunishForm>(d2);
+            ASSERT_NE(charge, nullptr);
+            const int row = rowOf(*charge->punishGrid, 2, QStringLiteral("50.00"));
+            ASSERT_GT(row, 0);
+            charge->punishGrid->setCurrentRow(row);
+            charge->transDate->setValue(QDateTime(QDate(year, month, 21), QTime(9, 0)));
+            pressKey(charge, Qt::Key_F4);
+        });
+        f->addPunishment->click();
+        complete(28, "40");
+        EXPECT_EQ(f->sourceGrid->rowCount(), 1);
+        EXPECT_EQ(f->doneAmount->text(), QStringLiteral("總未出糧之金額: 4500.00"));
+        pressKey(f, Qt::Key_F4);
+    });
+    EXPECT_EQ(newMessages(), QStringList{});
+
+    QStringList printed;
+    TSourceSalaryForm::printJob = [&](TPrintPreviewForm& p) {
+        printed = pageTexts(p);
+        EXPECT_TRUE(p.document().writePdf(QString::fromStdString((folder / "subcontract.pdf").string())).ok);
+    };
+    command(Qt::Key_F7, [&](QDialog* d) {
+        auto* f = as<TSourceSalaryForm>(d);
+        ASSERT_NE(f, nullptr);
+        f->year->setText(QString::number(year));
+        f->month->setCurrentIndex(month - 1);
+        QTest::mouseClick(f->calculateButton, Qt::LeftButton);
+        ASSERT_EQ(f->grid->rowCount(), 3);
+        EXPECT_EQ(gridRow(*f->grid, 1, 1, 7),
+                  (QStringList{"C345678(A)", wong, "4500.00", "1000.00", "50.00", "5450.00"}));
+        QTest::mouseClick(f->printButton, Qt::LeftButton);
+        EXPECT_TRUE(printed.contains(QStringLiteral("5450.00")));
+        QStringList detail;
+        TSourceDetailForm::printJob = [&](TPrintPreviewForm& p) { detail = pageTexts(p); };
+        QTest::mouseClick(f->printDetailButton, Qt::LeftButton);
+        EXPECT_TRUE(detail.contains(QStringLiteral("預先支付金額: 1000.00   雜項費用: 50.00   總糧金: 4500.00")));
+        EXPECT_TRUE(detail.contains(QStringLiteral("應支付金額: 5450.00")));
+        seam->answerYesNo(true);
+        QTest::mouseClick(f->salaryButton, Qt::LeftButton);
+        pressKey(f, Qt::Key_Escape);
+    });
+    EXPECT_EQ(newMessages(), QStringList{"出糧已完成."});
+
+    db->rollback();
+    queltCursor<OutSourceDone> done(db.get());
+    ASSERT_EQ(done.select(), 2);
+    double paid = 0;
+    do
+        paid += done->amount;
+    while (done.next());
+    EXPECT_NEAR(paid, 4500, 0.005);
+    queltCursor<SourceWorker> sw(db.get());
+    ASSERT_EQ(sw.select(), 1);
+    EXPECT_EQ(sw->salaryDate.stamp, dbDateTime(year, month, 31, 23, 59, 59).stamp);
+    queltCursor<SourcePrePayment> advances(db.get());
+    ASSERT_EQ(advances.select(), 1);
+    EXPECT_TRUE(advances->settle);
+    db->rollback();
+}
+
+// The report centre and the staff reports join here: each report produced
+// for the month, exported and printed, its figures checked against the
+// month above.
+void MonthInTheLife::produceEveryReport() {}
+
+// The worker list through the print preview: exported in each of the
+// preview's four forms and printed to a PDF, through the preview's own
+// buttons and file dialogs.
+void MonthInTheLife::exportAndPrintTheWorkerList()
+{
+    const struct {
+        const char* name;
+        std::string starts;  // what the file begins with
+    } exports[] = {
+        {"workers.xlsx", "PK"},               // a zip
+        {"workers.csv", "\xEF\xBB\xBF"},       // UTF-8 with its byte-order mark
+        {"workers.htm", "<"},
+        {"workers.doc", "{\\rtf"},
+    };
+    const fs::path pdf = folder / "workers.pdf";
+    command(Qt::Key_F2, [&](QDialog* d) {
+        auto* list = as<TWorkerSearchForm>(d);
+        ASSERT_NE(list, nullptr);
+        whenModal([&](QDialog* d2) {
+            auto* preview = as<TPrintPreviewForm>(d2);
+            ASSERT_NE(preview, nullptr);
+            for (const auto& e : exports) {
+                answerFileDialog(QString::fromStdString((folder / e.name).string()));
+                seam->answerYesNo(false);  // not opened afterwards
+                preview->exportButton->click();
+                EXPECT_EQ(seam->questions().last(), QStringLiteral("2 個資料已成功輸出到%1, 開啟嗎?")
+                                                        .arg(QString::fromStdString((folder / e.name).string())));
+            }
+            preview->printer->setCurrentText(TPrintPreviewForm::pdfPrinter);
+            answerFileDialog(QString::fromStdString(pdf.string()));
+            preview->printButton->click();
+            preview->closeButton->click();
+        });
+        pressKey(list, Qt::Key_F11);
+        pressKey(list, Qt::Key_Escape);
+    });
+    for (const auto& e : exports)
+        EXPECT_EQ(firstBytes(folder / e.name, e.starts.size()), e.starts) << e.name;
+    std::ifstream csv(folder / "workers.csv", std::ios::binary);
+    const std::string csvText((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_NE(csvText.find("陳大文"), std::string::npos);
+    EXPECT_NE(csvText.find("B234567(1)"), std::string::npos);
+    EXPECT_EQ(firstBytes(pdf, 5), "%PDF-");
+    newMessages();  // the preview may say where the PDF went
+}
+
+void MonthInTheLife::backUp()
+{
+    archive = folder / "backups" / "Brakmoor0.qlb";
+    fs::create_directories(archive.parent_path());
+    command(Qt::Key_F11, [this](QDialog* d) {
+        auto* f = as<TBackupForm>(d);
+        ASSERT_NE(f, nullptr);
+        answerFileDialog(QString::fromStdString(archive.string()));
+        f->backup->click();
+        EXPECT_EQ(newMessages(), QStringList{"備份完成."});
+        pressKey(f, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(fs::is_regular_file(archive));
+}
+
+// After the backup: one more advance, which the restore must take away.
+void MonthInTheLife::changeAfterTheBackup()
+{
+    command(Qt::Key_F3, [](QDialog* d) {
+        auto* f = as<TWorkForm>(d);
+        ASSERT_NE(f, nullptr);
+        whenModal([](QDialog* d2) { as<TWorkerSearchForm>(d2)->gridDblClick(1); });
+        f->searchWorker->click();
+        whenModal([](QDialog* d2) {
+            auto* advance = as<TPrePaymentForm>(d2);
+            ASSERT_NE(advance, nullptr);
+            advance->transDate->setValue(QDateTime(QDate(year, month, 30), QTime(9, 0)));
+            advance->amount->setText(QStringLiteral("250"));
+            pressKey(advance, Qt::Key_F4);
+        });
+        f->addPrePayment->click();
+        pressKey(f, Qt::Key_F4);
+    });
+}
+
+void MonthInTheLife::closeProgram()
+{
+    seam->answerYesNo(true);
+    ASSERT_TRUE(modal_driver::activate(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    EXPECT_EQ(seam->questions().last(), QStringLiteral("關閉系統?"));
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+    db->close();
+    db.reset();
+}
+
+TEST_F(MonthInTheLife, FromTheFirstStartToARestoreInANewProcess)
+{
+    NoModalWindows strict;
+    seam->answerInput(ownerName);
+    startProgram();
+    EXPECT_EQ(seam->prompts(), QStringList{QStringLiteral("請輸入本公司名稱:")});
+    EXPECT_EQ(form->companyName->text(), ownerName);
+
+    addSite();
+    addWorkers();
+    addSubcontractWorker();
+    markTheMonth();
+    payTheHalves();
+    settleTheSubcontractJobs();
+    produceEveryReport();
+    exportAndPrintTheWorkerList();
+    if (HasFatalFailure())
+        return;
+
+    db->rollback();
+    const fs::path dbFile = folder / "Brakmoor.mem";
+    const std::map<std::string, std::string> atBackup = dumpEveryTable(dbFile);
+    backUp();
+    changeAfterTheBackup();
+    closeProgram();
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(dumpEveryTable(dbFile).at("PrePayment"), atBackup.at("PrePayment"));
+
+    // The restore, in a process of its own as the program does it (it ends
+    // the process afterwards); a hung one is killed at its limit.
+    QProcess restore;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BRAKMOOR_E2E_RESTORE_FOLDER"), QString::fromStdString(folder.string()));
+    env.insert(QStringLiteral("BRAKMOOR_E2E_RESTORE_ARCHIVE"), QString::fromStdString(archive.string()));
+    restore.setProcessEnvironment(env);
+    restore.setProcessChannelMode(QProcess::MergedChannels);
+    restore.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=RestoreStep.RestoresTheArchiveItIsGiven")});
+    ASSERT_TRUE(restore.waitForFinished(180000)) << "the restore did not end";
+    const QString said = QString::fromUtf8(restore.readAll());
+    ASSERT_EQ(restore.exitCode(), 0) << said.toStdString();
+    ASSERT_TRUE(said.contains(QStringLiteral("[  PASSED  ] 1 test"))) << said.toStdString();
+
+    // Every table as it was backed up, and a sound file.
+    const std::map<std::string, std::string> restored = dumpEveryTable(dbFile);
+    for (const auto& [table, rows] : atBackup)
+        EXPECT_EQ(restored.at(table), rows) << "table " << table;
+    EXPECT_EQ(dumpRows(restored.at("WorkSalary")), 4);
+    EXPECT_EQ(dumpRows(restored.at("Work")), 27);
+    const ToolRun check = runTool({QStringLiteral("check"), QString::fromStdString(dbFile.string())});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_EQ(check.out.trimmed(), QStringLiteral("ok"));
+    // The owner company name is kept with the tables.
+    {
+        queltDatabase reopened;
+        ASSERT_TRUE(reopened.open("Brakmoor"));
+        EXPECT_EQ(ownerCompanyName(reopened), ownerName);
+        reopened.rollback();
+        reopened.close();
+    }
+
+    // And the program starts again on it, as the office starts it after a
+    // restore (its screenshot mode ends it once started).
+    QProcess program;
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("BRAKMOOR_TEST_DIALOGS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BRAKMOOR_SCREENSHOT"), QString::fromStdString((folder / "restarted.png").string()));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QString::fromStdString(folder.string()));
+    program.start(QStringLiteral(BRAKMOOR_PROGRAM), QStringList{});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+    const QString started = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << started.toStdString();
+    EXPECT_TRUE(started.contains(QStringLiteral("brakmoor: started\n"))) << started.toStdString();
+    EXPECT_FALSE(started.contains(QStringLiteral("message: "))) << started.toStdString();
+}
+
+// The second process of the test above: the backup window restores the
+// archive it is given over the database in the folder it is given. Run
+// alone it has nothing to do.
+TEST(RestoreStep, RestoresTheArchiveItIsGiven)
+{
+    const QString folder = qEnvironmentVariable("BRAKMOOR_E2E_RESTORE_FOLDER");
+    const QString archive = qEnvironmentVariable("BRAKMOOR_E2E_RESTORE_ARCHIVE");
+    if (folder.isEmpty() || archive.isEmpty())
+        GTEST_SKIP() << "run by MonthInTheLife";
+    frameTables();
+    fs::current_path(folder.toStdString());
+    queltDatabase db;
+    ASSERT_TRUE(db.open("Brakmoor"));
+    std::optional<int> ended;
+    TBackupForm::endProcess = [&](int code) { ended = code; };
+    DialogSeam seam;
+    NoModalWindows strict;
+    TBackupForm form(nullptr, db);
+    whenModal([&](QDialog*) {
+        answerFileDialog(archive);
+        seam.answerWarning(true);
+        form.restore->click();
+        form.hide();
+    });
+    form.exec();
+    EXPECT_EQ(seam.warnings(), QStringList{QStringLiteral("修復會取代現有的資料庫, 確定嗎?")});
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("修復完成. 請重新執行程式.")});
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(db.isOpen());
+}
+
+}  // namespace

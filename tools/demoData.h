@@ -1,0 +1,44 @@
+// The demo contractor: a new database filled with three months of a
+// realistic painting contractor's records, so that anyone can try the
+// program on data that looks like an office's.
+//
+// Everything is drawn from a fixed seed and dated from a fixed month, never
+// from today, so two runs give the same file contents. The records that the
+// windows write (attendance, advances and charges, outsourced jobs and their
+// completion) go through the same store functions the windows call, and the
+// paid halves and subcontract months are paid through the program's own
+// settlement (payWorker, paySettlement): the figures are the program's.
+//
+// REQUIRES: `db` is open on a new, empty database with frameTables()
+// registered; the calling thread is the one that opened it.
+#pragma once
+
+#include <string>
+
+class queltDatabase;
+
+// The demo's months: three, from demoFirstMonth on. The first two are paid
+// in full (both halves, the apprentices' whole month, the subcontract
+// settlement); of the last only the first half is paid, so that a clerk can
+// try the rest.
+constexpr int demoYear = 2026;
+constexpr int demoFirstMonth = 7;
+constexpr int demoMonths = 3;
+
+struct DemoSummary {
+    int companies = 0, sites = 0, workers = 0, sourceWorkers = 0, chargeTypes = 0;
+    int attendance = 0, advances = 0, charges = 0, incomes = 0;
+    int jobs = 0, completedJobs = 0, sourceAdvances = 0, sourceCharges = 0;
+    int payRecords = 0, paidSourceWorkers = 0;
+};
+
+// Fills the database and commits. Throws std::runtime_error when a payment
+// is refused (the demo's own data would be at fault).
+DemoSummary fillDemoData(queltDatabase& db);
+
+// The summary as lines of "what: count" for the tool to print.
+std::string demoSummaryText(const DemoSummary& s);
+
+// A valid-looking Hong Kong identity card number for a letter (or two) and
+// six digits, with its check digit: "A123456(3)".
+std::string hkidWithCheckDigit(const std::string& letters, int digits);
