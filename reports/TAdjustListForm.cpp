@@ -27,7 +27,7 @@ TAdjustListForm::TAdjustListForm(QWidget* owner, queltDatabase& db, const QStrin
     salary = field(new QLabel, "salary", 100);
     adjustDateLabel = caption("adjustDateLabel", QStringLiteral("對上薪金調整日期:"), 110);
     adjustDate = field(new TDatePicker(nullptr, true), "adjustDate", 110);
-    adjustDate->setEnabled(false);
+    makeGreyed(adjustDate);  // shown, never changed here
     finishBar();
 
     grid->setColCount(3);

@@ -60,6 +60,9 @@ THurtListForm::~THurtListForm() = default;
 
 void THurtListForm::refresh()
 {
+    // A worker still being entered has no record an injury could name: his
+    // list shows nothing and takes nothing until he is saved.
+    insertAction->setEnabled(!worker.isNull());
     guardedStoreWork(db_, this, [this] {
         grid->setRowCount(1);
         grid->setFixedRows(0);
@@ -77,7 +80,7 @@ void THurtListForm::refresh()
 
 void THurtListForm::insertActionExecute()
 {
-    if (isPicker())
+    if (isPicker() || worker.isNull())
         return;
     THurtForm form(this);
     if (form.exec() != mrOK)

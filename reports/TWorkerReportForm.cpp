@@ -23,7 +23,7 @@ TWorkerReportForm::TWorkerReportForm(QWidget* owner, queltDatabase& db, const QS
     name = field(new QLabel, "name", 200);
     caption("employDateLabel", QStringLiteral("連續性開始日期:"), 110);
     employDate = field(new TDatePicker(nullptr, true), "employDate", 110);
-    employDate->setEnabled(false);
+    makeGreyed(employDate);  // shown, never changed here
     newBarRow();
     caption("fromDateLabel", QStringLiteral("由:"), 110);
     fromDate = field(new TDatePicker, "fromDate", 110);

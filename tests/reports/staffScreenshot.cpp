@@ -28,6 +28,8 @@
 
 #include "TDatePicker.h"
 #include "TStringGrid.h"
+#include "commonDialogs.h"
+#include "officeDate.h"
 
 namespace {
 
@@ -160,6 +162,11 @@ int main(int argc, char** argv)
         report.fromDate->setValue(QDateTime(today.addMonths(-1), QTime(0, 0)));
         report.holidayActionExecute();
         shoot(app, report, QDir(dir).filePath(QStringLiteral("staff-worker-report.png")), true);
+        // The long-service payment as of the end of last month.
+        DialogSeam seam;
+        seam.answerInput(officeDateText(QDate(today.year(), today.month(), 1).addDays(-1)));
+        report.longReportClick();
+        shoot(app, report, QDir(dir).filePath(QStringLiteral("staff-long-service.png")), true);
     }
     db.commit();
     db.close();

@@ -153,6 +153,22 @@ TEST_F(StaffWindows, AdjustmentFromTheWorkerWindowIsKeptByItsSave)
     EXPECT_EQ(seam.unanswered(), 0);
 }
 
+// A worker still being entered: his injury list is empty and adds nothing
+// (an injury stored then would name no worker).
+TEST_F(StaffWindows, NewWorkersInjuryListTakesNoInjury)
+{
+    TWorkerForm form(nullptr, db, company);
+    whenModal([](QDialog* d) {
+        auto* list = as<THurtListForm>(d);
+        EXPECT_EQ(list->grid->rowCount(), 1);
+        EXPECT_FALSE(list->insertAction->isEnabled());
+        list->insertActionExecute();  // opens no dialog
+        pressKey(list, Qt::Key_Escape);
+    });
+    form.hurtButton->click();
+    EXPECT_EQ(countRecords<Hurt>(db), 0);
+}
+
 TEST_F(StaffWindows, SalaryHintFollowsTheCategory)
 {
     TWorkerForm form(nullptr, db, company);
@@ -259,7 +275,7 @@ TEST_F(StaffWindows, WorkerReportLeaveAndLongService)
     whenModal([this](QDialog* d) {
         auto* report = as<TWorkerReportForm>(d);
         EXPECT_EQ(report->employDate->date(), QDate(2018, 3, 1));
-        EXPECT_FALSE(report->employDate->isEnabled());
+        EXPECT_TRUE(report->employDate->isReadOnly());
         EXPECT_EQ(report->transDate->value().time(), QTime(23, 59, 59));
         report->fromDate->setValue(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
         report->transDate->setValue(QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)));
