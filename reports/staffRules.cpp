@@ -130,7 +130,16 @@ dbDateTime dayStart(const QDate& day) { return dbDateTime(day.year(), day.month(
 
 dbDateTime dayEnd(const QDate& day) { return dbDateTime(day.year(), day.month(), day.day(), 23, 59, 59); }
 
-QDate readAskedDate(const QString& text, const QDate& today) { return readOfficeDate(text).value_or(today); }
+QDate readAskedDate(const QString& text, const QDate& today)
+{
+    const std::optional<QDate> d = readOfficeDate(text);
+    // A stored date is a 32-bit count of seconds from 1970: a year it cannot
+    // hold would wrap to another date, so it is read no better than a text
+    // that is not a date.
+    if (!d || d->year() < 1902 || d->year() > 2037)
+        return today;
+    return *d;
+}
 
 QString dateTextOf(const dbDateTime& d) { return QString::fromStdString(d.dateText()); }
 

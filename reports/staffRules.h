@@ -37,12 +37,13 @@ class dbDatabase;
 constexpr int32_t secondsPerDay = 86400;
 constexpr int32_t secondsPerWeek = 604800;
 
-// The local day at 00:00:00, or at 23:59:59 with endOfDay.
+// The local day at 00:00:00, and at 23:59:59.
 dbDateTime dayStart(const QDate& day);
 dbDateTime dayEnd(const QDate& day);
 
 // A date the user typed in answer to a date question: the office formats
-// of readOfficeDate; a text that is not a date is taken as `today`.
+// of readOfficeDate; a text that is not a date, or a date outside the years
+// a stored date holds (1902 to 2037), is taken as `today`.
 QDate readAskedDate(const QString& text, const QDate& today);
 
 // The date text of a stored date (dd/MM/yyyy; an empty date shows today).

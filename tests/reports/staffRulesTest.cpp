@@ -95,6 +95,22 @@ TEST(StaffRules, DefaultQueryDateIsTheLastSaturdayThreeMonthsBack)
     }
 }
 
+TEST(StaffRules, AskedDatesThatCannotBeReadAreToday)
+{
+    const QDate today(2026, 12, 13);
+    const struct {
+        const char* text;
+        QDate expected;
+    } cases[] = {
+        {"28/03/2026", {2026, 3, 28}}, {"1/3/2004", {2004, 3, 1}},  {"29022028", {2028, 2, 29}},
+        {"29/02/2027", today},         {"下個月", today},            {"", today},
+        {"01/01/2099", today},  // past what a stored date holds: it would wrap
+        {"31/12/2037", {2037, 12, 31}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readAskedDate(QString::fromUtf8(c.text), today), c.expected) << c.text;
+}
+
 TEST(StaffRules, LeaveKinds)
 {
     const struct {
