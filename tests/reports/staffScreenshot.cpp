@@ -18,6 +18,7 @@
 #include "THurtListForm.h"
 #include "TWorkerForm.h"
 #include "TWorkerReportForm.h"
+#include "staffWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include "TDatePicker.h"
+#include "TPrintPreviewForm.h"
 #include "TStringGrid.h"
 #include "commonDialogs.h"
 #include "officeDate.h"
@@ -147,6 +149,14 @@ int main(int argc, char** argv)
         list.worker = chan;
         list.refresh();
         shoot(app, list, QDir(dir).filePath(QStringLiteral("staff-adjust-list.png")), true);
+        // Its printed page, as a PDF.
+        staffPreviewJob = [&](TPrintPreviewForm& preview) {
+            const QString pdf = QDir(dir).filePath(QStringLiteral("staff-adjust-list.pdf"));
+            if (preview.document().writePdf(pdf).ok)
+                std::printf("%s\n", qPrintable(pdf));
+        };
+        list.printActionExecute();
+        staffPreviewJob = nullptr;
     }
     {
         TAdjustForm form(nullptr);
