@@ -11,6 +11,7 @@
 #include "TSourceWorkerSearchForm.h"
 #include "TWorkerSearchForm.h"
 #include "queltDatabase.h"
+#include "staffWindows.h"
 
 #include "AutoBackup.h"
 #include "TBackupForm.h"
@@ -24,6 +25,7 @@ void installCommandWindows()
         return openWorkSheet(owner, db, ownerCompanyName(db));
     };
     TWorkerSearchForm::workSheetFactory = makeWorkSheetHost;
+    installStaffWindows();
     findCommandWindow("workSalaryAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openWorkerSalaryWindow(owner, db, ownerCompanyName(db));
     };

@@ -27,6 +27,7 @@
 #include "typedTexts.h"
 
 std::function<bool(TPrintPreviewForm&)> TWorkerForm::printJob;
+StaffWindows TWorkerForm::staffWindows;
 
 namespace {
 
@@ -96,6 +97,9 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     salary = edit("salary", rightField(3, 130));
     salary->setReadOnly(true);
     salary->setAlignment(Qt::AlignRight);
+    // The salary box takes no typing: a daily wage is set by an adjustment.
+    salaryHint = label("salaryHint", QStringLiteral("按「調整薪金」設定"), {642, rightField(3).y(), 150, rowHeight});
+    salaryHint->setStyleSheet(QStringLiteral("color: #555;"));
     label("adjustDateLabel", QStringLiteral("薪金調整:"), rightLabel(4), captionAlign);
     adjustDate = datePicker(this, "adjustDate", rightField(4, 130));
     adjustDate->setReadOnly(true);
@@ -203,6 +207,7 @@ void TWorkerForm::loadWorker(const Worker& w)
         const QSignalBlocker quiet(category);
         category->setCurrentIndex(w.category >= 0 && w.category < category->count() ? w.category : 0);
     }
+    salaryHint->setVisible(category->currentIndex() <= 1);
     tel->setText(storedText(w.tel));
     mobile->setText(storedText(w.mobile));
     salary->setText(formatNumber(w.salary));
@@ -293,6 +298,7 @@ bool TWorkerForm::YesActionExecute()
 
 void TWorkerForm::categoryChange(int item)
 {
+    salaryHint->setVisible(item <= 1);
     if (item <= 1) {
         salaryText->setText(QStringLiteral("日薪金額: "));
         return;
@@ -315,10 +321,53 @@ void TWorkerForm::isLeaveClick()
     leaveDate->setValue(QDateTime::currentDateTime());
 }
 
-// The adjustment, injury and report windows do not exist yet.
-void TWorkerForm::adjustButtonClick() { showMessage(notAvailable, this); }
-void TWorkerForm::hurtButtonClick() { showMessage(notAvailable, this); }
-void TWorkerForm::reportButtonClick() { showMessage(notAvailable, this); }
+StaffWindowRequest TWorkerForm::staffRequest() const
+{
+    StaffWindowRequest r;
+    r.owner = const_cast<TWorkerForm*>(this);
+    r.db = &db_;
+    r.ownerCompany = ownerCompany_;
+    r.worker = worker;
+    r.name = name->text();
+    r.salary = salary->text();
+    r.adjustDate = adjustDate->value();
+    r.employDate = employDate->value();
+    return r;
+}
+
+void TWorkerForm::adjustButtonClick()
+{
+    if (!staffWindows.adjustList) {
+        showMessage(notAvailable, this);
+        return;
+    }
+    StaffWindowRequest r = staffRequest();
+    staffWindows.adjustList(r);
+    // The list has stored the adjustment and the worker's new salary; a
+    // later save writes the same values.
+    salary->setText(r.salary);
+    adjustDate->setValue(r.adjustDate);
+}
+
+void TWorkerForm::hurtButtonClick()
+{
+    if (!staffWindows.hurtList) {
+        showMessage(notAvailable, this);
+        return;
+    }
+    StaffWindowRequest r = staffRequest();
+    staffWindows.hurtList(r);
+}
+
+void TWorkerForm::reportButtonClick()
+{
+    if (!staffWindows.workerReport) {
+        showMessage(notAvailable, this);
+        return;
+    }
+    StaffWindowRequest r = staffRequest();
+    staffWindows.workerReport(r);
+}
 
 void TWorkerForm::printButtonClick()
 {
@@ -328,6 +377,8 @@ void TWorkerForm::printButtonClick()
     // A card that the worker does not hold has no expiry to print.
     const bool noGreen = green->text().trimmed().isEmpty();
     const bool noSilver = silver->text().trimmed().isEmpty();
+    const bool hint = !salaryHint->isHidden();
+    salaryHint->hide();  // a note for the screen, not the form
     if (noGreen) {
         greenDate->hide();
         greenDateLabel->hide();
@@ -337,6 +388,7 @@ void TWorkerForm::printButtonClick()
         silverDateLabel->hide();
     }
     preview.drawControls(*this, 0, 130);
+    salaryHint->setVisible(hint);
     if (noGreen) {
         greenDate->show();
         greenDateLabel->show();
@@ -385,6 +437,7 @@ bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
     TWorkerForm form(owner, db, ownerCompany);
     form.adjustButton->hide();
+    form.salaryHint->setText(QStringLiteral("儲存後按「調整薪金」設定"));
     for (;;) {
         if (form.exec() != mrOK)
             return false;

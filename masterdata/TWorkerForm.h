@@ -16,6 +16,9 @@
 #include "Schema.h"
 #include "queltBuffer.h"
 
+#include <QDateTime>
+#include <QString>
+
 #include "FormBase.h"
 
 class QCheckBox;
@@ -29,6 +32,26 @@ class QRadioButton;
 class TDatePicker;
 class TPrintPreviewForm;
 class queltDatabase;
+
+// What the register hands to the injury list, the salary adjustment list and
+// the worker report (reports/). Those windows build on this library, so the
+// program plugs them in (TWorkerForm::staffWindows, installedWindows.cpp).
+// The adjustment list hands back the latest salary text and adjustment date.
+struct StaffWindowRequest {
+    QWidget* owner = nullptr;
+    queltDatabase* db = nullptr;
+    QString ownerCompany;
+    dbReference<Worker> worker;  // null for a new worker
+    QString name;
+    QString salary;
+    QDateTime adjustDate;
+    QDateTime employDate;
+};
+struct StaffWindows {
+    std::function<void(StaffWindowRequest&)> adjustList;
+    std::function<void(StaffWindowRequest&)> hurtList;
+    std::function<void(StaffWindowRequest&)> workerReport;
+};
 
 class TWorkerForm : public FormBase {
     Q_OBJECT
@@ -56,6 +79,10 @@ public:
     // a PDF writer here.
     static std::function<bool(TPrintPreviewForm&)> printJob;
 
+    // The windows of adjustButton, hurtButton and reportButton; a button
+    // whose window is not plugged in says "無法使用這功能.".
+    static StaffWindows staffWindows;
+
     // Controls, by their design names.
     QLineEdit* hkid;
     QLineEdit* name;
@@ -78,6 +105,7 @@ public:
     QLineEdit* mobile;
     QLabel* salaryText;
     QLineEdit* salary;
+    QLabel* salaryHint;  // where a daily wage is set
     TDatePicker* adjustDate;
     QLineEdit* bank;
     QLineEdit* green;
@@ -116,6 +144,8 @@ public:
     void printButtonClick();
 
 private:
+    StaffWindowRequest staffRequest() const;
+
     queltDatabase& db_;
     QString ownerCompany_;
 };

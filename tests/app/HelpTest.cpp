@@ -121,15 +121,15 @@ TEST_F(HelpTest, DatabaseDirectoryComesFirst)
 
 TEST_F(HelpTest, MissingPagesAndTopicsShowNothing)
 {
-    openHelpPage(QStringLiteral("Hurt.htm"));
+    openHelpPage(QStringLiteral("NotInstalled.htm"));
     showHelpTopic(99);
     openHelpPage(QString());
     EXPECT_TRUE(helpWindows().isEmpty());
 
-    writeFile(databaseDir() + "/help/Hurt.htm", "<html><body>injury</body></html>");
-    openHelpPage(QStringLiteral("Hurt.htm"));
+    writeFile(databaseDir() + "/help/NotInstalled.htm", "<html><body>injury</body></html>");
+    openHelpPage(QStringLiteral("NotInstalled.htm"));
     ASSERT_EQ(helpWindows().size(), 1);
-    EXPECT_EQ(helpWindows()[0]->pagePath(), QDir::cleanPath(databaseDir() + "/help/Hurt.htm"));
+    EXPECT_EQ(helpWindows()[0]->pagePath(), QDir::cleanPath(databaseDir() + "/help/NotInstalled.htm"));
 }
 
 // One help window: another topic replaces the page in it; asked from a
