@@ -1,0 +1,16 @@
+# The report centre: its computations on a fixture with known figures, and
+# its window driven headless (sorting, drill-down, saving, printing).
+brakmoor_add_test(report_rules_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReportRulesTest.cpp
+  LIBS brakmoor_report_rules
+  TIMEOUT 120)
+target_include_directories(report_rules_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+
+find_package(Qt6 REQUIRED COMPONENTS Test)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(REPORT_ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+brakmoor_add_test(report_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReportWindowTest.cpp
+  LIBS brakmoor_reports Qt6::Test PkgConfig::REPORT_ARCHIVE
+  TIMEOUT 240)
+target_include_directories(report_window_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
