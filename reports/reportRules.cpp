@@ -70,10 +70,11 @@ std::vector<SiteFigures> siteFigures(dbDatabase& db, const ReportSpan& span)
     const double sourceAmount = settings->sourceAmount;
 
     // The paid records are those with an amount; it is tested here rather
-    // than in the query, which then tests only the stored date.
-    dbQuery q;
-    spanQuery(q, span, "");
+    // than in the query, which then tests only the stored date. A query is
+    // compiled for one table: each table gets its own.
     {
+        dbQuery q;
+        spanQuery(q, span, "");
         queltCursor<Work> work(&db);
         forEach(work, span ? &q : nullptr, [&](const Work& w) {
             if (w.amount == 0)
@@ -86,6 +87,8 @@ std::vector<SiteFigures> siteFigures(dbDatabase& db, const ReportSpan& span)
         });
     }
     {
+        dbQuery q;
+        spanQuery(q, span, "");
         queltCursor<OutSourceDone> jobs(&db);
         forEach(jobs, span ? &q : nullptr, [&](const OutSourceDone& d) {
             if (d.amount == 0)

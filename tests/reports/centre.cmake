@@ -14,3 +14,8 @@ brakmoor_add_test(report_window_test
   LIBS brakmoor_reports Qt6::Test PkgConfig::REPORT_ARCHIVE
   TIMEOUT 240)
 target_include_directories(report_window_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+
+# Not a test: renders the report centre to PNG (scripts/screenshot-reports.sh).
+add_executable(report_screenshot ${CMAKE_CURRENT_LIST_DIR}/reportScreenshot.cpp)
+target_link_libraries(report_screenshot PRIVATE brakmoor_reports GTest::gtest GTest::gtest_main)
+target_include_directories(report_screenshot PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
