@@ -19,3 +19,10 @@ target_include_directories(report_window_test PRIVATE ${PROJECT_SOURCE_DIR}/test
 add_executable(report_screenshot ${CMAKE_CURRENT_LIST_DIR}/reportScreenshot.cpp)
 target_link_libraries(report_screenshot PRIVATE brakmoor_reports GTest::gtest GTest::gtest_main)
 target_include_directories(report_screenshot PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+
+# The main window's command "報表 F10" opens the report centre.
+brakmoor_add_test(report_command_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReportCommandTest.cpp
+  LIBS brakmoor_windows Qt6::Test
+  TIMEOUT 120)
+target_include_directories(report_command_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
