@@ -1,6 +1,8 @@
 // report-screenshot: renders the report centre with the site report and the
-// period worker report of the report tests' fixture to PNG files for a
-// person to look at: report-site.png, report-worker.png.
+// period worker report of the report tests' fixture, and the printed site
+// and pay-record reports, to PNG files for a person to look at:
+// report-site.png, report-worker.png, report-site-printed.png,
+// report-pay-printed.png.
 // Usage: report_screenshot   (run by scripts/screenshot-reports.sh, which
 // sets BRAKMOOR_SCREENSHOT_DIR). Not a test: not registered with CTest.
 #include "ReportTestSupport.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 
 #include "TDatePicker.h"
+#include "TPrintPreviewForm.h"
 #include "TReportForm.h"
 
 namespace {
@@ -41,6 +44,19 @@ TEST_F(ReportScreenshot, Render)
     save(form, out + QStringLiteral("/report-site.png"));
     form.runReport(workerPeriodKind);
     save(form, out + QStringLiteral("/report-worker.png"));
+    // The printed pages of the site and pay-record reports.
+    QString page;
+    TReportForm::printJob = [&page](TPrintPreviewForm& preview) {
+        EXPECT_TRUE(preview.document().writePng(page, 0).ok);
+        std::printf("%s\n", qPrintable(page));
+    };
+    form.runReport(siteKind);
+    page = out + QStringLiteral("/report-site-printed.png");
+    form.printActionExecute();
+    form.runReport(payRecordKind);
+    page = out + QStringLiteral("/report-pay-printed.png");
+    form.printActionExecute();
+    TReportForm::printJob = nullptr;
 }
 
 }  // namespace
