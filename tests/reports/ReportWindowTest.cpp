@@ -277,6 +277,28 @@ TEST_F(ReportWindow, DrillDownHandsOverTheClickedFigure)
     EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(ReportWindow, SiteWithOnlySubcontractPayHandsOverItsRequest)
+{
+    // 青衣 has completed jobs but no paid attendance: its row has days and
+    // pay, and its pay figures open the pay list of that site.
+    const dbReference<Company> north = company("北區工程");
+    const dbReference<Place> tsingYi = place("青衣", north, 1, dbDateTime(2024, 3, 1));
+    done(leeSource, tsingYi, dbDateTime(2024, 3, 20), 200, 4, 800);
+    db.commit();
+    open();
+    form->runReport(sitePeriodKind);
+    ASSERT_EQ(form->grid->rowCount(), 6);
+    EXPECT_EQ(row(4).mid(7).join(QLatin1Char('|')), QStringLiteral("2.00|800.00|") + id(tsingYi.getOid()));
+    for (int col : {7, 8}) {
+        requests.clear();
+        doubleClick(col, 4);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].recordId, tsingYi.getOid());
+        EXPECT_EQ(requests[0].identity, QStringLiteral("青衣"));
+        EXPECT_EQ(requests[0].reportKind, sitePeriodKind);
+    }
+}
+
 TEST_F(ReportWindow, RemovalInTheDetailProducesTheReportAgain)
 {
     open();
