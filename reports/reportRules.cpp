@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Big5Text.h"
+#include "exception.h"
 #include "placeQuery.h"
 #include "queltCursor.h"
 #include "settingsRules.h"
@@ -64,9 +65,11 @@ std::vector<SiteFigures> siteFigures(dbDatabase& db, const ReportSpan& span)
     const int count = places.getNumberOfRecords();
     std::vector<double> days(count, 0.0), pay(count, 0.0);
 
-    // The typed cursor fails here when the Setting record is missing.
+    // Start-up keeps one Setting record; without it the report fails as the
+    // typed cursor does, naming what is missing.
     queltCursor<Setting> settings(&db);
-    settings.select();
+    if (settings.select() <= 0)
+        throw dbException(0, "沒有設定記錄.");
     const double sourceAmount = settings->sourceAmount;
 
     // The paid records are those with an amount; it is tested here rather

@@ -57,8 +57,8 @@ struct SiteFigures {
     double days = 0;
     double pay = 0;
 };
-// Every site in the order of "order by company". Throws dbException when
-// there is no Setting record (start-up keeps one).
+// Every site in the order of "order by company". Throws dbException
+// ("沒有設定記錄.") when there is no Setting record (start-up keeps one).
 std::vector<SiteFigures> siteFigures(dbDatabase& db, const ReportSpan& span);
 
 struct WorkerFigures {

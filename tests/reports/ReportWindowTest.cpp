@@ -299,6 +299,21 @@ TEST_F(ReportWindow, SiteWithOnlySubcontractPayHandsOverItsRequest)
     }
 }
 
+TEST_F(ReportWindow, MissingSettingIsToldAndLeavesTheGridAsItWas)
+{
+    open();
+    form->runReport(workerKind);
+    queltCursor<Setting> settings(&db, dbCursorForUpdate);
+    ASSERT_EQ(settings.select(), 1);
+    settings.remove();
+    db.commit();
+    form->runReport(siteKind);
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("資料庫錯誤: 沒有設定記錄.")});
+    EXPECT_EQ(form->reportKind, workerKind);
+    EXPECT_EQ(form->grid->rowCount(), 5);
+    EXPECT_EQ(form->headerPanel->text(), QStringLiteral("工人出糧報表"));
+}
+
 TEST_F(ReportWindow, RemovalInTheDetailProducesTheReportAgain)
 {
     open();
