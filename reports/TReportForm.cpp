@@ -222,7 +222,14 @@ void TReportForm::showTable(const ReportTable& table)
     grid->setFixedRows(0);
     const int cols = static_cast<int>(table.columns.size());
     grid->setColCount(cols);
-    grid->setKeepLastRow(table.totals);
+    // The grid remembers the column it sorted last and turns the order at
+    // the next click on it. A new report sorts ascending at its first click:
+    // "column 0 descending" on the empty grid makes any next click ascending.
+    grid->sortRows(0, false);
+    // A click on a title sorts the data rows with a totals row kept last. A
+    // grid of 3 rows or fewer is not sorted: keeping its last row in place
+    // leaves a single row to sort. Reports without totals sort every row.
+    grid->setKeepLastRow(table.totals || table.rows.size() <= 2);
     for (int c = 0; c < cols; ++c) {
         grid->setCell(c, 0, table.columns[c].title);
         grid->setColWidth(c, table.columns[c].width);

@@ -187,13 +187,20 @@ TEST_F(ReportWindow, SortingRefusedAtThreeRowsAndTotalsKeptLastAtFour)
     clickTitle(1);
     EXPECT_EQ(row(1) + row(2), before);
 
-    // The pay-record report has no totals row: its last record sorts too.
+    // The pay-record report has no totals row. At 3 rows it is not sorted
+    // either; at 4 its last record sorts with the others.
     pay(cheung, west, dbDateTime(2024, 3, 1), 999, 0, dbDateTime(2024, 3, 15), "001300", "");
     db.commit();
     form->runReport(payRecordKind);
     ASSERT_EQ(form->grid->rowCount(), 3);
     clickTitle(3);
-    EXPECT_EQ(column(3), (QStringList{"999.00", "3440.50"}));
+    EXPECT_EQ(column(3), (QStringList{"3440.50", "999.00"}));
+    pay(lee, west, dbDateTime(2024, 3, 1), 10, 0, dbDateTime(2024, 3, 15), "001301", "");
+    db.commit();
+    form->runReport(payRecordKind);
+    ASSERT_EQ(form->grid->rowCount(), 4);
+    clickTitle(3);
+    EXPECT_EQ(column(3), (QStringList{"10.00", "999.00", "3440.50"}));
 }
 
 TEST_F(ReportWindow, DrillDownHandsOverTheClickedFigure)
