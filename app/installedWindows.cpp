@@ -4,6 +4,7 @@
 #include "OwnerCompany.h"
 #include "TOutSourceForm.h"
 #include "TPlaceSearchForm.h"
+#include "TReportForm.h"
 #include "TSettingForm.h"
 #include "TSourceSalaryForm.h"
 #include "TWorkForm.h"
@@ -43,6 +44,9 @@ void installCommandWindows()
     };
     findCommandWindow("settingAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openSettingWindow(owner, db);
+    };
+    findCommandWindow("reportAction")->open = [](QWidget* owner, queltDatabase& db) {
+        return openReportWindow(owner, db);
     };
     findCommandWindow("backupAction")->open = [](QWidget* owner, queltDatabase& db) {
         return openBackupWindow(owner, db);

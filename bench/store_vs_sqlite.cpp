@@ -28,6 +28,7 @@
 #include "cursor.h"
 #include "database.h"
 #include "query.h"
+#include "reportRules.h"
 #include "salaryStore.h"
 #include "sheetStore.h"
 
@@ -859,6 +860,364 @@ double liteSalary(double* result) {
     return t;
 }
 
+// ---- Reports: the report centre's summaries over ten years --------------------
+
+// The salary databases plus what the site report reads besides attendance:
+// five companies owning the sites, ten income records of each kind per site,
+// 20,000 completed subcontract jobs (half of them paid) and a daily amount of
+// 400 for their days. The SQLite copy gets an index on each income table's
+// site and on the pay records' month, as a careful developer would add.
+const int kCompanies = 5;
+const int kIncomesPerSite = 10;
+const int kDoneJobs = 20000;
+const int kSourceWorkers = 50;
+
+struct DoneRow {
+    int32_t transDate;
+    int place, worker;  // 0-based
+    float unitCost, total, amount;
+};
+
+DoneRow doneRow(Rng& r) {
+    DoneRow d;
+    d.transDate = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+    d.place = static_cast<int>(r.below(cfg.places));
+    d.worker = static_cast<int>(r.below(kSourceWorkers));
+    d.unitCost = static_cast<float>(20 + r.below(200));
+    d.total = static_cast<float>(1 + r.below(20));
+    d.amount = r.below(2) ? 0.0f : d.unitCost * d.total;
+    return d;
+}
+
+void prepareReports() {
+    if (!fs::exists(path("reports.mem"))) {
+        copyDb(path("salary.mem"), path("reports.mem.tmp"));
+        {
+            Store s(path("reports.mem.tmp"));
+            std::vector<oid_t> companies, places, sourceWorkers;
+            for (int i = 0; i < kCompanies; i++) {
+                Company c;
+                c.name = "company";
+                companies.push_back(s.db.insertRecord(tableOf(s.db, "Company"), &c));
+            }
+            {
+                dbCursor<Setting> setting(&s.db, dbCursorForUpdate);
+                if (setting.select() > 0) {
+                    setting->sourceAmount = 400;
+                    setting.update();
+                }
+            }
+            {
+                dbCursor<Place> pc(&s.db, dbCursorForUpdate);
+                if (pc.select() > 0) do {
+                        const int i = static_cast<int>(places.size());
+                        pc->company = dbReference<Company>(companies[i % kCompanies]);
+                        pc->type = static_cast<int8_t>(i % 2);
+                        pc->startDate = dbDateTime(kFirstDay + i * 86400);
+                        pc.update();
+                        places.push_back(pc.currentId().getOid());
+                    } while (pc.next());
+            }
+            Rng r(11);
+            for (oid_t place : places)
+                for (int k = 0; k < kIncomesPerSite; k++) {
+                    const int32_t day = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+                    const float amount = static_cast<float>(1000 + r.below(100000));
+                    Income1 a; a.transDate = dbDateTime(day); a.amount = amount; a.place = dbReference<Place>(place);
+                    s.db.insertRecord(tableOf(s.db, "Income1"), &a);
+                    Income2 b; b.transDate = dbDateTime(day); b.amount = amount / 4; b.place = dbReference<Place>(place);
+                    s.db.insertRecord(tableOf(s.db, "Income2"), &b);
+                    Income3 c; c.transDate = dbDateTime(day); c.amount = amount / 10; c.place = dbReference<Place>(place);
+                    s.db.insertRecord(tableOf(s.db, "Income3"), &c);
+                }
+            for (int i = 0; i < kSourceWorkers; i++) {
+                SourceWorker w;
+                std::string hkid = hkidOf(i);
+                w.hkid = hkid.c_str();
+                w.name = "\xb3\xaf\xa4\x6a\xa4\xe5";
+                sourceWorkers.push_back(s.db.insertRecord(tableOf(s.db, "SourceWorker"), &w));
+            }
+            Rng d(13);
+            for (int i = 0; i < kDoneJobs; i++) {
+                const DoneRow row = doneRow(d);
+                OutSourceDone job;
+                job.transDate = dbDateTime(row.transDate);
+                job.place = dbReference<Place>(places[row.place]);
+                job.worker = dbReference<SourceWorker>(sourceWorkers[row.worker]);
+                job.description = "";
+                job.unitCost = row.unitCost;
+                job.total = row.total;
+                job.amount = row.amount;
+                s.db.insertRecord(tableOf(s.db, "OutSourceDone"), &job);
+            }
+            s.db.commit();
+        }
+        fs::rename(path("reports.mem.tmp"), path("reports.mem"));
+    }
+    if (!fs::exists(path("reports.sqlite"))) {
+        copyDb(path("salary.sqlite"), path("reports.sqlite.tmp"));
+        {
+            Lite l(path("reports.sqlite.tmp"));
+            l.exec("CREATE TABLE Company(id INTEGER PRIMARY KEY, name TEXT)");
+            for (const char* t : {"Income1", "Income2", "Income3"}) {
+                const std::string sql = std::string("CREATE TABLE ") + t +
+                                        "(id INTEGER PRIMARY KEY, transDate INTEGER, amount REAL, place INTEGER)";
+                l.exec(sql.c_str());
+            }
+            l.exec("CREATE TABLE OutSourceDone(id INTEGER PRIMARY KEY, transDate INTEGER, place INTEGER, "
+                   "worker INTEGER, description TEXT, unitCost REAL, total REAL, amount REAL)");
+            l.exec("ALTER TABLE Place ADD COLUMN company INTEGER");
+            l.exec("ALTER TABLE Place ADD COLUMN type INTEGER DEFAULT 0");
+            l.exec("ALTER TABLE Place ADD COLUMN startDate INTEGER DEFAULT 0");
+            l.exec("ALTER TABLE Setting ADD COLUMN sourceAmount REAL DEFAULT 400");
+            l.exec("BEGIN");
+            for (int i = 0; i < kCompanies; i++) {
+                const std::string sql = "INSERT INTO Company(id, name) VALUES(" + std::to_string(i + 1) + ", 'company')";
+                l.exec(sql.c_str());
+            }
+            sqlite3_stmt* p = l.prepare("UPDATE Place SET company=?, type=?, startDate=? WHERE id=?");
+            for (int i = 0; i < cfg.places; i++) {
+                sqlite3_bind_int(p, 1, i % kCompanies + 1);
+                sqlite3_bind_int(p, 2, i % 2);
+                sqlite3_bind_int(p, 3, kFirstDay + i * 86400);
+                sqlite3_bind_int(p, 4, i + 1);
+                sqlite3_step(p);
+                sqlite3_reset(p);
+            }
+            sqlite3_finalize(p);
+            sqlite3_stmt* inc[3] = {l.prepare("INSERT INTO Income1(transDate, amount, place) VALUES(?,?,?)"),
+                                    l.prepare("INSERT INTO Income2(transDate, amount, place) VALUES(?,?,?)"),
+                                    l.prepare("INSERT INTO Income3(transDate, amount, place) VALUES(?,?,?)")};
+            Rng r(11);
+            for (int place = 0; place < cfg.places; place++)
+                for (int k = 0; k < kIncomesPerSite; k++) {
+                    const int32_t day = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+                    const float amount = static_cast<float>(1000 + r.below(100000));
+                    const float amounts[3] = {amount, amount / 4, amount / 10};
+                    for (int t = 0; t < 3; t++) {
+                        sqlite3_bind_int(inc[t], 1, day);
+                        sqlite3_bind_double(inc[t], 2, amounts[t]);
+                        sqlite3_bind_int(inc[t], 3, place + 1);
+                        sqlite3_step(inc[t]);
+                        sqlite3_reset(inc[t]);
+                    }
+                }
+            for (sqlite3_stmt* st : inc) sqlite3_finalize(st);
+            sqlite3_stmt* job = l.prepare("INSERT INTO OutSourceDone(transDate, place, worker, description, unitCost, "
+                                          "total, amount) VALUES(?,?,?,'',?,?,?)");
+            Rng d(13);
+            for (int i = 0; i < kDoneJobs; i++) {
+                const DoneRow row = doneRow(d);
+                sqlite3_bind_int(job, 1, row.transDate);
+                sqlite3_bind_int(job, 2, row.place + 1);
+                sqlite3_bind_int(job, 3, row.worker + 1);
+                sqlite3_bind_double(job, 4, row.unitCost);
+                sqlite3_bind_double(job, 5, row.total);
+                sqlite3_bind_double(job, 6, row.amount);
+                sqlite3_step(job);
+                sqlite3_reset(job);
+            }
+            sqlite3_finalize(job);
+            l.exec("COMMIT");
+            l.exec("CREATE INDEX Income1Place ON Income1(place)");
+            l.exec("CREATE INDEX Income2Place ON Income2(place)");
+            l.exec("CREATE INDEX Income3Place ON Income3(place)");
+            l.exec("CREATE INDEX WorkSalaryDate ON WorkSalary(salaryDate)");
+            l.exec("ANALYZE");
+            l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        fs::rename(path("reports.sqlite.tmp"), path("reports.sqlite"));
+        removeDb(path("reports.sqlite.tmp"));
+    }
+}
+
+QString liteText(sqlite3_stmt* st, int col) {
+    const unsigned char* t = sqlite3_column_text(st, col);
+    return t ? QString::fromStdString(fromBig5(reinterpret_cast<const char*>(t))) : QString();
+}
+
+const ReportPeriod kYear{dbDateTime(2019, 1, 1), dbDateTime(2019, 12, 31, 23, 59, 59)};
+
+// The figure both sides must agree on: the totals row's figures added up,
+// or for the pay records their amounts and their count.
+double tableCheck(const ReportTable& t) {
+    if (t.rows.empty()) return 0;
+    double sum = 0;
+    if (t.totals) {
+        for (const QString& cell : t.rows.back()) sum += cell.toDouble();
+        return sum;
+    }
+    for (const QStringList& row : t.rows) sum += row[3].toDouble();
+    return sum + double(t.rows.size());
+}
+
+double reportVerbose(const char* side, const char* what, const ReportTable& t, double check) {
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "%s %s rows %zu check %.2f\n", side, what, t.rows.size(), check);
+    return check;
+}
+
+// 9: the all-time site report.
+double storeSiteReport(double* result) {
+    Store s(path("reports.mem"));
+    double t0 = now();
+    const std::vector<SiteFigures> sites = siteFigures(s.db, ReportSpan());
+    double t = now() - t0;
+    s.db.commit();
+    const ReportTable table = siteTable(sites, ReportSpan());
+    *result = reportVerbose("store", "sites", table, tableCheck(table));
+    return t;
+}
+
+double liteSiteReport(double* result) {
+    Lite l(path("reports.sqlite"));
+    sqlite3_stmt* setting = l.prepare("SELECT sourceAmount FROM Setting LIMIT 1");
+    sqlite3_stmt* places = l.prepare(
+        "SELECT p.id, p.name, p.startDate, p.type, c.name, "
+        "(SELECT sum(amount) FROM Income1 WHERE place=p.id), (SELECT sum(amount) FROM Income2 WHERE place=p.id), "
+        "(SELECT sum(amount) FROM Income3 WHERE place=p.id) "
+        "FROM Place p LEFT JOIN Company c ON c.id=p.company ORDER BY p.company");
+    sqlite3_stmt* work =
+        l.prepare("SELECT place, sum(abs(period)), sum(amount) FROM Work WHERE amount!=0 GROUP BY place");
+    sqlite3_stmt* done = l.prepare("SELECT place, sum(amount) FROM OutSourceDone WHERE amount!=0 GROUP BY place");
+    l.exec("BEGIN");
+    double t0 = now();
+    double sourceAmount = 0;
+    if (sqlite3_step(setting) == SQLITE_ROW) sourceAmount = sqlite3_column_double(setting, 0);
+    std::vector<SiteFigures> sites;
+    std::vector<int> slot(cfg.places + 1, -1);
+    while (sqlite3_step(places) == SQLITE_ROW) {
+        SiteFigures f;
+        f.id = static_cast<oid_t>(sqlite3_column_int(places, 0));
+        f.name = liteText(places, 1);
+        f.startDate = dbDateTime(sqlite3_column_int(places, 2));
+        f.type = sqlite3_column_int(places, 3);
+        f.company = sqlite3_column_type(places, 4) == SQLITE_NULL ? QStringLiteral("(已刪除公司)")
+                                                                  : liteText(places, 4);
+        for (int k = 0; k < 3; k++) f.income[k] = sqlite3_column_double(places, 5 + k);
+        slot[f.id] = static_cast<int>(sites.size());
+        sites.push_back(f);
+    }
+    while (sqlite3_step(work) == SQLITE_ROW) {
+        const int i = slot[sqlite3_column_int(work, 0)];
+        sites[i].days += sqlite3_column_double(work, 1);
+        sites[i].pay += sqlite3_column_double(work, 2);
+    }
+    while (sqlite3_step(done) == SQLITE_ROW) {
+        const int i = slot[sqlite3_column_int(done, 0)];
+        const double amount = sqlite3_column_double(done, 1);
+        sites[i].pay += amount;
+        if (sourceAmount != 0) sites[i].days += amount / sourceAmount;
+    }
+    double t = now() - t0;
+    l.exec("COMMIT");
+    for (sqlite3_stmt* st : {setting, places, work, done}) sqlite3_finalize(st);
+    const ReportTable table = siteTable(sites, ReportSpan());
+    *result = reportVerbose("sqlite", "sites", table, tableCheck(table));
+    return t;
+}
+
+// 10: the worker report for a year (2019).
+double storeWorkerReport(double* result) {
+    Store s(path("reports.mem"));
+    double t0 = now();
+    const std::vector<WorkerFigures> workers = workerFigures(s.db, ReportSpan(kYear));
+    double t = now() - t0;
+    s.db.commit();
+    const ReportTable table = workerTable(workers, ReportSpan(kYear));
+    *result = reportVerbose("store", "workers", table, tableCheck(table));
+    return t;
+}
+
+double liteWorkerReport(double* result) {
+    Lite l(path("reports.sqlite"));
+    sqlite3_stmt* workers = l.prepare("SELECT id, hkid, name, category FROM Worker ORDER BY id");
+    sqlite3_stmt* work = l.prepare(
+        "SELECT worker, sum(abs(period)), sum(amount) FROM Work WHERE transDate BETWEEN ? AND ? AND amount!=0 "
+        "GROUP BY worker");
+    sqlite3_stmt* advances = l.prepare(
+        "SELECT worker, sum(amount) FROM PrePayment WHERE transDate BETWEEN ? AND ? AND settle=1 GROUP BY worker");
+    sqlite3_stmt* charges = l.prepare(
+        "SELECT c.worker, sum(t.amount) FROM Punish c JOIN Punishment t ON t.id=c.punishment "
+        "WHERE c.transDate BETWEEN ? AND ? AND c.settle=1 GROUP BY c.worker");
+    l.exec("BEGIN");
+    double t0 = now();
+    std::vector<WorkerFigures> rows;
+    std::vector<int> slot(cfg.workers + 1, -1);
+    while (sqlite3_step(workers) == SQLITE_ROW) {
+        WorkerFigures f;
+        f.id = static_cast<oid_t>(sqlite3_column_int(workers, 0));
+        f.hkid = liteText(workers, 1);
+        f.name = liteText(workers, 2);
+        f.category = sqlite3_column_int(workers, 3);
+        slot[f.id] = static_cast<int>(rows.size());
+        rows.push_back(f);
+    }
+    for (sqlite3_stmt* st : {work, advances, charges}) {
+        sqlite3_bind_int(st, 1, kYear.from.stamp);
+        sqlite3_bind_int(st, 2, kYear.to.stamp);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            WorkerFigures& f = rows[slot[sqlite3_column_int(st, 0)]];
+            if (st == work) {
+                f.days += sqlite3_column_double(st, 1);
+                f.pay += sqlite3_column_double(st, 2);
+            } else {
+                (st == advances ? f.advances : f.charges) += sqlite3_column_double(st, 1);
+            }
+        }
+    }
+    double t = now() - t0;
+    l.exec("COMMIT");
+    for (sqlite3_stmt* st : {workers, work, advances, charges}) sqlite3_finalize(st);
+    const ReportTable table = workerTable(rows, ReportSpan(kYear));
+    *result = reportVerbose("sqlite", "workers", table, tableCheck(table));
+    return t;
+}
+
+// 11: the pay-record report for a year (2019: 7,200 records).
+double storePayReport(double* result) {
+    Store s(path("reports.mem"));
+    double t0 = now();
+    const std::vector<PayRecordFigures> records = payRecordFigures(s.db, kYear);
+    double t = now() - t0;
+    s.db.commit();
+    const ReportTable table = payRecordTable(records, kYear);
+    *result = reportVerbose("store", "pay records", table, tableCheck(table));
+    return t;
+}
+
+double litePayReport(double* result) {
+    Lite l(path("reports.sqlite"));
+    sqlite3_stmt* pays = l.prepare(
+        "SELECT s.id, s.salaryDate, w.name, s.amount, s.mpf, c.name, s.transDate, s.chequeNo, s.remark "
+        "FROM WorkSalary s LEFT JOIN Worker w ON w.id=s.worker LEFT JOIN Company c ON c.id=s.company "
+        "WHERE s.salaryDate BETWEEN ? AND ? ORDER BY s.worker");
+    l.exec("BEGIN");
+    double t0 = now();
+    std::vector<PayRecordFigures> records;
+    sqlite3_bind_int(pays, 1, kYear.from.stamp);
+    sqlite3_bind_int(pays, 2, kYear.to.stamp);
+    while (sqlite3_step(pays) == SQLITE_ROW) {
+        PayRecordFigures f;
+        f.id = static_cast<oid_t>(sqlite3_column_int(pays, 0));
+        f.salaryDate = dbDateTime(sqlite3_column_int(pays, 1));
+        f.worker = sqlite3_column_type(pays, 2) == SQLITE_NULL ? QStringLiteral("(已刪除工人)") : liteText(pays, 2);
+        f.amount = static_cast<float>(sqlite3_column_double(pays, 3));
+        f.mpf = static_cast<float>(sqlite3_column_double(pays, 4));
+        f.company = sqlite3_column_type(pays, 5) == SQLITE_NULL ? QStringLiteral("(已刪除公司)") : liteText(pays, 5);
+        f.chequeDate = dbDateTime(sqlite3_column_int(pays, 6));
+        f.chequeNo = liteText(pays, 7);
+        f.remark = liteText(pays, 8);
+        records.push_back(std::move(f));
+    }
+    double t = now() - t0;
+    l.exec("COMMIT");
+    sqlite3_finalize(pays);
+    const ReportTable table = payRecordTable(records, kYear);
+    *result = reportVerbose("sqlite", "pay records", table, tableCheck(table));
+    return t;
+}
+
 // A writer is killed in the middle of a transaction; the time to open the
 // file again (recovery) and read one record.
 double storeRecovery() {
@@ -986,9 +1345,10 @@ int main(int argc, char** argv) {
     fs::create_directories(cfg.dir);
     printf("preparing data in %s ...\n", cfg.dir.c_str());
     fflush(stdout);
-    inChild([] { prepareBase(); prepareBigWorkers(); prepareSalary(); return 0.0; });
+    inChild([] { prepareBase(); prepareBigWorkers(); prepareSalary(); prepareReports(); return 0.0; });
 
     double storeSum = 0, liteSum = 0, storeSheetSum = 0, liteSheetSum = 0, storeSalarySum = 0, liteSalarySum = 0;
+    double storeReportSum = 0, liteReportSum = 0;
     std::vector<Row> rows = {
         {"1 bulk insert " + std::to_string(cfg.works) + " Work, one transaction", storeBulkInsert, liteBulkInsert},
         {"2 durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx},
@@ -1006,6 +1366,12 @@ int main(int argc, char** argv) {
          [&] { return liteSheet(&liteSheetSum); }},
         {"8 salary: a month's calculation, every worker", [&] { return storeSalary(&storeSalarySum); },
          [&] { return liteSalary(&liteSalarySum); }},
+        {"9 site report, all time", [&] { return storeSiteReport(&storeReportSum); },
+         [&] { return liteSiteReport(&liteReportSum); }},
+        {"10 worker report, one year", [&] { return storeWorkerReport(&storeReportSum); },
+         [&] { return liteWorkerReport(&liteReportSum); }},
+        {"11 pay-record report, one year", [&] { return storePayReport(&storeReportSum); },
+         [&] { return litePayReport(&liteReportSum); }},
     };
     printf("%-48s %12s %12s %8s %14s %14s\n", "workload", "store", "sqlite", "ratio", "store peak", "sqlite peak");
     bool failed = false;

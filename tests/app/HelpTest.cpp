@@ -88,6 +88,7 @@ TEST_F(HelpTest, WindowTopicsAreInstalledAndOpen)
         const char* text;  // a caption the page explains
     } topics[] = {
         {6, "topic6.htm", "工人列表"},
+        {10, "topic10.htm", "判工總檢"},
         {11, "topic11.htm", "完成工作"},
         {12, "topic12.htm", "應付糧金"},
         {13, "topic13.htm", "雜項費用"},
