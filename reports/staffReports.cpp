@@ -34,11 +34,10 @@ bool discontinueReport(QWidget* owner, queltDatabase& db, ReportTable& table)
         showMessage(QStringLiteral("輸入日期必須是星期六."), owner);
         return false;
     }
-    // The report has no title of its own: the centre's title bar keeps
-    // what it showed.
-    const QString title = table.title;
+    // Titled by what it is and the week asked for: keeping the previous
+    // report's title would print a site or worker title over this list.
     table = discontinueTable(discontinueRows(db, query));
-    table.title = title;
+    table.title = answer->first + QStringLiteral("非連續表");
     return true;
 }
 

@@ -69,7 +69,7 @@ TEST_F(StaffReportEntry, AnsweredReportsFillTheTable)
     seam.answerInput(QStringLiteral("28/03/2026"));
     ASSERT_TRUE(run(StaffReport::discontinue, table));
     EXPECT_EQ(table.kind, 11);
-    EXPECT_EQ(table.title, QStringLiteral("前一個報表"));  // no title of its own
+    EXPECT_EQ(table.title, QStringLiteral("28/03/2026非連續表"));  // never the previous report's title
     ASSERT_EQ(table.rows.size(), 1u);
     EXPECT_EQ(table.rows[0][4], QStringLiteral("22/03/2026 至 28/03/2026"));
     EXPECT_EQ(table.rows[0][5], QStringLiteral("8"));
