@@ -8,6 +8,8 @@
 // opened.
 #include <cstdio>
 
+// The store's headers before Qt's (their METHOD macro).
+#include "Schema.h"
 #include "queltDatabase.h"
 
 #include <QApplication>
