@@ -11,16 +11,9 @@
 
 #include <functional>
 
-#include "FormBase.h"
+#include "DetailFormBase.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TPrintPreviewForm;
-class TStringGrid;
-class queltDatabase;
-
-class TWorkDetailForm : public FormBase {
+class TWorkDetailForm : public DetailFormBase {
     Q_OBJECT
     Q_DISABLE_COPY(TWorkDetailForm)
 
@@ -31,35 +24,12 @@ public:
     // Set by the filler: the records are a subcontract worker's
     // (OutSourceDone, SourcePrePayment, SourcePunish), not a worker's.
     bool sourceDetail = false;
-    // Set by every removal.
-    bool changed = false;
 
     // How a print job ends. Empty (the default): printed at once. Tests put
     // their own here to read the page.
     static std::function<void(TPrintPreviewForm&)> printJob;
 
-    QLineEdit* hkid;
-    QLineEdit* name;
-    QLineEdit* year;
-    QLineEdit* month;
-    QLabel* workingDay;
-    QLabel* prePayment;
-    QLabel* punishment;
-    QLabel* totalAmount;
-    TStringGrid* workGrid;
-    TStringGrid* payGrid;
-    TStringGrid* punishGrid;
-    QPushButton* removeWork;
-    QPushButton* removePay;
-    QPushButton* removePunish;
-    QAction* printAction;
-    QAction* NoAction;
-
-    void removeWorkClick();
-    void removePayClick();
-    void removePunishClick();
-    void printActionExecute();
-
-private:
-    queltDatabase& db_;
+    void removeWorkClick() override;
+    void removePayClick() override;
+    void removePunishClick() override;
 };

@@ -96,13 +96,7 @@ void TReportDetailForm::deleteButtonClick()
     if (!removed)
         return;
     recordsDeleted = true;
-    const int rows = grid->rowCount();
-    for (int r = row; r + 1 < rows; ++r)
-        for (int c = 0; c < grid->colCount(); ++c)
-            grid->setCell(c, r, grid->cell(c, r + 1));
-    grid->setRowCount(rows - 1);
-    if (grid->rowCount() < 2)
-        grid->setFixedRows(0);
+    grid->removeRow(row);
 }
 
 void TReportDetailForm::cPrintClick()

@@ -14,17 +14,11 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "Schema.h"
 
-#include "FormBase.h"
+#include "DetailFormBase.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TPrintPreviewForm;
-class TStringGrid;
-class queltDatabase;
 struct SettlementMonth;
 
-class TSourceDetailForm : public FormBase {
+class TSourceDetailForm : public DetailFormBase {
     Q_OBJECT
     Q_DISABLE_COPY(TSourceDetailForm)
 
@@ -34,37 +28,10 @@ public:
     // How a detail page is printed. Empty (the default): at once.
     static std::function<void(TPrintPreviewForm&)> printJob;
 
-    bool changed = false;
-
-    QLineEdit* hkid;
-    QLineEdit* name;
-    QLineEdit* year;
-    QLineEdit* month;
-    QLabel* workingDay;
-    QLabel* prePayment;
-    QLabel* punishment;
-    QLabel* totalAmount;
-    TStringGrid* workGrid;
-    TStringGrid* payGrid;
-    TStringGrid* punishGrid;
-    QPushButton* removeWork;
-    QPushButton* removePay;
-    QPushButton* removePunish;
-
-    QAction* printAction;
-    QAction* NoAction;
-
     // Handlers.
-    void removeWorkClick();
-    void removePayClick();
-    void removePunishClick();
-    void printActionExecute();
-
-private:
-    // Asks `question`, removes the row's record through `remove` and the row.
-    void removeRow(TStringGrid* grid, const QString& question, const std::function<void(oid_t)>& remove);
-
-    queltDatabase& db_;
+    void removeWorkClick() override;
+    void removePayClick() override;
+    void removePunishClick() override;
 };
 
 // What the settlement row shows: hkid, name and the four amounts as texts.

@@ -121,6 +121,16 @@ int TStringGrid::appendRow()
     return row;
 }
 
+void TStringGrid::removeRow(int row)
+{
+    if (row < 1 || row >= rowCount())
+        return;
+    cells_.erase(cells_.begin() + row);
+    model_->reset();
+    if (rowCount() < 2)
+        setFixedRows(0);
+}
+
 QString TStringGrid::cell(int col, int row) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= colCount_)

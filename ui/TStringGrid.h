@@ -39,6 +39,10 @@ public:
     void setRowCount(int count);
     // Appends an empty row and returns its index.
     int appendRow();
+    // Takes data row `row` out; the rows below move up by one. With no data
+    // row left the title row is no longer fixed. Row 0 and rows out of range
+    // are left alone.
+    void removeRow(int row);
 
     // Out-of-range reads give an empty text; out-of-range writes are ignored.
     QString cell(int col, int row) const;

@@ -125,3 +125,43 @@ TEST(TStringGrid, IdColumnIsHiddenButKeptAndColoursReachTheRightCell)
     EXPECT_EQ(grid.appendRow(), 7);
     EXPECT_EQ(grid.rowCount(), 8);
 }
+
+TEST(TStringGrid, RemoveRowMovesTheRowsBelowUp)
+{
+    struct Case {
+        int rows;  // data rows before
+        int removed;
+        QStringList names;  // column 1 after, titles first
+        int fixedRows;
+    };
+    const Case cases[] = {
+        {3, 1, {"名稱", "b", "c"}, 1},
+        {3, 2, {"名稱", "a", "c"}, 1},
+        {3, 3, {"名稱", "a", "b"}, 1},
+        {1, 1, {"名稱"}, 0},  // the title row alone is no longer fixed
+        {3, 0, {"名稱", "a", "b", "c"}, 1},  // the titles stay
+        {3, 4, {"名稱", "a", "b", "c"}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows << " rows, removing " << k.removed);
+        TStringGrid grid;
+        grid.setColCount(2);
+        grid.setColWidth(0, 1);
+        grid.setCell(1, 0, QStringLiteral("名稱"));
+        for (const char* name : {"a", "b", "c"}) {
+            if (grid.rowCount() > k.rows)
+                break;
+            const int row = grid.appendRow();
+            grid.setCell(0, row, QString::number(10 + row));
+            grid.setCell(1, row, QString::fromLatin1(name));
+        }
+        grid.setFixedRows(1);
+        grid.removeRow(k.removed);
+        EXPECT_EQ(column(grid, 1), k.names);
+        EXPECT_EQ(grid.fixedRows(), k.fixedRows);
+        EXPECT_EQ(grid.model()->rowCount(), grid.rowCount() - 1);
+        // Each row's id went with it.
+        for (int r = 1; r < grid.rowCount(); ++r)
+            EXPECT_EQ(grid.cell(0, r).toInt() - 10, QStringLiteral("abc").indexOf(grid.cell(1, r)) + 1);
+    }
+}
