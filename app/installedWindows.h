@@ -5,3 +5,8 @@
 #pragma once
 
 void installCommandWindows();
+
+// Test mode: the start-up notices (the expiring cards) are written to
+// standard error as "card alert: ..." lines instead of a window, so that a
+// run without windows to answer never blocks on one.
+void writeNoticesToStandardError();
