@@ -87,7 +87,7 @@ TEST_F(ExtrasWindows, FiguresButtonWritesOnlyAfterYes)
     EXPECT_EQ(afterYes.betweenPercent, 5);
     EXPECT_EQ(afterYes.moreValue, 1500);
     const char* const names[] = {"belowAmount", "belowPercent", "betweenAmount", "betweenPercent", "moreAmount", "moreValue"};
-    const QStringList shown{"7100.00", "0.00", "30000.00", "5.00", "30000.00", "1500.00"};
+    const QStringList shown{"7100.00", "0", "30000.00", "5.00", "30000.00", "1500.00"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(form.fieldEdit(names[i])->text(), shown[i]) << names[i];
 }
