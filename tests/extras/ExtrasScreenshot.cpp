@@ -135,11 +135,12 @@ int main(int argc, char** argv)
     db.commit();
     const SalaryRequest request{2024, 3, PayPart::firstHalf, 26, {}};
     const SalaryResult result = calculateSalary(db, request);
-    queltCursor<Company> companies(&db);
-    companies.select();
+    // Each payment commits, which resets the cursors: the company is kept
+    // as a reference.
+    const dbReference<Company> company = companyChoices(db).front().ref;
     for (size_t i = 0; i + 1 < result.rows.size(); ++i)
         payWorker(db, request, result.rows[i],
-                  {companies.currentId(), QDateTime(QDate(2024, 3, 16), QTime(10, 0)), QStringLiteral("三月上期"),
+                  {company, QDateTime(QDate(2024, 3, 16), QTime(10, 0)), QStringLiteral("三月上期"),
                    QStringLiteral("CHQ%1").arg(1001 + i)});
     db.commit();
 
