@@ -173,7 +173,8 @@ int main(int argc, char** argv)
         TWorkerSalaryForm form(nullptr, db, ownerCompanyName(db));
         form.year->setText(QStringLiteral("2024"));
         form.month->setCurrentIndex(2);
-        form.calculateSalary();
+        // Every record of the month is paid: the window as it opens, with
+        // its payslip button (a calculation would only say "沒有資料.").
         ok &= save(&form, out + QStringLiteral("/salary.png"));
     }
     db.commit();
