@@ -53,11 +53,14 @@ void installCommandWindows()
     startupNotice() = [](QWidget* owner, queltDatabase& db) { showCardAlerts(owner, db); };
 }
 
-void writeNoticesToStandardError()
+void writeNoticesToStandardError(std::function<void()> before)
 {
-    startupNotice() = [](QWidget*, queltDatabase& db) {
+    startupNotice() = [before](QWidget*, queltDatabase& db) {
+        if (before)
+            before();
         for (const CardAlertRow& r : cardAlerts(db, QDate::currentDate(), cardAlertDays(db)))
             std::fprintf(stderr, "card alert: %s %s %s %d\n", r.hkid.toUtf8().constData(), r.card.toUtf8().constData(),
                          r.expiry.toString(QStringLiteral("dd/MM/yyyy")).toUtf8().constData(), r.daysLeft);
+        std::fflush(stderr);
     };
 }

@@ -144,7 +144,7 @@ int main(int argc, char* argv[])
 
     installCommandWindows();
     if (testDialogs)
-        writeNoticesToStandardError();
+        writeNoticesToStandardError([&] { testDialogs->flush(); });
     std::unique_ptr<BackupHooks> backup = makeBackupHooks();
     TMainForm mainForm(database, *backup);
     int code = 0;
