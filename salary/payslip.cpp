@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 
 #include "Big5Text.h"
 #include "queltCursor.h"
@@ -156,6 +157,7 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
     slip.chequeNo = stored(pay->chequeNo);
     slip.remark = stored(pay->remark);
     const dbReference<Worker> workerRef = pay->worker;
+    slip.worker = workerRef.getOid();
     const dbReference<Company> companyRef = pay->company;
     const dbDateTime monthStart = pay->salaryDate;
     const int32_t payStamp = pay->transDate.stamp;
@@ -280,10 +282,20 @@ std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart par
             while (pays.next());
         }
     }
+    // Ordered by the identity card in full, which the slips only show masked.
+    std::unordered_map<oid_t, QString> hkids;
+    {
+        queltCursor<Worker> workers(&db);
+        if (workers.select() > 0) {
+            do
+                hkids[workers.getOid()] = stored(workers->hkid);
+            while (workers.next());
+        }
+    }
     for (oid_t id : ids) {
         const std::optional<Payslip> slip = gatherPayslip(db, id);
         if (slip && slip->part == part)
-            found.emplace_back(slip->hkid + slip->name, id);
+            found.emplace_back(hkids[slip->worker], id);
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<oid_t> out;

@@ -45,6 +45,7 @@ struct PayslipItem {
 
 struct Payslip {
     oid_t payRecord = 0;
+    oid_t worker = 0;
     QString employer;  // the paying company ("承接公司")
     QString name, hkid;  // hkid masked
     int year = 0, month = 0;

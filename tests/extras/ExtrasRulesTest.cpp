@@ -124,6 +124,9 @@ TEST_F(Payslips, WholePaymentIsOnePdfWithOneSlipPerWorkerTwoToAPage)
     EXPECT_EQ(text.count(QStringLiteral("糧單")), 3);
     for (const char* name : {"陳大文", "李小明", "王志強"})
         EXPECT_EQ(text.count(QString::fromUtf8(name)), 1) << name;
+    // In the order of the identity cards.
+    EXPECT_LT(text.indexOf(QStringLiteral("陳大文")), text.indexOf(QStringLiteral("李小明")));
+    EXPECT_LT(text.indexOf(QStringLiteral("李小明")), text.indexOf(QStringLiteral("王志強")));
     // Each slip's own wage: 2 days at 50, 60 and 70.
     for (const char* wage : {"100.00", "120.00", "140.00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(wage))) << wage;
