@@ -5,9 +5,11 @@
 // read only; TMpfStatementForm shows, prints and exports it.
 //
 // Relevant income is the month's wage: the sum of the wage shares that the
-// month's payments wrote into the paid attendance records (Part of every
-// payment: the shares of a payment add up to its wage). With one payment a
-// month it is the contribution base of the salary calculation.
+// month's payments wrote into the paid attendance records (the shares of a
+// payment add up to its wage). With one payment a month it is the base the
+// salary calculation took; with a month paid in halves the calculation's
+// base counts the first half's net pay, advances and all, which is not
+// income, so the wages are summed instead.
 //
 // Employer's contribution: 5 percent of the relevant income, at most
 // $1,500, whatever the employee paid (below $7,100 the employee pays

@@ -165,7 +165,7 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
     {
         queltCursor<Company> companies(&db);
         const Company* c = findSafely(companies, companyRef);
-        slip.employer = c ? stored(c->name) : QString();
+        slip.employer = c ? stored(c->name) : QStringLiteral("(已刪除的公司)");
     }
     {
         queltCursor<Worker> workers(&db);
