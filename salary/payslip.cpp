@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <unordered_map>
 
 #include "Big5Text.h"
@@ -133,6 +134,273 @@ dbDateTime previousCutoff(dbDatabase& db, const dbReference<Worker>& worker, int
 
 bool isPeriod(double period, double value) { return std::fabs(period - value) < 0.0005; }
 
+// ---- Which records a payment paid ----
+//
+// A payment pays the open attendance of its period, of one site or of all,
+// and settles the open advances and charges up to the period's cut-off. The
+// month's pay records of a worker are replayed in the order they were made,
+// each given the period and site (its shape) that best explains its net
+// pay: every paid record is claimed by exactly one payment, each payment
+// claims at least one, and the shapes are chosen so that the nets differ
+// least from advances + wage - charges - contribution. Ties go to the
+// plainest shapes (every site; a half rather than the whole month).
+
+struct MonthRecord {
+    double period = 0;
+    int day = 1;
+    oid_t site = 0;
+    double amount = 0;  // the wage share; 0 while open
+};
+
+struct SettledItem {
+    bool advance = true;
+    QString description;
+    QDate date;
+    int32_t stamp = 0;
+    double amount = 0;
+};
+
+struct MonthPayment {
+    oid_t id = 0;
+    double net = 0, mpf = 0;
+};
+
+struct MonthFigures {
+    std::vector<MonthRecord> records;   // paid and open, of the month
+    std::vector<SettledItem> items;     // settled after the months before, up to the month's end
+    std::vector<MonthPayment> payments; // in the order they were made
+};
+
+struct Shape {
+    PayPart part = PayPart::wholeMonth;
+    oid_t site = 0;  // 0: every site
+};
+
+bool inPart(PayPart part, int day)
+{
+    return part == PayPart::wholeMonth || (part == PayPart::firstHalf) == (day <= 15);
+}
+
+bool inShape(const Shape& s, const MonthRecord& r) { return inPart(s.part, r.day) && (s.site == 0 || s.site == r.site); }
+
+MonthFigures monthFigures(dbDatabase& db, const dbReference<Worker>& worker, int category, const dbDateTime& monthStart)
+{
+    MonthFigures f;
+    const PayPeriod whole = payPeriod(monthStart.year(), monthStart.month(), PayPart::wholeMonth);
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::between("transDate", whole.start, whole.end);
+        q.addText(" and worker=");
+        q, worker;
+        queltCursor<Work> work(&db);
+        if (work.select(q) > 0) {
+            do
+                f.records.push_back({work->period, work->transDate.day(), work->place.getOid(), work->amount});
+            while (work.next());
+        }
+    }
+    std::vector<std::pair<PayOrder, MonthPayment>> pays;
+    {
+        dbQuery q;
+        q = "";
+        q, dbDateTime::equalTo("salaryDate", monthStart);
+        q.addText(" and worker=");
+        q, worker;
+        queltCursor<WorkSalary> month(&db);
+        if (month.select(q) > 0) {
+            do
+                pays.push_back({{month->transDate.stamp, month.getOid()},
+                                {month.getOid(), shownMoney(month->amount), shownMoney(month->mpf)}});
+            while (month.next());
+        }
+    }
+    std::stable_sort(pays.begin(), pays.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : pays)
+        f.payments.push_back(p.second);
+
+    const dbDateTime after =
+        previousCutoff(db, worker, category, {monthStart.stamp, {std::numeric_limits<int32_t>::min(), 0}});
+    const auto settledQuery = [&](dbQuery& q) {
+        q = "";
+        q, dbDateTime::notAfter("transDate", whole.cutoff);
+        q.addText(" and settle=true and worker=");
+        q, worker;
+    };
+    {
+        dbQuery q;
+        settledQuery(q);
+        queltCursor<PrePayment> advances(&db);
+        if (advances.select(q) > 0) {
+            do
+                if (advances->transDate.stamp > after.stamp)
+                    f.items.push_back({true, stored(advances->description), dateOf(advances->transDate),
+                                       advances->transDate.stamp, shownMoney(advances->amount)});
+            while (advances.next());
+        }
+    }
+    {
+        dbQuery q;
+        settledQuery(q);
+        queltCursor<Punish> charges(&db);
+        const ChargeTypeBook types(db);
+        if (charges.select(q) > 0) {
+            do
+                if (charges->transDate.stamp > after.stamp)
+                    f.items.push_back({false, types.description(charges->punishment), dateOf(charges->transDate),
+                                       charges->transDate.stamp, shownMoney(types.amount(charges->punishment))});
+            while (charges.next());
+        }
+    }
+    return f;
+}
+
+// What one payment claimed.
+struct Share {
+    Shape shape;
+    std::set<size_t> records;  // indexes into MonthFigures::records
+    std::vector<size_t> items; // indexes into MonthFigures::items
+};
+
+class Attribution {
+public:
+    Attribution(const MonthFigures& f, int category, int year, int month) : f_(f), year_(year), month_(month)
+    {
+        std::set<oid_t> sites;
+        for (const MonthRecord& r : f.records)
+            if (r.amount != 0) {
+                sites.insert(r.site);
+                ++paidCount_;
+            }
+        const std::vector<PayPart> parts = category >= 2 ? std::vector<PayPart>{PayPart::wholeMonth}
+                                                         : std::vector<PayPart>{PayPart::firstHalf, PayPart::secondHalf,
+                                                                                PayPart::wholeMonth};
+        for (PayPart p : parts) {
+            shapes_.push_back({p, 0});
+            if (sites.size() > 1)
+                for (oid_t s : sites)
+                    shapes_.push_back({p, s});
+        }
+    }
+
+    // The shapes of every payment, or nullopt when none explains the
+    // records (or there are too many payments to try).
+    std::optional<std::vector<Shape>> solve()
+    {
+        double combinations = 1;
+        for (size_t i = 0; i < f_.payments.size(); ++i)
+            combinations *= static_cast<double>(shapes_.size());
+        if (f_.payments.empty() || paidCount_ == 0 || combinations > 200000)
+            return std::nullopt;
+        std::vector<Shape> chosen;
+        std::vector<char> claimed(f_.records.size(), 0), settled(f_.items.size(), 0);
+        search(chosen, claimed, settled, 0);
+        if (!best_)
+            return std::nullopt;
+        return best_->second;
+    }
+
+    // Replays `shapes` up to payment `index` and returns what it claimed.
+    Share replay(const std::vector<Shape>& shapes, size_t index) const
+    {
+        std::vector<char> claimed(f_.records.size(), 0), settled(f_.items.size(), 0);
+        Share share;
+        for (size_t k = 0; k <= index; ++k) {
+            share = claim(shapes[k], claimed, settled);
+        }
+        return share;
+    }
+
+private:
+    Share claim(const Shape& shape, std::vector<char>& claimed, std::vector<char>& settled) const
+    {
+        Share s;
+        s.shape = shape;
+        for (size_t i = 0; i < f_.records.size(); ++i)
+            if (!claimed[i] && f_.records[i].amount != 0 && inShape(shape, f_.records[i])) {
+                claimed[i] = 1;
+                s.records.insert(i);
+            }
+        const int32_t cutoff = payPeriod(year_, month_, shape.part).cutoff.stamp;
+        for (size_t i = 0; i < f_.items.size(); ++i)
+            if (!settled[i] && f_.items[i].stamp <= cutoff) {
+                settled[i] = 1;
+                s.items.push_back(i);
+            }
+        return s;
+    }
+
+    double misfit(const Share& s, const MonthPayment& p) const
+    {
+        double wage = 0, added = 0;
+        for (size_t i : s.records)
+            wage += f_.records[i].amount;
+        for (size_t i : s.items)
+            added += f_.items[i].advance ? f_.items[i].amount : -f_.items[i].amount;
+        double m = std::fabs(p.net - (added + shownMoney(wage) - p.mpf));
+        if (s.shape.site != 0)
+            m += 0.001;
+        if (s.shape.part == PayPart::wholeMonth)
+            m += 0.0005;
+        return m;
+    }
+
+    void search(std::vector<Shape>& chosen, std::vector<char>& claimed, std::vector<char>& settled, double score)
+    {
+        if (best_ && score >= best_->first)
+            return;
+        const size_t k = chosen.size();
+        if (k == f_.payments.size()) {
+            for (size_t i = 0; i < f_.records.size(); ++i)
+                if (f_.records[i].amount != 0 && !claimed[i])
+                    return;
+            best_ = {score, chosen};
+            return;
+        }
+        for (const Shape& shape : shapes_) {
+            std::vector<char> c = claimed, t = settled;
+            const Share s = claim(shape, c, t);
+            if (s.records.empty())
+                continue;  // a payment pays at least one day
+            chosen.push_back(shape);
+            search(chosen, c, t, score + misfit(s, f_.payments[k]));
+            chosen.pop_back();
+        }
+    }
+
+    const MonthFigures& f_;
+    int year_, month_;
+    int paidCount_ = 0;
+    std::vector<Shape> shapes_;
+    std::optional<std::pair<double, std::vector<Shape>>> best_;
+};
+
+// The share of pay record `id`: by attribution when it explains the month,
+// else its half by where the paid attendance lies (`simplePart`) with every
+// settled item after the previous pay record's cut-off (`simpleAfter`).
+template <class PartFn, class AfterFn>
+Share shareOf(const MonthFigures& f, int category, int year, int month, oid_t id, PartFn simplePart, AfterFn simpleAfter)
+{
+    size_t index = 0;
+    while (index < f.payments.size() && f.payments[index].id != id)
+        ++index;
+    Attribution a(f, category, year, month);
+    if (index < f.payments.size())
+        if (const std::optional<std::vector<Shape>> shapes = a.solve())
+            return a.replay(*shapes, index);
+    Share s;
+    s.shape = {simplePart(), 0};
+    for (size_t i = 0; i < f.records.size(); ++i)
+        if (f.records[i].amount != 0 && inShape(s.shape, f.records[i]))
+            s.records.insert(i);
+    const int32_t cutoff = payPeriod(year, month, s.shape.part).cutoff.stamp;
+    const int32_t after = simpleAfter().stamp;
+    for (size_t i = 0; i < f.items.size(); ++i)
+        if (f.items[i].stamp <= cutoff && f.items[i].stamp > after)
+            s.items.push_back(i);
+    return s;
+}
+
 }  // namespace
 
 QString maskedHkid(const QString& hkid)
@@ -180,7 +448,14 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
         }
     }
 
-    slip.part = partOf(db, workerRef, slip.category, monthStart, {payStamp, payRecord});
+    const MonthFigures month = monthFigures(db, workerRef, slip.category, monthStart);
+    const Share share = shareOf(month, slip.category, slip.year, slip.month, payRecord,
+                                [&] { return partOf(db, workerRef, slip.category, monthStart, {payStamp, payRecord}); },
+                                [&] {
+                                    return previousCutoff(db, workerRef, slip.category,
+                                                          {monthStart.stamp, {payStamp, payRecord}});
+                                });
+    slip.part = share.shape.part;
     const PayPeriod period = payPeriod(slip.year, slip.month, slip.part);
     // The second half opens at the 15th's first second: its first day is the 16th.
     slip.from = slip.part == PayPart::secondHalf ? QDate(slip.year, slip.month, 16) : dateOf(period.start);
@@ -188,72 +463,35 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
 
     // Days by kind and the wage the payment shared out.
     double shares = 0;
-    {
-        dbQuery q;
-        q = "";
-        q, dbDateTime::between("transDate", period.start, period.end);
-        q.addText(" and worker=");
-        q, workerRef;
-        queltCursor<Work> work(&db);
-        if (work.select(q) > 0) {
-            do {
-                const double p = work->period;
-                if (work->amount == 0) {
-                    // Sick days keep a share of 0 and stay open.
-                    if (isPeriod(p, 0))
-                        slip.sickDays += 1;
-                    continue;
-                }
-                shares += work->amount;
-                if (isPeriod(p, 1) || isPeriod(p, 0.5))
-                    slip.workDays += p;
-                else if (isPeriod(p, -1) || isPeriod(p, -0.5))
-                    slip.paidLeaveDays -= p;
-                else if (isPeriod(p, -0.8))
-                    ++slip.injuryDays;
-                else
-                    slip.overtimeDays += std::fabs(p);
-            } while (work.next());
+    for (const MonthRecord& r : month.records) {
+        if (!inShape(share.shape, r))
+            continue;
+        const double p = r.period;
+        if (r.amount == 0) {
+            // Sick days keep a share of 0 and stay open.
+            if (isPeriod(p, 0))
+                slip.sickDays += 1;
+            continue;
         }
+        if (!share.records.count(&r - month.records.data()))
+            continue;
+        shares += r.amount;
+        if (isPeriod(p, 1) || isPeriod(p, 0.5))
+            slip.workDays += p;
+        else if (isPeriod(p, -1) || isPeriod(p, -0.5))
+            slip.paidLeaveDays -= p;
+        else if (isPeriod(p, -0.8))
+            ++slip.injuryDays;
+        else
+            slip.overtimeDays += std::fabs(p);
     }
     slip.wage = shownMoney(shares);
 
     // The advances and charges the payment settled.
-    const dbDateTime after = previousCutoff(db, workerRef, slip.category, {monthStart.stamp, payStamp, payRecord});
-    const auto settledQuery = [&](dbQuery& q) {
-        q = "";
-        q, dbDateTime::notAfter("transDate", period.cutoff);
-        q.addText(" and settle=true and worker=");
-        q, workerRef;
-    };
-    {
-        dbQuery q;
-        settledQuery(q);
-        queltCursor<PrePayment> advances(&db);
-        if (advances.select(q) > 0) {
-            do {
-                if (advances->transDate.stamp <= after.stamp)
-                    continue;
-                slip.advances.push_back({stored(advances->description), dateOf(advances->transDate),
-                                         shownMoney(advances->amount)});
-                slip.advanceTotal += shownMoney(advances->amount);
-            } while (advances.next());
-        }
-    }
-    {
-        dbQuery q;
-        settledQuery(q);
-        queltCursor<Punish> charges(&db);
-        const ChargeTypeBook types(db);
-        if (charges.select(q) > 0) {
-            do {
-                if (charges->transDate.stamp <= after.stamp)
-                    continue;
-                const double amount = shownMoney(types.amount(charges->punishment));
-                slip.charges.push_back({types.description(charges->punishment), dateOf(charges->transDate), amount});
-                slip.chargeTotal += amount;
-            } while (charges.next());
-        }
+    for (size_t i : share.items) {
+        const SettledItem& item = month.items[i];
+        (item.advance ? slip.advances : slip.charges).push_back({item.description, item.date, item.amount});
+        (item.advance ? slip.advanceTotal : slip.chargeTotal) += item.amount;
     }
     const auto byDate = [](const PayslipItem& a, const PayslipItem& b) { return a.date < b.date; };
     std::stable_sort(slip.advances.begin(), slip.advances.end(), byDate);

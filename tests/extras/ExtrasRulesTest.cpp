@@ -170,6 +170,46 @@ TEST_F(Payslips, HalvesOfAMonthEachShowTheirOwnDaysAndItems)
     EXPECT_EQ(second.difference, 0);
 }
 
+// Paid site by site: each slip shows the days of its own site, and the
+// advance goes with the first payment, which settled it.
+TEST_F(Payslips, PaymentsSiteBySiteEachShowTheirOwnSite)
+{
+    for (int d : {3, 4, 5})
+        work(chan, 2024, 3, d, 1, siteA);
+    for (int d : {6, 7})
+        work(chan, 2024, 3, d, 1, siteB);
+    work(chan, 2024, 3, 18, 1, siteB);
+    advance(chan, dbDateTime(2024, 3, 9, 9, 0, 0), 20);
+    db.commit();
+    const auto pay = [&](PayPart part, dbReference<Place> at, int day) {
+        const SalaryRequest request{2024, 3, part, 26, at};
+        SalaryResult r = calculateSalary(db, request);
+        db.commit();
+        ASSERT_GE(r.rows.size(), 2u);
+        PayRecordInput input = payInput();
+        input.chequeDate = QDateTime(QDate(2024, 3, day), QTime(10, 0));
+        ASSERT_EQ(payWorker(db, request, r.rows[0], input), QString());
+    };
+    pay(PayPart::firstHalf, siteB, 16);  // site B first: it takes the advance
+    pay(PayPart::firstHalf, siteA, 17);
+    pay(PayPart::secondHalf, {}, 31);
+    const std::vector<oid_t> ids = payRecordIds();
+    ASSERT_EQ(ids.size(), 3u);
+    const struct {
+        PayPart part;
+        double workDays, wage, advances;
+    } expected[] = {{PayPart::firstHalf, 2, 100, 20}, {PayPart::firstHalf, 3, 150, 0}, {PayPart::secondHalf, 1, 50, 0}};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Payslip slip = *gatherPayslip(db, ids[i]);
+        EXPECT_EQ(slip.part, expected[i].part);
+        EXPECT_DOUBLE_EQ(slip.workDays, expected[i].workDays);
+        EXPECT_DOUBLE_EQ(slip.wage, expected[i].wage);
+        EXPECT_DOUBLE_EQ(slip.advanceTotal, expected[i].advances);
+        EXPECT_EQ(slip.difference, 0);
+    }
+}
+
 // A pay record whose figures the records cannot explain shows the
 // difference on a line of its own instead of a net that does not add up.
 TEST_F(Payslips, UnexplainedAmountShowsAsAnAdjustmentLine)
