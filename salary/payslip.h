@@ -4,15 +4,16 @@
 //
 // A pay record (WorkSalary) keeps the net pay, the contribution, the month,
 // the cheque date and number and the remark; the rest of the slip is read
-// back from what the payment wrote: the attendance it paid (the wage shares
-// it wrote add up to the wage), and the advances and charges it settled
-// (those dated after the cut-off of the period before and up to its own).
-// The half is the one the paid attendance lies in; where a month was paid
-// in both halves the earlier cheque is the first half. The slip always
-// shows the pay record's own net and contribution; when the figures read
-// back do not add up to them, a line shows the difference rather than
-// letting a figure be silently wrong ("進位差額" for the half cent the
-// salary grid may round, "其他調整" beyond it).
+// back from what the payment wrote. The worker's pay records of the month
+// are replayed in the order they were made, each given the period (a half
+// or the whole month) and site filter that best explain its net: the
+// attendance it paid (whose wage shares add up to its wage) and the
+// advances and charges it settled (those still open up to its cut-off,
+// after the worker's pay records of earlier months). The slip always shows
+// the pay record's own net and contribution; when the figures read back do
+// not add up to them, a line shows the difference rather than letting a
+// figure be silently wrong ("進位差額" for the half cent the salary grid
+// may round, "其他調整" beyond it).
 //
 // Identity cards are printed masked: the first four characters, then "*".
 // REQUIRES: the database is open; the calling thread opened it. GUI thread
