@@ -47,3 +47,9 @@ std::unique_ptr<BackupHooks> makeBackupHooks()
         return backupHooksFactory()();
     return std::make_unique<BackupHooks>();
 }
+
+StartupNotice& startupNotice()
+{
+    static StartupNotice notice;
+    return notice;
+}

@@ -43,3 +43,9 @@ CommandWindow* findCommandWindow(const char* action);
 // installs (the backup window's), else hooks that do nothing.
 std::unique_ptr<BackupHooks> makeBackupHooks();
 std::function<std::unique_ptr<BackupHooks>()>& backupHooksFactory();
+
+// What the main window shows once the start-up housekeeping is committed
+// (the card and certificate expiry warning); nothing until the program
+// installs it. Tests may put their own in.
+using StartupNotice = std::function<void(QWidget* owner, queltDatabase& db)>;
+StartupNotice& startupNotice();

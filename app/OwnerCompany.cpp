@@ -12,6 +12,7 @@ const std::vector<dbTableDescriptor*>& frameTables()
         std::vector<dbTableDescriptor*> all = payrollTables();
         all.push_back(new dbTableDescriptor("OwnerCompany", nullptr, sizeof(OwnerCompany),
                                             &dbDescribeTable<OwnerCompany>));
+        all.push_back(new dbTableDescriptor("CardAlert", nullptr, sizeof(CardAlert), &dbDescribeTable<CardAlert>));
         return all;
     }();
     return tables;

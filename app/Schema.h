@@ -315,6 +315,17 @@ struct QueltException {
     TYPE_DESCRIPTOR((FIELD(transDate), FIELD(command), FIELD(errBuf), FIELD(errMsg)));
 };
 
+// How many days ahead the start-up warns of expiring cards and
+// certificates (0: no warning). One record of the frame's own, registered
+// by frameTables() beside the payroll tables; a database without it reads
+// the default.
+struct CardAlert {
+    static constexpr int16_t defaultDays = 30;
+    int16_t days = defaultDays;
+
+    TYPE_DESCRIPTOR((FIELD(days)));
+};
+
 // Every table of the schema, registered on the first call (before the
 // database is opened).
 const std::vector<dbTableDescriptor*>& payrollTables();

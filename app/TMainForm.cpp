@@ -173,6 +173,11 @@ int TMainForm::FormShow()
         renewLeave(db, today);
 
     db.commit();
+    // After the leave question: cards and certificates about to expire.
+    if (startupNotice()) {
+        startupNotice()(this, db);
+        db.commit();
+    }
     backup.autoBackupOnStart(this, db);
     return 0;
 }

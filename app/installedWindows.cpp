@@ -1,5 +1,7 @@
 #include "installedWindows.h"
 
+#include <cstdio>
+
 #include "MainCommands.h"
 #include "OwnerCompany.h"
 #include "TOutSourceForm.h"
@@ -16,6 +18,8 @@
 
 #include "AutoBackup.h"
 #include "TBackupForm.h"
+#include "TCardAlertForm.h"
+#include "settingsRules.h"
 
 void installCommandWindows()
 {
@@ -52,4 +56,17 @@ void installCommandWindows()
         return openBackupWindow(owner, db);
     };
     backupHooksFactory() = [] { return std::make_unique<AutoBackupHooks>(); };
+    startupNotice() = [](QWidget* owner, queltDatabase& db) { showCardAlerts(owner, db); };
+}
+
+void writeNoticesToStandardError(std::function<void()> before)
+{
+    startupNotice() = [before](QWidget*, queltDatabase& db) {
+        if (before)
+            before();
+        for (const CardAlertRow& r : cardAlerts(db, QDate::currentDate(), cardAlertDays(db)))
+            std::fprintf(stderr, "card alert: %s %s %s %d\n", r.hkid.toUtf8().constData(), r.card.toUtf8().constData(),
+                         r.expiry.toString(QStringLiteral("dd/MM/yyyy")).toUtf8().constData(), r.daysLeft);
+        std::fflush(stderr);
+    };
 }

@@ -143,6 +143,8 @@ int main(int argc, char* argv[])
     }
 
     installCommandWindows();
+    if (testDialogs)
+        writeNoticesToStandardError([&] { testDialogs->flush(); });
     std::unique_ptr<BackupHooks> backup = makeBackupHooks();
     TMainForm mainForm(database, *backup);
     int code = 0;

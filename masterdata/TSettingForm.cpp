@@ -68,7 +68,11 @@ TSettingForm::TSettingForm(QWidget* owner, dbDatabase& database)
     : FormBase(owner, QStringLiteral("設定"), formWidth, formHeight), db(database)
 {
     label("Label21", QStringLiteral("公司名稱:"), {24, 16, 80, 28});
-    companyName = edit("companyName", {108, 16, 400, 28});
+    companyName = edit("companyName", {108, 16, 330, 28});
+    label("alertDaysLabel", QStringLiteral("證件到期提示日數:"), {450, 16, 130, 28});
+    alertDays = edit("alertDays", {582, 16, 46, 28});
+    alertDays->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    alertDays->setToolTip(QStringLiteral("0 = 不提示"));
 
     PageControl1 = control<QTabWidget>("PageControl1", {12, 56, 616, 430});
     TabSheet1 = new QWidget;
@@ -110,6 +114,8 @@ void TSettingForm::buildPayTab()
     put(mpf, "moreAmount", {20, rowY[2], 110, 26});
     captionIn(mpf, QStringLiteral("以上供 $"), {140, rowY[2], 80, 26});
     put(mpf, "moreValue", {222, rowY[2], 80, 26});
+    mpfFiguresButton = buttonIn(mpf, "mpfFiguresButton", QStringLiteral("現行強積金數字"), {400, rowY[0], 160, 30});
+    connect(mpfFiguresButton, &QPushButton::clicked, this, &TSettingForm::mpfFiguresButtonClick);
 
     QGroupBox* salary = groupIn(TabSheet1, "GroupBox2", QStringLiteral("薪金"), {12, 160, 290, 226});
     const char* salaryFields[4] = {"firstTypeSalary", "secondTypeSalary", "thirdTypeSalary", "sourceAmount"};
@@ -129,7 +135,8 @@ void TSettingForm::buildPayTab()
         put(leave, f.name, {x + 78, y, 46, 26});
     }
 
-    QWidget::setTabOrder(companyName, fieldEdits[0]);
+    QWidget::setTabOrder(companyName, alertDays);
+    QWidget::setTabOrder(alertDays, fieldEdits[0]);
     for (int i = 1; i < settingFieldCount; ++i)
         QWidget::setTabOrder(fieldEdits[i - 1], fieldEdits[i]);
 }
@@ -163,6 +170,7 @@ QLineEdit* TSettingForm::fieldEdit(const char* name) const
 void TSettingForm::FormShow()
 {
     companyName->setText(ownerCompanyName(db));
+    alertDays->setText(QString::number(cardAlertDays(db)));
 
     const SettingTexts texts = settingTexts(readSetting(db).value_or(defaultWindowSetting()));
     for (int i = 0; i < settingFieldCount; ++i)
@@ -193,6 +201,14 @@ bool TSettingForm::YesActionExecute()
         return false;
     }
 
+    const std::optional<int> days = parseCardAlertDays(alertDays->text());
+    if (!days) {
+        showMessage(cardAlertDaysRefusal(), this);
+        alertDays->setFocus();
+        alertDays->selectAll();
+        return false;
+    }
+
     const QString name = companyName->text().trimmed();
     QString refusal;
     if (name.isEmpty())
@@ -204,7 +220,20 @@ bool TSettingForm::YesActionExecute()
         return false;
     }
     writeSetting(db, setting);
+    setCardAlertDays(db, *days);
     return true;
+}
+
+void TSettingForm::mpfFiguresButtonClick()
+{
+    if (!askYesNo(currentMpfFiguresQuestion(), this))
+        return;
+    // The record takes the figures now, inside the window's transaction, and
+    // the edits show them, so that a later save writes the same.
+    writeCurrentMpfFigures(db);
+    const SettingTexts texts = settingTexts(withCurrentMpfFigures(Setting{}));
+    for (const char* name : {"belowAmount", "belowPercent", "betweenAmount", "betweenPercent", "moreAmount", "moreValue"})
+        fieldEdit(name)->setText(texts[settingFieldIndex(name)]);
 }
 
 void TSettingForm::helpActionExecute()

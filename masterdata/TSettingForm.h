@@ -1,6 +1,7 @@
 // TSettingForm ("設定"): the settings window of the main window's F9.
 //
-// The owner company name ("公司名稱:") sits above two tabs. Tab "出糧"
+// The owner company name ("公司名稱:") and the days ahead that the
+// start-up warns of expiring cards ("證件到期提示日數:") sit above two tabs. Tab "出糧"
 // edits the one Setting record: the contribution brackets ("強積金"), the
 // apprentices' base salaries and the subcontract day amount ("薪金") and the
 // annual-leave table ("假期設定"); each edit is named after the field it
@@ -43,6 +44,11 @@ public:
     enum { idColumn = 0, descriptionColumn = 1, amountColumn = 2 };
 
     QLineEdit* companyName;
+    // Days ahead the start-up warns of expiring cards (0: off).
+    QLineEdit* alertDays;
+    // Fills the contribution group with the figures of the law in force,
+    // after showing them and the user's yes.
+    QPushButton* mpfFiguresButton;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;  // "出糧"
     QWidget* TabSheet2;  // "雜項費用"
@@ -65,6 +71,7 @@ public:
     void insertPunishClick();
     void updatePunishClick();
     void deletePunishClick();
+    void mpfFiguresButtonClick();
 
 private:
     void buildPayTab();

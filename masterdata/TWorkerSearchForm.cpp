@@ -104,9 +104,12 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
     ageFrom = field(new QLineEdit, "ageFrom", 60);
     caption("ageToLabel", QStringLiteral("至:"), 60);
     ageTo = field(new QLineEdit, "ageTo", 60);
+    caption("expiringWithinLabel", QStringLiteral("證件於(日)內到期:"), 50);
+    expiringWithin = field(new QLineEdit, "expiringWithin", 50);
+    expiringWithin->setToolTip(QStringLiteral("已過期或於這日數內到期的安全咭或吊船牌"));
     finishBar();
 
-    for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo}) {
+    for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo, expiringWithin}) {
         setOwnEnter(e);
         connect(e, &QLineEdit::returnPressed, this, [this] { searchButtonClick(); });
     }
@@ -182,6 +185,7 @@ WorkerCriteria TWorkerSearchForm::criteria() const
     c.enterTo = enterTo->text();
     c.ageFrom = ageFrom->text();
     c.ageTo = ageTo->text();
+    c.expiringWithin = expiringWithin->text();
     c.sortBy = sortBy->currentIndex();
     return c;
 }
@@ -231,7 +235,7 @@ void TWorkerSearchForm::searchButtonClick(bool quiet)
 void TWorkerSearchForm::refreshButtonClick(bool quiet)
 {
     refreshing_ = true;
-    for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo})
+    for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo, expiringWithin})
         e->clear();
     for (QComboBox* c : {category, bad, married, address, green, silver, artCert, safeCert, art2Cert, shipCert, sortBy})
         c->setCurrentIndex(0);

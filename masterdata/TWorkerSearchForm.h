@@ -87,6 +87,8 @@ public:
     QLineEdit* enterTo;
     QLineEdit* ageFrom;
     QLineEdit* ageTo;
+    // Days: a card or certificate expired or expiring within them.
+    QLineEdit* expiringWithin;
     QComboBox* sortBy;
     QPushButton* searchButton;
     QPushButton* refreshButton;

@@ -266,3 +266,60 @@ QString removedChargeTypeText()
 {
     return QStringLiteral("(已刪除的雜費)");
 }
+
+Setting withCurrentMpfFigures(Setting s)
+{
+    s.belowAmount = 7100;
+    s.belowPercent = 0;
+    s.betweenAmount = 30000;
+    s.betweenPercent = 5;
+    s.moreAmount = 30000;
+    s.moreValue = 1500;
+    return s;
+}
+
+QString currentMpfFiguresQuestion()
+{
+    return QStringLiteral("按現行強積金法例 (每月有關入息):\n"
+                          "7100.00 以下: 僱員不用供款 (0%)\n"
+                          "7100.00 至 30000.00 以下: 供款 5%\n"
+                          "30000.00 或以上: 定額供款 $1500.00\n"
+                          "以這些數字更新強積金設定嗎?");
+}
+
+void writeCurrentMpfFigures(dbDatabase& db)
+{
+    writeSetting(db, withCurrentMpfFigures(readSetting(db).value_or(defaultWindowSetting())));
+}
+
+int cardAlertDays(dbDatabase& db)
+{
+    queltCursor<CardAlert> alert(&db);
+    if (alert.select() == 0)
+        return CardAlert::defaultDays;
+    return alert->days;
+}
+
+void setCardAlertDays(dbDatabase& db, int days)
+{
+    queltCursor<CardAlert> alert(&db, dbCursorForUpdate);
+    if (alert.select() == 0) {
+        CardAlert record;
+        record.days = static_cast<int16_t>(days);
+        alert.insert(record);
+        return;
+    }
+    alert->days = static_cast<int16_t>(days);
+    alert.update();
+}
+
+std::optional<int> parseCardAlertDays(const QString& text)
+{
+    bool ok = false;
+    const int days = text.trimmed().toInt(&ok, 10);
+    if (!ok || days < 0 || days > 3650)
+        return std::nullopt;
+    return days;
+}
+
+QString cardAlertDaysRefusal() { return QStringLiteral("證件到期提示日數必須是 0 至 3650 的整數."); }

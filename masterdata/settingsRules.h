@@ -146,3 +146,29 @@ private:
 };
 
 QString removedChargeTypeText();
+
+// ---- The contribution figures of the law in force ----
+
+// Monthly relevant income: below $7,100 the employee pays nothing, from
+// $7,100 up to below $30,000 5 percent, from $30,000 on the fixed $1,500
+// (5 percent of the maximum). moreAmount, which only labels the top line,
+// shows the maximum too.
+Setting withCurrentMpfFigures(Setting s);
+// The question that shows the figures before they are written.
+QString currentMpfFiguresQuestion();
+// Writes the figures into the contribution fields of the Setting record
+// (created with the window's defaults when there is none); the rest of the
+// record stays. Commits nothing.
+void writeCurrentMpfFigures(dbDatabase& db);
+
+// ---- The card and certificate expiry warning ----
+
+// The number of days ahead the start-up warns (0: off); the default when
+// the database has no CardAlert record yet.
+// REQUIRES: the frame's tables (frameTables()) are registered.
+int cardAlertDays(dbDatabase& db);
+// Stores it, creating the record when there is none. Commits nothing.
+void setCardAlertDays(dbDatabase& db, int days);
+// The days as typed: a whole number from 0 to 3650; nullopt otherwise.
+std::optional<int> parseCardAlertDays(const QString& text);
+QString cardAlertDaysRefusal();

@@ -80,6 +80,14 @@ QString WorkerSearch::build(const WorkerCriteria& c)
         {c.enterFrom, c.enterTo, "enterDate.year", QStringLiteral("入職年份必須是數值."), enterFrom_, enterTo_},
         {c.ageFrom, c.ageTo, "birthTDate.year", QStringLiteral("年齡必須是數值."), ageFrom_, ageTo_},
     };
+    expiringWithin_ = -1;
+    if (filled(c.expiringWithin)) {
+        const auto days = integerText(c.expiringWithin);
+        if (!days || *days < 0)
+            return QStringLiteral("證件到期日數必須是數值.");
+        expiringWithin_ = *days;
+    }
+
     bool rangeUsed[3] = {};
     for (int i = 0; i < 3; ++i) {
         RangeCheck& r = ranges[i];
@@ -172,7 +180,32 @@ bool WorkerSearch::matches(const Worker& w) const
         return false;
     if (!studentNo_.isEmpty() && !storedText(w.studentNo).contains(studentNo_))
         return false;
+    if (expiringWithin_ >= 0 && !holdsCardExpiringWithin(w, today, expiringWithin_))
+        return false;
     return true;
+}
+
+std::vector<HeldCard> heldCards(const Worker& w)
+{
+    const auto date = [](const dbDateTime& d) { return d.isEmpty() ? QDate() : QDate(d.year(), d.month(), d.day()); };
+    std::vector<HeldCard> cards;
+    if (!storedText(w.green).trimmed().isEmpty())
+        cards.push_back({QStringLiteral("安全綠咭"), storedText(w.green).trimmed(), date(w.greenDate)});
+    if (!storedText(w.silver).trimmed().isEmpty())
+        cards.push_back({QStringLiteral("安全銀咭"), storedText(w.silver).trimmed(), date(w.silverDate)});
+    if (w.shipCert)
+        cards.push_back({QStringLiteral("吊船操作牌"), QString(), date(w.shipDate)});
+    return cards;
+}
+
+int daysLeft(const QDate& expiry, const QDate& today) { return static_cast<int>(today.daysTo(expiry)); }
+
+bool holdsCardExpiringWithin(const Worker& w, const QDate& today, int days)
+{
+    for (const HeldCard& c : heldCards(w))
+        if (c.expiry.isValid() && daysLeft(c.expiry, today) <= days)
+            return true;
+    return false;
 }
 
 QString workerNumberTakenText(WorkerNumber which)

@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Schema.h"
 #include "query.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,9 @@ struct WorkerCriteria {
     int address = 0, green = 0, silver = 0;                // 0 "所有", 1 "有", 2 "無"
     int artCert = 0, safeCert = 0, art2Cert = 0, shipCert = 0;  // 0 "所有", 1 "有", 2 "無"
     QString salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo;
+    // Holds a card or certificate that has expired or expires within this
+    // many days of today; empty: no condition.
+    QString expiringWithin;
     int sortBy = 0;  // 0 by identity card, 1 by name
 };
 
@@ -55,15 +60,40 @@ public:
     // The query text with each parameter as "?", for tests and messages.
     std::string text() const { return query.dump(); }
 
-    // Whether the record holds the typed texts as whole characters.
+    // Whether the record holds the typed texts as whole characters, and a
+    // card expiring in time when that was asked for.
     bool matches(const Worker& w) const;
+
+    // The day the expiry criterion counts from; today unless a test sets it
+    // before build().
+    QDate today = QDate::currentDate();
 
 private:
     QString hkid_, name_, studentNo_;
     int32_t salaryFrom_ = 0, salaryTo_ = 0;
     int32_t enterFrom_ = 0, enterTo_ = 0;
     int32_t ageFrom_ = 0, ageTo_ = 0;
+    int expiringWithin_ = -1;  // -1: no expiry condition
 };
+
+// ---- Cards and certificates with an expiry date ----
+
+// A dated card or certificate a worker holds: the green or silver safety
+// card (its number filled in) and the gondola licence (its box ticked).
+// A held card whose date is empty (stamp 0 or below) has no expiry.
+struct HeldCard {
+    QString card;    // "安全綠咭", "安全銀咭", "吊船操作牌"
+    QString number;  // the card number; empty for the licence
+    QDate expiry;    // invalid when no date is kept
+};
+std::vector<HeldCard> heldCards(const Worker& w);
+
+// Days from `today` to `expiry` (negative once expired).
+int daysLeft(const QDate& expiry, const QDate& today);
+
+// Whether `w` holds a card with an expiry date that has passed or falls
+// within `days` days of `today`.
+bool holdsCardExpiringWithin(const Worker& w, const QDate& today, int days);
 
 // The number fields that no two workers may share.
 enum class WorkerNumber { hkid, empNo, studentNo };

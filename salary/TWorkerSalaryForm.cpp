@@ -1,5 +1,6 @@
 #include "queltDatabase.h"
 #include "exception.h"
+#include "payslip.h"
 
 #include "TWorkerSalaryForm.h"
 
@@ -109,6 +110,8 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     printDetailButton->setToolTip(QStringLiteral("列印出糧列表 (個人)"));
     printSingleDetailButton = pushButton("printSingleDetailButton", QStringLiteral("個別印詳"), 598);
     printSingleDetailButton->setToolTip(QStringLiteral("列印出糧列表 (個人)"));
+    payslipButton = pushButton("payslipButton", QStringLiteral("列印糧單"), 696);
+    payslipButton->setToolTip(QStringLiteral("列印這月份及這期已出糧工人的糧單"));
     helpButton = pushButton("helpButton", QStringLiteral("說明"), 798);
     cancelButton = pushButton("cancelButton", QStringLiteral("退出"), 896);
     salaryButton->setEnabled(false);  // no batch payment
@@ -124,6 +127,7 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     connect(detailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::detailButtonClick);
     connect(printDetailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::printDetailButtonClick);
     connect(printSingleDetailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::printSingleDetailButtonClick);
+    connect(payslipButton, &QPushButton::clicked, this, &TWorkerSalaryForm::payslipButtonClick);
     connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(8); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
     connect(grid, &TStringGrid::gridDoubleClicked, this, [this] { detailButtonClick(); });
@@ -374,6 +378,17 @@ void TWorkerSalaryForm::printSingleDetailButtonClick()
     fillWorkDetail(detail, row);
     detail.printActionExecute();
     db_.commit();
+}
+
+void TWorkerSalaryForm::payslipButtonClick()
+{
+    const std::optional<SalaryRequest> r = request();
+    if (!r)
+        return;
+    std::vector<oid_t> paid;
+    if (!guarded(db_, this, [&] { paid = payRecordsOf(db_, r->year, r->month, r->part); }))
+        return;
+    printPayslips(this, db_, paid);
 }
 
 int openWorkerSalaryWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)

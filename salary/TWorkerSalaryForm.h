@@ -60,6 +60,8 @@ public:
     QPushButton* detailButton;
     QPushButton* printDetailButton;
     QPushButton* printSingleDetailButton;
+    // Prints the payslips of the chosen month and period's pay records.
+    QPushButton* payslipButton;
     QPushButton* helpButton;
     QPushButton* cancelButton;
     TStringGrid* grid;
@@ -74,6 +76,7 @@ public:
     void printButtonClick();
     void printDetailButtonClick();
     void printSingleDetailButtonClick();
+    void payslipButtonClick();
     // Fills `detail` with the worker of grid row `row`.
     void fillWorkDetail(TWorkDetailForm& detail, int row);
 

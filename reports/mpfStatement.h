@@ -1,0 +1,56 @@
+// The MPF remittance statement of a salary month: for every worker paid in
+// the month, the relevant income, the employee's contribution (what the
+// month's pay records deducted) and the employer's contribution, with
+// totals. A plain function over the pay records and the paid attendance,
+// read only; TMpfStatementForm shows, prints and exports it.
+//
+// Relevant income is the month's wage: the sum of the wage shares that the
+// month's payments wrote into the paid attendance records (the shares of a
+// payment add up to its wage). With one payment a month it is the base the
+// salary calculation took; with a month paid in halves the calculation's
+// base counts the first half's net pay, advances and all, which is not
+// income, so the wages are summed instead.
+//
+// Employer's contribution: 5 percent of the relevant income, at most
+// $1,500, whatever the employee paid (below $7,100 the employee pays
+// nothing but the employer still does); none for a self-employed worker
+// (category 0), who is nobody's employee. Money is rounded to the cent as
+// the salary grid shows it.
+// REQUIRES: the database is open; the calling thread opened it.
+#pragma once
+
+#include <vector>
+
+// Store headers before Qt's (the METHOD macro).
+#include "Schema.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class dbDatabase;
+
+struct MpfStatementRow {
+    oid_t worker = 0;
+    QString hkid, name;
+    QDate from, to;       // the days paid: a half or the whole month
+    double income = 0;    // relevant income
+    double employee = 0;  // deducted by the month's pay records
+    double employer = 0;
+};
+
+struct MpfStatement {
+    std::vector<MpfStatementRow> rows;  // by identity card
+    double income = 0, employee = 0, employer = 0;  // totals
+};
+
+// The employer's share for a month's relevant income of a worker of
+// `category`.
+double employerContribution(double income, int category);
+
+MpfStatement mpfStatement(dbDatabase& db, int year, int month);
+
+// Grid texts: hidden worker id, "身份證號碼", "姓名", "期間", "有關入息",
+// "僱員供款", "僱主供款"; the totals row has "總數: " under "期間".
+const QStringList& mpfStatementTitles();
+std::vector<QStringList> mpfStatementCells(const MpfStatement& statement);
