@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The pictures of the README's guided tour, on the demo contractor: the main
-# window, the work sheet, the salary window and a print preview, saved as PNG
-# files in OUTPUT_FOLDER (default /tmp/brakmoor-tour), whose paths it prints.
+# window, the work sheet, the salary window, a print preview, the report
+# centre with the site report and the detail list behind a site's pay, saved
+# as PNG files in OUTPUT_FOLDER (default /tmp/brakmoor-tour), whose paths it
+# prints.
 # Usage: bash scripts/screenshot-tour.sh [OUTPUT_FOLDER] [BUILD_FOLDER]
 # The images are for looking at only; do not commit them.
 set -euo pipefail

@@ -2,14 +2,18 @@
 // headless: the first start in an empty folder, a site, two workers and a
 // subcontract worker, the month marked on the work sheet with an advance
 // and a charge, the first and second halves paid, an outsourced job
-// completed and settled, a list exported and printed, a backup, and a
-// restore in a new process that brings back every table as it was backed
-// up. The figures are checked against a month worked out by hand.
+// completed and settled, a salary adjustment and an injury recorded from
+// the worker window, every report of the report centre (a figure of each
+// summary opened into its detail list, one report saved as a spreadsheet,
+// one printed), a list exported and printed, a backup, and a restore in a
+// new process that brings back every table as it was backed up. The
+// figures are checked against a month worked out by hand.
 //
 // Windows are driven on the events that show them (ModalDriver.h); the
 // common dialogs answer through the DialogSeam. Nothing waits on the clock:
 // only the processes the test starts (the database tool, the restore) have
 // a time limit, so that a hung one fails the test instead of hanging it.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,8 +30,12 @@
 #include "MainCommands.h"
 #include "OwnerCompany.h"
 #include "Schema.h"
+#include "detailLists.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
+#include "reportDetail.h"
+#include "reportRules.h"
+#include "staffReports.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +52,7 @@
 
 #include "ModalDriver.h"
 #include "QtTestApp.h"
+#include "../print/xlsxRead.h"
 
 #include "PrintDocument.h"
 #include "TBackupForm.h"
@@ -55,6 +64,13 @@
 #include "TPrePaymentForm.h"
 #include "TPrintPreviewForm.h"
 #include "TPunishForm.h"
+#include "TAdjustForm.h"
+#include "TAdjustListForm.h"
+#include "THurtForm.h"
+#include "THurtListForm.h"
+#include "TReportDetailForm.h"
+#include "TReportForm.h"
+#include "TWorkerReportForm.h"
 #include "TSourceDetailForm.h"
 #include "TSourceForm.h"
 #include "TSourceSalaryForm.h"
@@ -174,6 +190,8 @@ protected:
         TWorkDetailForm::printJob = nullptr;
         TSourceSalaryForm::printJob = nullptr;
         TSourceDetailForm::printJob = nullptr;
+        TReportForm::printJob = nullptr;
+        TReportDetailForm::printJob = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<THelpForm*>(w))
                 delete w;
@@ -218,6 +236,7 @@ protected:
     void markTheMonth();
     void payTheHalves();
     void settleTheSubcontractJobs();
+    void recordStaffEvents();
     void produceEveryReport();
     void exportAndPrintTheWorkerList();
     void backUp();
@@ -248,6 +267,7 @@ void MonthInTheLife::addSite()
             f->name->setText(siteName);
             f->worker->setText(QStringLiteral("張國強"));
             f->amount->setText(QStringLiteral("1,250,000"));
+            f->startDate->setValue(QDateTime(QDate(year, month, 1), QTime(0, 0)));
             pressKey(f, Qt::Key_F4);
         });
         pressKey(list, Qt::Key_F2);
@@ -279,6 +299,7 @@ void MonthInTheLife::addWorkers()
                 f->salary->setText(QString::fromLatin1(w.salary));
                 f->holiday->setText(QStringLiteral("7"));
                 f->holidayDate->setValue(QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
+                f->employDate->setValue(QDateTime(QDate(year, month, 1), QTime(0, 0)));
                 pressKey(f, Qt::Key_F4);
             });
             pressKey(list, Qt::Key_F2);
@@ -614,10 +635,337 @@ void MonthInTheLife::settleTheSubcontractJobs()
     db->rollback();
 }
 
-// The report centre and the staff reports join here: each report produced
-// for the month, exported and printed, its figures checked against the
-// month above.
-void MonthInTheLife::produceEveryReport() {}
+// From 陳大文's worker window: a new salary of 850 from the 25th through
+// 調整薪金, an injury from the 11th to the 13th with 1,500 paid by the
+// company through 工傷資料, and his leave and long-service figures through
+// 工人報表; then the worker is saved.
+void MonthInTheLife::recordStaffEvents()
+{
+    command(Qt::Key_F2, [this](QDialog* d) {
+        auto* list = as<TWorkerSearchForm>(d);
+        ASSERT_NE(list, nullptr);
+        list->grid->setCurrentRow(rowOf(*list->grid, 2, chan));
+        whenModal([this](QDialog* d2) {
+            auto* f = as<TWorkerForm>(d2);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->name->text(), chan);
+
+            whenModal([](QDialog* d3) {
+                auto* adjustments = as<TAdjustListForm>(d3);
+                ASSERT_NE(adjustments, nullptr);
+                EXPECT_EQ(adjustments->grid->rowCount(), 1);
+                whenModal([](QDialog* d4) {
+                    auto* adjust = as<TAdjustForm>(d4);
+                    ASSERT_NE(adjust, nullptr);
+                    adjust->adjustDate->setValue(QDateTime(QDate(year, month, 25), QTime(0, 0)));
+                    adjust->salary->setText(QStringLiteral("850"));
+                    pressKey(adjust, Qt::Key_F4);
+                });
+                pressKey(adjustments, Qt::Key_F2);
+                ASSERT_EQ(adjustments->grid->rowCount(), 2);
+                EXPECT_EQ(gridRow(*adjustments->grid, 1, 1, 3), (QStringList{"25/03/2026", "850.00"}));
+                pressKey(adjustments, Qt::Key_Escape);
+            });
+            f->adjustButton->click();
+            EXPECT_EQ(f->salary->text(), QStringLiteral("850"));
+            EXPECT_EQ(f->adjustDate->date(), QDate(year, month, 25));
+
+            whenModal([](QDialog* d3) {
+                auto* injuries = as<THurtListForm>(d3);
+                ASSERT_NE(injuries, nullptr);
+                whenModal([](QDialog* d4) {
+                    auto* hurt = as<THurtForm>(d4);
+                    ASSERT_NE(hurt, nullptr);
+                    hurt->fromDate->setValue(QDateTime(QDate(year, month, 11), QTime(0, 0)));
+                    hurt->toDate->setValue(QDateTime(QDate(year, month, 13), QTime(0, 0)));
+                    hurt->companyAmount->setText(QStringLiteral("1500"));
+                    hurt->description->setText(QStringLiteral("棚架割傷手部"));
+                    pressKey(hurt, Qt::Key_F4);
+                });
+                pressKey(injuries, Qt::Key_F2);
+                ASSERT_EQ(injuries->grid->rowCount(), 2);
+                EXPECT_EQ(gridRow(*injuries->grid, 1, 1, 6),
+                          (QStringList{"11/03/2026", "13/03/2026", "1500.00", "0", "棚架割傷手部"}));
+                pressKey(injuries, Qt::Key_Escape);
+            });
+            f->hurtButton->click();
+
+            // The leave of the month: paid leave, sick leave, injury leave.
+            // Long service over March alone: 11,340.00 in the last month, a
+            // twelfth of it on average, and nothing due before five years.
+            whenModal([this](QDialog* d3) {
+                auto* report = as<TWorkerReportForm>(d3);
+                ASSERT_NE(report, nullptr);
+                EXPECT_EQ(report->employDate->date(), QDate(year, month, 1));
+                report->fromDate->setValue(QDateTime(QDate(year, month, 1), QTime(0, 0)));
+                report->transDate->setValue(QDateTime(QDate(year, month, 31), QTime(23, 59, 59)));
+                pressKey(report, Qt::Key_F2);
+                ASSERT_EQ(report->grid->rowCount(), 4);
+                EXPECT_EQ(gridRow(*report->grid, 1, 1, 3), (QStringList{"09/03/2026", "一日有薪假"}));
+                EXPECT_EQ(gridRow(*report->grid, 2, 1, 3), (QStringList{"10/03/2026", "一日病假"}));
+                EXPECT_EQ(gridRow(*report->grid, 3, 1, 3), (QStringList{"11/03/2026", "工傷假"}));
+                seam->answerInput(QStringLiteral("31/03/2026"));
+                report->longReport->trigger();
+                EXPECT_EQ(seam->prompts().last(), QStringLiteral("請輸入離職日期:"));
+                ASSERT_EQ(report->grid->rowCount(), 7);
+                QStringList figures;
+                for (int r = 1; r <= 6; ++r)
+                    figures << report->grid->cell(1, r);
+                EXPECT_EQ(figures,
+                          (QStringList{"01/03/2026", "31/03/2026", "0", "11340.00", "945.00", "0"}));
+                pressKey(report, Qt::Key_Escape);
+            });
+            f->reportButton->click();
+            pressKey(f, Qt::Key_F4);
+        });
+        pressKey(list, Qt::Key_F3);
+        pressKey(list, Qt::Key_Escape);
+    });
+    EXPECT_EQ(newMessages(), QStringList{});
+
+    db->rollback();
+    queltCursor<Worker> workers(db.get());
+    ASSERT_EQ(workers.select(), 2);
+    while (QString::fromStdString(fromBig5(workers->name)) != chan)
+        ASSERT_TRUE(workers.next());
+    EXPECT_FLOAT_EQ(workers->salary, 850);
+    EXPECT_EQ(workers->adjustDate.stamp, dbDateTime(year, month, 25).stamp);
+    queltCursor<Adjust> adjustments(db.get());
+    EXPECT_EQ(adjustments.select(), 1);
+    queltCursor<Hurt> injuries(db.get());
+    ASSERT_EQ(injuries.select(), 1);
+    EXPECT_FLOAT_EQ(injuries->companyAmount, 1500);
+    db->rollback();
+}
+
+// The report centre (F10) over March: every report, its figures against
+// the month above. Worked by hand, leave counted as days:
+//   site   陳大文 14.175 days (8.675 + 5.5; the sick day is unpaid) and
+//          11,340.00; 李小明 10 days and 7,000.00; 黃師傅's 4,500.00 at the
+//          setting's 750 a day is 6 days: 30.175 days, 22,840.00.
+//   worker advances 500.00 and charges 120.00 of 陳大文.
+//   subcontract nothing left contracted (the job is completed), nothing
+//          unpaid, 4,500.00 paid, 1,000.00 advanced, 50.00 charged.
+// One figure of each summary kind is opened into its detail list, one
+// report saved as a spreadsheet and one printed to a PDF.
+void MonthInTheLife::produceEveryReport()
+{
+    const QString period = QStringLiteral("由01/03/2026至31/03/2026");
+    const QString chanCard = QStringLiteral("A123456(3)"), leeCard = QStringLiteral("B234567(1)"),
+                  wongCard = QStringLiteral("C345678(A)");
+    const QString xlsx = QString::fromStdString((folder / "workers-report.xlsx").string());
+    const fs::path pdf = folder / "site-report.pdf";
+    QStringList printed;
+    TReportForm::printJob = [&](TPrintPreviewForm& p) {
+        printed = pageTexts(p);
+        EXPECT_TRUE(p.document().writePdf(QString::fromStdString(pdf.string())).ok);
+    };
+    // A detail list opened by a double click on a figure: its title and
+    // rows (the first column, a record id, left out).
+    struct Detail {
+        QString title;
+        std::vector<QStringList> rows;
+    };
+    auto openDetail = [](TReportForm* f, int col, int row) {
+        Detail seen;
+        whenModal([&seen](QDialog* d) {
+            auto* detail = as<TReportDetailForm>(d);
+            ASSERT_NE(detail, nullptr);
+            EXPECT_EQ(detail->windowTitle(), QStringLiteral("詳盡報表"));
+            seen.title = detail->title->text();
+            for (int r = 1; r < detail->grid->rowCount(); ++r)
+                seen.rows.push_back(gridRow(*detail->grid, r, 0, detail->grid->colCount()));
+            pressKey(detail, Qt::Key_Escape);
+        });
+        const QRect cell = f->grid->visualRect(f->grid->model()->index(row - 1, col));
+        EXPECT_FALSE(cell.isEmpty()) << col << "," << row;
+        QTest::mouseClick(f->grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(f->grid->viewport(), Qt::LeftButton, {}, cell.center());
+        return seen;
+    };
+    auto rows = [](TReportForm* f, int from) {
+        std::vector<QStringList> out;
+        for (int r = 1; r < f->grid->rowCount(); ++r)
+            out.push_back(gridRow(*f->grid, r, from, f->grid->colCount()));
+        return out;
+    };
+    // A date typed into a date box, as at the keyboard.
+    auto typeDate = [](TDatePicker* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+
+    command(Qt::Key_F10, [&](QDialog* d) {
+        auto* f = as<TReportForm>(d);
+        ASSERT_NE(f, nullptr);
+        typeDate(f->fromDate, QStringLiteral("01/03/2026"));
+        typeDate(f->transDate, QStringLiteral("31/03/2026"));
+
+        // Sites, over all time and over March: the same month.
+        const QStringList siteRow{siteName, "01/03/2026", "室內油漆", ownerName, "0", "0", "0", "30.18", "22840.00"};
+        const QStringList siteTotals{"總數", "", "", "", "0", "0", "0", "30.18", "22840.00", "0"};
+        for (const auto& [key, title] : {std::pair{Qt::Key_F1, QStringLiteral("地盤報表")},
+                                         std::pair{Qt::Key_F2, period + QStringLiteral("地盤報表")}}) {
+            pressKey(f, key);
+            EXPECT_EQ(f->headerPanel->text(), title);
+            ASSERT_EQ(f->grid->rowCount(), 3) << title.toStdString();
+            EXPECT_EQ(gridRow(*f->grid, 1, 0, 9), siteRow);
+            EXPECT_EQ(gridRow(*f->grid, 2, 0, 10), siteTotals);
+        }
+        // 出糧 of the site, person by person: the three add up to its pay.
+        const Detail sitePay = openDetail(f, 8, 1);
+        EXPECT_EQ(sitePay.title, siteName + QStringLiteral("-- ") + period + QStringLiteral("出糧報表"));
+        EXPECT_EQ(sitePay.rows, (std::vector<QStringList>{{chanCard, chan, "非自僱人士", "14.18", "11340.00"},
+                                                         {leeCard, lee, "自僱人士", "10.00", "7000.00"},
+                                                         {wongCard, wong, "外判", "6.00", "4500.00"}}));
+
+        // Printed at once: the site report, to a PDF.
+        pressKey(f, Qt::Key_F1);
+        f->printButton->click();
+        for (const QString& text : {QStringLiteral("地盤報表"), siteName, ownerName, QStringLiteral("22840.00"),
+                                    QStringLiteral("30.18"), QStringLiteral("總數")})
+            EXPECT_TRUE(printed.contains(text)) << text.toStdString();
+
+        // Workers, over all time and over March.
+        const std::vector<QStringList> workerRows{
+            {chanCard, chan, "14.18", "11340.00", "500.00", "120.00", "非自僱人士"},
+            {leeCard, lee, "10.00", "7000.00", "0", "0", "自僱人士"},
+            {"總數", "", "24.18", "18340.00", "500.00", "120.00", ""}};
+        for (const auto& [key, title] : {std::pair{Qt::Key_F3, QStringLiteral("工人出糧報表")},
+                                         std::pair{Qt::Key_F4, period + QStringLiteral("工人出糧報表")}}) {
+            pressKey(f, key);
+            EXPECT_EQ(f->headerPanel->text(), title);
+            EXPECT_EQ(rows(f, 1), workerRows) << title.toStdString();
+        }
+        // 陳大文's pay over March, day by day: the sixteen paid records add
+        // up to his row.
+        const Detail chanPay = openDetail(f, 4, 1);
+        EXPECT_EQ(chanPay.title, chanCard + QStringLiteral("-- ") + period + QStringLiteral("出糧報表"));
+        ASSERT_EQ(chanPay.rows.size(), 16u);
+        double days = 0, pay = 0;
+        for (const QStringList& r : chanPay.rows) {
+            EXPECT_EQ(r[1], siteName);
+            days += r[3].toDouble();
+            pay += r[4].toDouble();
+        }
+        EXPECT_NEAR(days, 14.175, 0.01);  // each shown to two decimals
+        EXPECT_NEAR(pay, 11340, 0.005);
+        EXPECT_EQ(chanPay.rows.front()[2], QStringLiteral("02/03/2026"));
+        EXPECT_EQ(chanPay.rows.back()[2], QStringLiteral("23/03/2026"));
+
+        // Saved: the worker report as a spreadsheet, through the dialog.
+        answerFileDialog(xlsx);
+        seam->answerYesNo(false);  // not opened afterwards
+        f->saveButton->click();
+        EXPECT_EQ(seam->questions().last(), QStringLiteral("檔案已建入在") + xlsx + QStringLiteral(", 開啟嗎?"));
+
+        // Subcontract workers, over all time and over March.
+        const std::vector<QStringList> sourceRows{{wongCard, wong, "0", "0", "4500.00", "1000.00", "50.00"},
+                                                  {"總數", "", "0", "0", "4500.00", "1000.00", "50.00"}};
+        for (const auto& [key, title] : {std::pair{Qt::Key_F5, QStringLiteral("判工出糧報表")},
+                                         std::pair{Qt::Key_F6, period + QStringLiteral("判工出糧報表")}}) {
+            pressKey(f, key);
+            EXPECT_EQ(f->headerPanel->text(), title);
+            EXPECT_EQ(rows(f, 1), sourceRows) << title.toStdString();
+        }
+        // 己付糧金: the two completed parts, newest first.
+        const Detail wongPaid = openDetail(f, 5, 1);
+        EXPECT_EQ(wongPaid.title, wongCard + QStringLiteral("-- ") + period + QStringLiteral("判工己付糧金報表"));
+        ASSERT_EQ(wongPaid.rows.size(), 2u);
+        EXPECT_EQ(wongPaid.rows[0].mid(1),
+                  (QStringList{"28/03/2026", siteName, "外牆噴漆 (平方米)", "40.00", "45.00", "1800.00"}));
+        EXPECT_EQ(wongPaid.rows[1].mid(1),
+                  (QStringList{"14/03/2026", siteName, "外牆噴漆 (平方米)", "60.00", "45.00", "2700.00"}));
+
+        // The pay records of March: both halves of both workers.
+        pressKey(f, Qt::Key_F7);
+        EXPECT_EQ(f->headerPanel->text(), period + QStringLiteral("工人出糧記錄報表"));
+        std::vector<QStringList> payRows = rows(f, 1);
+        std::sort(payRows.begin(), payRows.end());  // a worker's two in either order
+        EXPECT_EQ(payRows, (std::vector<QStringList>{
+                               {"2026年 3月", lee, "3500.00", "0", ownerName, "16/03/2026", "HS16", ""},
+                               {"2026年 3月", lee, "3500.00", "0", ownerName, "31/03/2026", "HS31", ""},
+                               {"2026年 3月", chan, "4178.35", "221.65", ownerName, "31/03/2026", "HS31", ""},
+                               {"2026年 3月", chan, "6973.00", "347.00", ownerName, "16/03/2026", "HS16", ""}}));
+
+        // Non-continuous employment in the week to Saturday the 28th: 陳大文
+        // worked only the half day of the 23rd (4 hours); 李小明 is
+        // self-employed and not counted.
+        seam->answerInput(QStringLiteral("28/03/2026"));
+        pressKey(f, Qt::Key_F8);
+        EXPECT_EQ(seam->prompts().last(), QStringLiteral("請輸入查詢日期 (必須是星期六):"));
+        EXPECT_EQ(rows(f, 1), (std::vector<QStringList>{
+                                  {chanCard, chan, "01/03/2026", "22/03/2026 至 28/03/2026", "4"}}));
+
+        pressKey(f, Qt::Key_F9);
+        EXPECT_EQ(f->headerPanel->text(), period + QStringLiteral("調整薪金報表"));
+        EXPECT_EQ(rows(f, 1), (std::vector<QStringList>{{chanCard, chan, "25/03/2026", "850.00"}}));
+
+        // Not adjusted before tomorrow: 陳大文 on the 25th, and 李小明
+        // since the day he was entered (today).
+        const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+        seam->answerInput(tomorrow);
+        pressKey(f, Qt::Key_F10);
+        EXPECT_EQ(seam->prompts().last(), QStringLiteral("請輸入查詢日期 (工人在這日期前未調整過):"));
+        EXPECT_EQ(f->headerPanel->text(), tomorrow + QStringLiteral("前未調整薪金報表"));
+        const std::vector<QStringList> notAdjusted = rows(f, 1);
+        ASSERT_EQ(notAdjusted.size(), 2u);
+        EXPECT_EQ(notAdjusted[0], (QStringList{chanCard, chan, "25/03/2026", "850.00"}));
+        EXPECT_EQ(notAdjusted[1].mid(0, 2), (QStringList{leeCard, lee}));
+        EXPECT_EQ(notAdjusted[1][3], QStringLiteral("700.00"));
+
+        pressKey(f, Qt::Key_F11);
+        EXPECT_EQ(f->headerPanel->text(), period + QStringLiteral("工傷報表"));
+        EXPECT_EQ(rows(f, 1), (std::vector<QStringList>{
+                                  {chanCard, chan, "11/03/2026", "13/03/2026", "1500.00", "0", "棚架割傷手部"}}));
+
+        // Leave due before 2 January: both, on the 1st; 陳大文 has taken a
+        // day of his seven.
+        seam->answerInput(QStringLiteral("02/01/2027"));
+        f->holidayButton->click();
+        EXPECT_EQ(seam->prompts().last(), QStringLiteral("請輸入查詢日期 (工人在這日期假期到期):"));
+        EXPECT_EQ(f->headerPanel->text(), QStringLiteral("02/01/2027假期到期報表"));
+        EXPECT_EQ(rows(f, 1), (std::vector<QStringList>{{chanCard, chan, "01/01/2027", "6.00"},
+                                                       {leeCard, lee, "01/01/2027", "7.00"}}));
+
+        pressKey(f, Qt::Key_Escape);
+    });
+    EXPECT_EQ(newMessages(), QStringList{});
+    EXPECT_EQ(firstBytes(pdf, 5), "%PDF-");
+
+    // The saved worker report read back: the written columns (identity
+    // card to charges) with the figures as numbers.
+    const auto files = unzip(xlsx);
+    ASSERT_TRUE(files.count(QStringLiteral("xl/worksheets/sheet1.xml")));
+    const auto cells = sheetCells(files.at(QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QStringList strings = files.count(QStringLiteral("xl/sharedStrings.xml"))
+                                    ? sharedStrings(files.at(QStringLiteral("xl/sharedStrings.xml")))
+                                    : QStringList();
+    auto cellText = [&](const char* ref) {
+        const auto it = cells.find(QString::fromLatin1(ref));
+        if (it == cells.end())
+            return QStringLiteral("(none)");
+        return it->second.type == QLatin1String("s") ? strings.value(it->second.value.toInt()) : it->second.value;
+    };
+    const struct {
+        const char* ref;
+        QString text;
+    } expected[] = {{"B1", QStringLiteral("身份證")}, {"B2", chanCard},   {"C2", chan},
+                    {"B3", leeCard},                 {"B4", QStringLiteral("總數")}, {"A2", QStringLiteral("(none)")},
+                    {"H2", QStringLiteral("(none)")}};
+    for (const auto& e : expected)
+        EXPECT_EQ(cellText(e.ref), e.text) << e.ref;
+    const struct {
+        const char* ref;
+        double value;
+    } figures[] = {{"D2", 14.18}, {"E2", 11340}, {"F2", 500}, {"G2", 120}, {"E3", 7000}, {"E4", 18340}};
+    for (const auto& e : figures) {
+        EXPECT_TRUE(cells.count(QString::fromLatin1(e.ref)) && cells.at(QString::fromLatin1(e.ref)).type.isEmpty())
+            << e.ref << " is not a number";
+        EXPECT_DOUBLE_EQ(cellText(e.ref).toDouble(), e.value) << e.ref;
+    }
+}
 
 // The worker list through the print preview: exported in each of the
 // preview's four forms and printed to a PDF, through the preview's own
@@ -726,6 +1074,7 @@ TEST_F(MonthInTheLife, FromTheFirstStartToARestoreInANewProcess)
     markTheMonth();
     payTheHalves();
     settleTheSubcontractJobs();
+    recordStaffEvents();
     produceEveryReport();
     exportAndPrintTheWorkerList();
     if (HasFatalFailure())
@@ -762,6 +1111,8 @@ TEST_F(MonthInTheLife, FromTheFirstStartToARestoreInANewProcess)
         EXPECT_EQ(restored.at(table), rows) << "table " << table;
     EXPECT_EQ(dumpRows(restored.at("WorkSalary")), 4);
     EXPECT_EQ(dumpRows(restored.at("Work")), 27);
+    EXPECT_EQ(dumpRows(restored.at("Adjust")), 1);
+    EXPECT_EQ(dumpRows(restored.at("Hurt")), 1);
     const ToolRun check = runTool({QStringLiteral("check"), QString::fromStdString(dbFile.string())});
     EXPECT_EQ(check.code, 0) << check.err.toStdString();
     EXPECT_EQ(check.out.trimmed(), QStringLiteral("ok"));

@@ -1,8 +1,9 @@
 // tour_screenshot: the pictures of the README's guided tour, on the demo
 // contractor (brakmoor-db demo): the main window, the work sheet of a
 // worker's last demo month, the salary window with that month's second half
-// worked out, and the print preview of the salary list. Each is saved as a
-// PNG file in OUTPUT_FOLDER and its path printed.
+// worked out, the print preview of the salary list, the report centre with
+// the site report, and the pay per person behind a site's figure. Each is
+// saved as a PNG file in OUTPUT_FOLDER and its path printed.
 //
 // Usage: tour_screenshot OUTPUT_FOLDER   (run by scripts/screenshot-tour.sh).
 // Not a test: it checks nothing. The demo database is made afresh in
@@ -19,6 +20,7 @@
 #include "OwnerCompany.h"
 #include "Schema.h"
 #include "demoData.h"
+#include "detailLists.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
 
@@ -30,9 +32,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "TMainForm.h"
 #include "TPrintPreviewForm.h"
+#include "TReportDetailForm.h"
+#include "TReportForm.h"
+#include "TDatePicker.h"
 #include "TStringGrid.h"
 #include "TWorkForm.h"
 #include "TWorkerSalaryForm.h"
@@ -167,6 +173,40 @@ int main(int argc, char** argv)
         preview.hide();
     };
     salary.printButton->click();
+    db.rollback();
+
+    // No window manager maximises the report windows here: they take the
+    // screen as one would.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    TReportForm reports(nullptr, db);
+    reports.setWindowState(Qt::WindowNoState);
+    reports.resize(screen);
+    // The period of the last demo month, whatever today is.
+    reports.fromDate->setValue(QDateTime(QDate(year, month, 1), QTime(0, 0)));
+    reports.transDate->setValue(QDateTime(QDate(year, month, 1).addMonths(1).addDays(-1), QTime(23, 59, 59)));
+    reports.show();
+    reports.runReport(siteKind);
+    reports.grid->setCurrentRow(1);
+    save(reports, "tour-5-reports.png");
+
+    // A double click on the first site's 出糧 opens this list.
+    DetailRequest request;
+    request.reportKind = siteKind;
+    request.column = 8;
+    request.recordId = reports.grid->cell(9, 1).toUInt();
+    request.identity = reports.grid->cell(0, 1);
+    request.columnTitle = reports.grid->cell(8, 0);
+    request.from = reports.period().from;
+    request.to = reports.period().to;
+    if (const std::optional<DetailList> list = buildDetailList(db, request)) {
+        TReportDetailForm detail(nullptr, db);
+        detail.fill(*list);
+        detail.setWindowState(Qt::WindowNoState);
+        detail.resize(screen);
+        detail.show();
+        detail.grid->setCurrentRow(1);
+        save(detail, "tour-6-report-detail.png");
+    }
     db.rollback();
     db.close();
     return 0;
