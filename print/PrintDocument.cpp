@@ -345,6 +345,25 @@ double PrintDocument::drawGrid(double x, double y, const TStringGrid& grid, int 
     return layGrid(x, y, grid, lastColumn);
 }
 
+// A text wider than its column would be cut at the column's edge, and a
+// figure cut on the left prints as a smaller number: such a cell is printed
+// in a smaller type that fits.
+static QFont fittedFont(const QFont& font, const QString& text, double room)
+{
+    const double need = QFontMetricsF(font).horizontalAdvance(text);
+    if (need <= room || room <= 0)
+        return font;
+    QFont fitted = font;
+    // Font sizes do not scale glyph advances exactly; the margin keeps the
+    // smaller text inside after rounding.
+    const double scale = room / need * 0.95;
+    if (font.pointSizeF() > 0)
+        fitted.setPointSizeF(font.pointSizeF() * scale);
+    else
+        fitted.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    return fitted;
+}
+
 double PrintDocument::layGrid(double x, double y, const TStringGrid& grid, int lastColumn)
 {
     grid_ = &grid;
@@ -383,8 +402,10 @@ double PrintDocument::layGrid(double x, double y, const TStringGrid& grid, int l
             const bool text = c <= lastTextColumn_;
             const int align = (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
             const QString t = grid.cell(c, row);
-            if (!t.isEmpty())
-                drawText(cellBox.adjusted(cellPadding, 0, -cellPadding, 0), align, t, font);
+            if (!t.isEmpty()) {
+                const QRectF textBox = cellBox.adjusted(cellPadding, 0, -cellPadding, 0);
+                drawText(textBox, align, t, fittedFont(font, t, textBox.width()));
+            }
             left += widths[i];
         }
     };

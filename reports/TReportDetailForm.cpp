@@ -67,6 +67,7 @@ void TReportDetailForm::fill(const DetailList& list)
         for (int c = 0; c < texts.size(); ++c)
             grid->setCell(c, row, texts[c]);
     }
+    grid->widenToContents();
     if (grid->rowCount() > 1)
         grid->setFixedRows(1);
     detailKind = list.kind;

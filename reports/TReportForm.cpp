@@ -252,6 +252,7 @@ void TReportForm::showTable(const ReportTable& table)
         }
         grid->setColAlignment(c, figures ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
     }
+    grid->widenToContents();
     if (!table.rows.empty())
         grid->setFixedRows(1);
 }

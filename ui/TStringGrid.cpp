@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 
 #include "cellText.h"
@@ -169,6 +170,23 @@ void TStringGrid::setColWidth(int col, int pixels)
     if (col < 0 || col >= colCount_)
         return;
     widths_[col] = std::max(0, pixels);
+    applyWidths();
+}
+
+void TStringGrid::widenToContents()
+{
+    // Room beside the text on both sides, as the cells are drawn.
+    constexpr int margin = 10;
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < colCount_; ++c) {
+        if (widths_[c] < hiddenBelow)
+            continue;
+        int widest = 0;
+        for (int r = 1; r < rowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(cell(c, r)) + margin);
+        if (widest > widths_[c])
+            widths_[c] = widest;
+    }
     applyWidths();
 }
 

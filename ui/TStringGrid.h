@@ -51,6 +51,10 @@ public:
     // Widths in pixels, as the windows set them; below 5 the column is hidden.
     int colWidth(int col) const;
     void setColWidth(int col, int pixels);
+    // Widens every shown column too narrow for a data cell's text to that
+    // text (the title row is left out; hidden columns stay hidden), so that
+    // no figure is cut on screen or on paper, which follows these widths.
+    void widenToContents();
 
     // How a column's cells sit on screen; none set means the style's
     // (left). Summary grids put their numbers on the right.

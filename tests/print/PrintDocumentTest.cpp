@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include <QFontInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -157,6 +158,33 @@ TEST(PrintDocument, LastTextColumnDecidesAlignment)
             EXPECT_TRUE(it->second.flags & Qt::AlignVCenter);
         }
     }
+}
+
+// A figure wider than its column is printed whole in a smaller type: cut
+// at the column's left edge, 6432821.59 would read as 432821.59.
+TEST(PrintDocument, FiguresWiderThanTheirColumnPrintWhole)
+{
+    TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(2);
+    const int widths[] = {100, 60, 60};
+    const QString cells[] = {QStringLiteral("總數"), QStringLiteral("6432821.59"), QStringLiteral("8.50")};
+    for (int c = 0; c < 3; ++c) {
+        grid.setColWidth(c, widths[c]);
+        grid.setCell(c, 1, cells[c]);
+    }
+    PrintDocument doc;
+    doc.drawGrid(50, 130, grid, 0);
+    const auto items = textItems(doc.page(0));
+    for (const QString& cell : cells) {
+        const auto it = items.find(cell);
+        ASSERT_NE(it, items.end()) << cell.toStdString();
+        const PrintItem& item = it->second;
+        EXPECT_LE(QFontMetricsF(item.font).horizontalAdvance(item.text), item.rect.width()) << cell.toStdString();
+    }
+    // Only the cell that did not fit is smaller.
+    const auto size = [&](const QString& cell) { return QFontInfo(items.find(cell)->second.font).pixelSize(); };
+    EXPECT_LT(size(cells[1]), size(cells[2]));
 }
 
 TEST(PrintDocument, CellBordersAreBlackOnlyWhenAsked)

@@ -284,6 +284,22 @@ TEST_F(ReportWindow, DrillDownHandsOverTheClickedFigure)
     EXPECT_TRUE(requests.empty());
 }
 
+// A figure wider than its column widens the column (a clipped total cannot
+// be read); narrow figures keep the given widths and hidden columns stay hidden.
+TEST_F(ReportWindow, ColumnsWidenToTheirWidestFigure)
+{
+    open();
+    ReportTable t;
+    t.kind = 1;
+    t.columns = {{QStringLiteral("ID"), 1}, {QStringLiteral("出糧"), 60}, {QStringLiteral("工數"), 60}};
+    t.rows = {{QStringLiteral("123456789012"), QStringLiteral("6432821.59"), QStringLiteral("4.00")}};
+    form->showTable(t);
+    const QFontMetrics metrics(form->grid->font());
+    EXPECT_EQ(form->grid->colWidth(0), 1);
+    EXPECT_GT(form->grid->colWidth(1), metrics.horizontalAdvance(QStringLiteral("6432821.59")));
+    EXPECT_EQ(form->grid->colWidth(2), 60);
+}
+
 TEST_F(ReportWindow, SiteWithOnlySubcontractPayHandsOverItsRequest)
 {
     // 青衣 has completed jobs but no paid attendance: its row has days and
