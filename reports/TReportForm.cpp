@@ -5,6 +5,7 @@
 #include "TReportForm.h"
 
 #include <algorithm>
+#include <set>
 
 #include <QDate>
 #include <QDesktopServices>
@@ -18,12 +19,14 @@
 
 #include "DatabasePaperStore.h"
 #include "TDatePicker.h"
+#include "TMpfStatementForm.h"
 #include "TPrintPreviewForm.h"
 #include "TQueltExcel.h"
 #include "TStringGrid.h"
 #include "cellText.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "payslip.h"
 
 std::function<bool(QWidget*, queltDatabase&, const DetailRequest&)> TReportForm::detailOpener = openReportDetail;
 std::function<void(TPrintPreviewForm&)> TReportForm::printJob;
@@ -177,6 +180,14 @@ TReportForm::TReportForm(QWidget* owner, queltDatabase& db)
     printAction = action("printAction", QStringLiteral("列印"), QKeySequence(), [this] { printActionExecute(); });
     printButton = button("printButton", printAction, {x, 42, 80, 30});
     x += 86;
+    payslipButton = control<QPushButton>("payslipButton", {x, 42, 80, 30});
+    payslipButton->setText(QStringLiteral("列印糧單"));
+    payslipButton->setToolTip(QStringLiteral("出糧報表 (F7) 中選取的出糧記錄的糧單"));
+    payslipButton->setEnabled(false);
+    x += 86;
+    mpfButton = control<QPushButton>("mpfButton", {x, 42, 80, 30});
+    mpfButton->setText(QStringLiteral("強積金表"));
+    x += 86;
     helpButton = control<QPushButton>("helpButton", {x, 42, 80, 30});
     helpButton->setText(QStringLiteral("說明"));
     x += 86;
@@ -197,6 +208,8 @@ TReportForm::TReportForm(QWidget* owner, queltDatabase& db)
 
     connect(holidayButton, &QPushButton::clicked, this, [this] { runStaffReport(StaffReport::holiday); });
     connect(saveButton, &QPushButton::clicked, this, &TReportForm::saveButtonClick);
+    connect(payslipButton, &QPushButton::clicked, this, &TReportForm::payslipButtonClick);
+    connect(mpfButton, &QPushButton::clicked, this, [this] { openMpfStatement(this, db_); });
     connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(10); });
     connect(grid, &TStringGrid::gridDoubleClicked, this, &TReportForm::gridDblClick);
 }
@@ -253,6 +266,7 @@ void TReportForm::showTable(const ReportTable& table)
         grid->setColAlignment(c, figures ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
     }
     grid->widenToContents();
+    payslipButton->setEnabled(reportKind == payRecordKind && !table.rows.empty());
     if (!table.rows.empty())
         grid->setFixedRows(1);
 }
@@ -286,6 +300,30 @@ void TReportForm::runStaffReport(StaffReport which)
     if (table.kind == 0)
         table.kind = staffKind(which);
     showTable(table);
+}
+
+void TReportForm::payslipButtonClick()
+{
+    if (reportKind != payRecordKind)
+        return;
+    // The selected rows, or the current one; column 0 holds each row's id.
+    std::set<int> rows;
+    for (const QModelIndex& index : grid->selectionModel()->selectedRows())
+        rows.insert(index.row());
+    if (rows.empty())
+        rows.insert(grid->currentRow());
+    std::vector<oid_t> pays;
+    for (int row : rows) {
+        bool ok = false;
+        const oid_t id = grid->cell(0, row).toUInt(&ok);
+        if (row > 0 && ok && id != 0)
+            pays.push_back(id);
+    }
+    if (pays.empty()) {
+        showMessage(QStringLiteral("請先選擇出糧記錄."), this);
+        return;
+    }
+    printPayslips(this, db_, pays);
 }
 
 void TReportForm::gridDblClick(int col, int row)

@@ -51,6 +51,8 @@ public:
     QPushButton* holidayButton;
     QPushButton* saveButton;
     QPushButton* printButton;
+    QPushButton* payslipButton;  // the pay-record report's selected slips again
+    QPushButton* mpfButton;      // the month's MPF remittance statement
     QPushButton* helpButton;
     QPushButton* cancelButton;
 
@@ -85,6 +87,7 @@ public:
     void runStaffReport(StaffReport which);
     void gridDblClick(int col, int row);
     void saveButtonClick();
+    void payslipButtonClick();
     void printActionExecute();
 
 protected:

@@ -1,5 +1,6 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "pickerDates.h"
+#include "payslip.h"
 #include "queltDatabase.h"
 #include "staffRules.h"
 #include "storeGuard.h"
@@ -41,11 +42,13 @@ TWorkerReportForm::TWorkerReportForm(QWidget* owner, queltDatabase& db, const QS
     updateAction = action("updateAction", QStringLiteral("更改 F3"), Qt::Key_F3, [] {});
     deleteAction = action("deleteAction", QStringLiteral("刪除 F4"), Qt::Key_F4, [] {});
     printAction = action("printAction", QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    payslipAction = action("payslipAction", QStringLiteral("列印糧單"), {}, [this] { payslipActionExecute(); });
     helpAction = FormBase::helpAction("helpAction", [] { openHelpPage(QStringLiteral("Adjust.htm")); });
     closeAction = action("closeAction", QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { closeWith(mrCancel); });
     panelButton("holidayButton", holidayAction);
     panelButton("longReportButton", longReport);
     panelButton("printButton", printAction);
+    panelButton("payslipButton", payslipAction);
     panelButton("helpButton", helpAction);
     panelButton("closeButton", closeAction);
 }
@@ -84,6 +87,17 @@ void TWorkerReportForm::holidayActionExecute()
         for (const LeaveRow& r : leaveRows(db_, worker, from, to))
             addRow({QString::number(r.ref.getOid()), dateTextOf(r.transDate), r.kind});
     });
+}
+
+void TWorkerReportForm::payslipActionExecute()
+{
+    if (!commitTypedDates(this))
+        return;
+    std::vector<oid_t> pays;
+    guardedStoreWork(db_, this, [&] {
+        pays = payRecordsOfWorker(db_, worker.getOid(), storedDate(fromDate), storedDate(transDate));
+    });
+    printPayslips(this, db_, pays);
 }
 
 void TWorkerReportForm::longReportClick()

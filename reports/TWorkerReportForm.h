@@ -36,10 +36,12 @@ public:
     QAction* updateAction;  // no handler
     QAction* deleteAction;  // no handler
     QAction* printAction;
+    QAction* payslipAction;  // the slips of his pay records in the period
     QAction* helpAction;
     QAction* closeAction;
 
     void holidayActionExecute();
+    void payslipActionExecute();
     void longReportClick();
     void printActionExecute();
 

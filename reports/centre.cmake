@@ -15,4 +15,4 @@ add_library(brakmoor_reports STATIC
 set_target_properties(brakmoor_reports PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_reports PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(brakmoor_reports PUBLIC brakmoor_report_rules brakmoor_report_detail brakmoor_staff_reports
-  brakmoor_print)
+  brakmoor_print brakmoor_payslip brakmoor_mpf_statement)

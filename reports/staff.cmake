@@ -28,4 +28,4 @@ add_library(brakmoor_staff_windows STATIC
 )
 set_target_properties(brakmoor_staff_windows PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_staff_windows PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_staff_windows PUBLIC brakmoor_staff_rules brakmoor_workers brakmoor_print)
+target_link_libraries(brakmoor_staff_windows PUBLIC brakmoor_staff_rules brakmoor_workers brakmoor_print brakmoor_payslip)

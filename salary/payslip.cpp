@@ -504,6 +504,23 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
     return slip;
 }
 
+std::vector<oid_t> payRecordsOfWorker(dbDatabase& db, oid_t worker, const dbDateTime& from, const dbDateTime& to)
+{
+    const dbReference<Worker> who(worker);
+    dbQuery q;
+    q = "";
+    q, dbDateTime::between("salaryDate", from, to), "and worker=", who, "order by";
+    q, dbDateTime::field("salaryDate");
+    std::vector<oid_t> ids;
+    queltCursor<WorkSalary> pays(&db);
+    if (pays.select(q) > 0) {
+        do
+            ids.push_back(pays.getOid());
+        while (pays.next());
+    }
+    return ids;
+}
+
 std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart part)
 {
     std::vector<std::pair<QString, oid_t>> found;

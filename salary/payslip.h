@@ -77,6 +77,10 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord);
 // identity card; what a whole payment of the salary window paid.
 std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart part);
 
+// One worker's pay records whose salary month starts in the period (both
+// ends included), oldest first: his slips printed again.
+std::vector<oid_t> payRecordsOfWorker(dbDatabase& db, oid_t worker, const dbDateTime& from, const dbDateTime& to);
+
 // The texts of a slip's lines, label and figure, in print order (tests read
 // them; the layout draws them).
 struct PayslipLine {

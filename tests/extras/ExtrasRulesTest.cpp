@@ -168,6 +168,13 @@ TEST_F(Payslips, HalvesOfAMonthEachShowTheirOwnDaysAndItems)
     ASSERT_EQ(second.advances.size(), 1u);
     EXPECT_DOUBLE_EQ(second.advances[0].amount, 25);
     EXPECT_EQ(second.difference, 0);
+
+    // The worker report prints again the slips whose salary month starts in
+    // its period, both ends included.
+    const dbDateTime monthEnd(2024, 3, 31, 23, 59, 59);
+    EXPECT_EQ(payRecordsOfWorker(db, chan.getOid(), dbDateTime(2024, 3, 1), monthEnd), ids);
+    EXPECT_TRUE(payRecordsOfWorker(db, chan.getOid(), dbDateTime(2024, 3, 2), monthEnd).empty());
+    EXPECT_TRUE(payRecordsOfWorker(db, chan.getOid(), dbDateTime(2024, 2, 1), dbDateTime(2024, 2, 29, 23, 59, 59)).empty());
 }
 
 // Paid site by site: each slip shows the days of its own site, and the

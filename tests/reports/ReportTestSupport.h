@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "OwnerCompany.h"
 #include "numberText.h"
 #include "reportRules.h"
 
@@ -24,6 +25,7 @@ protected:
     const char* fileName() const override { return "reports.mem"; }
     void SetUp() override
     {
+        frameTables();  // the owner company too, which the MPF statement heads its pages with
         WorkerDatabase::SetUp();
         setting(400);
         east = company("東方建築");

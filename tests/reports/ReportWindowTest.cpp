@@ -13,10 +13,13 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QXmlStreamReader>
 
 #include "TDatePicker.h"
+#include "TMpfStatementForm.h"
 #include "TPrintPreviewForm.h"
+#include "payslip.h"
 #include "TReportForm.h"
 #include "TStringGrid.h"
 #include "commonDialogs.h"
@@ -298,6 +301,40 @@ TEST_F(ReportWindow, ColumnsWidenToTheirWidestFigure)
     EXPECT_EQ(form->grid->colWidth(0), 1);
     EXPECT_GT(form->grid->colWidth(1), metrics.horizontalAdvance(QStringLiteral("6432821.59")));
     EXPECT_EQ(form->grid->colWidth(2), 60);
+}
+
+// The pay-record report prints the selected records' slips again; other
+// reports leave the button off. The MPF statement opens from the centre.
+TEST_F(ReportWindow, PayRecordReportPrintsTheSelectedSlipsAgain)
+{
+    open();
+    pressKey(form.get(), Qt::Key_F1);
+    EXPECT_FALSE(form->payslipButton->isEnabled());
+    form->fromDate->setFocus();
+    form->fromDate->setText(QStringLiteral("01/01/2024"));
+    pressKey(form.get(), Qt::Key_F7);
+    ASSERT_EQ(form->grid->rowCount(), 3);
+    ASSERT_TRUE(form->payslipButton->isEnabled());
+    const int chanRow = form->grid->cell(2, 1) == QStringLiteral("陳大文") ? 1 : 2;
+    form->grid->selectRow(chanRow);
+    QStringList printed;
+    payslipPrintJob = [&](TPrintPreviewForm& preview) {
+        for (int p = 0; p < preview.document().pageCount(); ++p)
+            for (const PrintItem& item : preview.document().page(p).items)
+                printed << item.text;
+    };
+    form->payslipButton->click();
+    payslipPrintJob = nullptr;
+    EXPECT_TRUE(printed.contains(QStringLiteral("姓名: 陳大文"))) << printed.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("姓名: 李小明")));
+
+    bool statement = false;
+    whenModal([&](QDialog* d) {
+        statement = qobject_cast<TMpfStatementForm*>(d) != nullptr;
+        pressKey(d, Qt::Key_Escape);
+    });
+    form->mpfButton->click();
+    EXPECT_TRUE(statement);
 }
 
 TEST_F(ReportWindow, SiteWithOnlySubcontractPayHandsOverItsRequest)
