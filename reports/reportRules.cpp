@@ -45,6 +45,28 @@ void forEach(queltCursor<T>& cursor, dbQuery* q, Visit visit)
     while (cursor.next());
 }
 
+// Adds the paid attendance of `span` (a record's amount stays 0 until its
+// share is paid) to the slot `slotOf` gives each record, -1 skipping it.
+// The amount is tested here rather than in the query, which then tests
+// only the stored date.
+template <class SlotOf>
+void addPaidWork(dbDatabase& db, const ReportSpan& span, SlotOf slotOf, std::vector<double>& days,
+                 std::vector<double>& pay)
+{
+    dbQuery q;
+    spanQuery(q, span, "");
+    queltCursor<Work> work(&db);
+    forEach(work, span ? &q : nullptr, [&](const Work& w) {
+        if (w.amount == 0)
+            return;
+        const int i = slotOf(w);
+        if (i < 0)
+            return;
+        days[i] += countedDays(w.period);
+        pay[i] += w.amount;
+    });
+}
+
 QString money(double v) { return formatNumber(v); }
 QString idText(oid_t id) { return QString::number(id); }
 
@@ -72,23 +94,8 @@ std::vector<SiteFigures> siteFigures(dbDatabase& db, const ReportSpan& span)
         throw dbException(0, "沒有設定記錄.");
     const double sourceAmount = settings->sourceAmount;
 
-    // The paid records are those with an amount; it is tested here rather
-    // than in the query, which then tests only the stored date. A query is
-    // compiled for one table: each table gets its own.
-    {
-        dbQuery q;
-        spanQuery(q, span, "");
-        queltCursor<Work> work(&db);
-        forEach(work, span ? &q : nullptr, [&](const Work& w) {
-            if (w.amount == 0)
-                return;
-            const int i = places.indexOfId(w.place);
-            if (i < 0)
-                return;
-            days[i] += countedDays(w.period);
-            pay[i] += w.amount;
-        });
-    }
+    // A query is compiled for one table: each table gets its own.
+    addPaidWork(db, span, [&](const Work& w) { return places.indexOfId(w.place); }, days, pay);
     {
         dbQuery q;
         spanQuery(q, span, "");
@@ -136,20 +143,7 @@ std::vector<WorkerFigures> workerFigures(dbDatabase& db, const ReportSpan& span)
     const int count = workers.getNumberOfRecords();
     std::vector<double> days(count, 0.0), pay(count, 0.0), advances(count, 0.0), charges(count, 0.0);
 
-    {
-        dbQuery q;
-        spanQuery(q, span, "");
-        queltCursor<Work> work(&db);
-        forEach(work, span ? &q : nullptr, [&](const Work& w) {
-            if (w.amount == 0)
-                return;
-            const int i = workers.indexOfId(w.worker);
-            if (i < 0)
-                return;
-            days[i] += countedDays(w.period);
-            pay[i] += w.amount;
-        });
-    }
+    addPaidWork(db, span, [&](const Work& w) { return workers.indexOfId(w.worker); }, days, pay);
     {
         dbQuery q;
         spanQuery(q, span, "settle=true");
