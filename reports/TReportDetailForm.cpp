@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "DatabasePaperStore.h"
 #include "TPrintPreviewForm.h"
 #include "TStringGrid.h"
+#include "reportPrint.h"
 #include "commonDialogs.h"
 
 std::function<void(TPrintPreviewForm&)> TReportDetailForm::printJob;
@@ -102,22 +102,7 @@ void TReportDetailForm::deleteButtonClick()
 
 void TReportDetailForm::cPrintClick()
 {
-    if (grid->rowCount() < 2)
-        return;
-    DatabasePaperStore paper(db_);
-    TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
-    PrintDocument& doc = preview.document();
-    doc.clear();
-    doc.setMargins(QMarginsF(11, 11, 11, 5));
-    QFont heading;
-    heading.setPointSize(14);
-    heading.setBold(true);
-    doc.drawText(60, 60, title->text(), PrintDocument::canvasFont(heading));
-    preview.drawGrid(60, 90, *grid, grid->colCount() - 1);
-    if (printJob)
-        printJob(preview);
-    else
-        preview.printAtOnce();
+    printReportGrid(this, db_, title->text(), *grid, grid->colCount() - 1, printJob);
 }
 
 void TReportDetailForm::showEvent(QShowEvent* event)

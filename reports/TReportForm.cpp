@@ -17,7 +17,6 @@
 #include <QResizeEvent>
 #include <QUrl>
 
-#include "DatabasePaperStore.h"
 #include "TDatePicker.h"
 #include "TMpfStatementForm.h"
 #include "TPrintPreviewForm.h"
@@ -27,6 +26,7 @@
 #include "commonDialogs.h"
 #include "help.h"
 #include "payslip.h"
+#include "reportPrint.h"
 
 std::function<bool(QWidget*, queltDatabase&, const DetailRequest&)> TReportForm::detailOpener = openReportDetail;
 std::function<void(TPrintPreviewForm&)> TReportForm::printJob;
@@ -396,22 +396,7 @@ void TReportForm::saveButtonClick()
 
 void TReportForm::printActionExecute()
 {
-    if (grid->rowCount() < 2)
-        return;
-    DatabasePaperStore paper(db_);
-    TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
-    PrintDocument& doc = preview.document();
-    doc.clear();
-    doc.setMargins(QMarginsF(11, 11, 11, 5));
-    QFont title;
-    title.setPointSize(14);
-    title.setBold(true);
-    doc.drawText(60, 60, headerPanel->text(), PrintDocument::canvasFont(title));
-    doc.drawGrid(60, 90, *grid, lastTextColumn(reportKind));
-    if (printJob)
-        printJob(preview);
-    else
-        preview.printAtOnce();
+    printReportGrid(this, db_, headerPanel->text(), *grid, lastTextColumn(reportKind), printJob);
 }
 
 int openReportWindow(QWidget* owner, queltDatabase& db)

@@ -10,6 +10,7 @@ target_link_libraries(brakmoor_report_detail_rules PUBLIC brakmoor_sites brakmoo
 
 add_library(brakmoor_report_detail STATIC
   ${CMAKE_CURRENT_LIST_DIR}/reportDetail.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reportPrint.cpp ${CMAKE_CURRENT_LIST_DIR}/reportPrint.h
   ${CMAKE_CURRENT_LIST_DIR}/TReportDetailForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TReportDetailForm.h
 )
 set_target_properties(brakmoor_report_detail PROPERTIES AUTOMOC ON)
