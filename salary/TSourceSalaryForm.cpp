@@ -174,6 +174,7 @@ bool TSourceSalaryForm::calculateButtonClick()
             grid->setCell(c + 1, row, texts[c]);
         grid->setFixedRows(1);
     }
+    grid->widenToContents();
     enableResults(true);
     db_.commit();
     return true;

@@ -194,6 +194,8 @@ void TWorkerSalaryForm::calculateSalary()
         for (int c = 0; c < salaryColumns; ++c)
             grid->setCell(c, row, cells.value(c));
     }
+    // A daily wage of 1,000 or more does not fit the designed 50 pixels.
+    grid->widenToContents();
     if (!result.rows.empty())
         grid->setFixedRows(1);
     setRowButtons(true);

@@ -165,3 +165,25 @@ TEST(TStringGrid, RemoveRowMovesTheRowsBelowUp)
             EXPECT_EQ(grid.cell(0, r).toInt() - 10, QStringLiteral("abc").indexOf(grid.cell(1, r)) + 1);
     }
 }
+
+// A figure wider than its column widens it; the title row does not count,
+// narrow columns keep their width and hidden id columns stay hidden.
+TEST(TStringGrid, WidenToContentsFitsTheWidestDataCell)
+{
+    TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(3);
+    const int widths[] = {1, 50, 50};
+    for (int c = 0; c < 3; ++c)
+        grid.setColWidth(c, widths[c]);
+    grid.setCell(0, 1, QStringLiteral("123456789"));
+    grid.setCell(1, 0, QStringLiteral("一個很長很長的欄目標題"));
+    grid.setCell(1, 1, QStringLiteral("8.50"));
+    grid.setCell(2, 1, QStringLiteral("1000.00"));
+    grid.setCell(2, 2, QStringLiteral("1234567.89"));
+    grid.widenToContents();
+    EXPECT_EQ(grid.colWidth(0), 1);
+    EXPECT_EQ(grid.colWidth(1), 50);
+    EXPECT_GT(grid.colWidth(2), grid.fontMetrics().horizontalAdvance(QStringLiteral("1234567.89")));
+    EXPECT_TRUE(grid.isColumnHidden(0));
+}
