@@ -130,6 +130,9 @@ int main(int argc, char** argv)
     // Questions the start-up might ask (none on the demo) are answered no.
     DialogSeam seam;
     installCommandWindows();
+    // The demo's cards have expired by now: the start-up's warning window
+    // would wait for a user. The tour pictures the windows after it.
+    startupNotice() = nullptr;
     queltDatabase db(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1);
     std::unique_ptr<BackupHooks> backup = makeBackupHooks();
     TMainForm mainForm(db, *backup);
