@@ -1,6 +1,7 @@
 #include "Housekeeping.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "Big5Text.h"
 #include "Schema.h"
@@ -178,6 +179,43 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now)
         p.amount = charge.amount;
         punishments.insert(p);
     }
+}
+
+namespace {
+
+template <class T>
+int clearReferencesOutside(dbDatabase& db, const std::unordered_set<oid_t>& workers)
+{
+    int cleared = 0;
+    queltCursor<T> records(&db, dbCursorForUpdate);
+    if (records.select() <= 0)
+        return 0;
+    do {
+        const oid_t id = records->worker.getOid();
+        if (id == 0 || workers.count(id))
+            continue;
+        records->worker = dbReference<Worker>();
+        records.update();
+        ++cleared;
+    } while (records.next());
+    return cleared;
+}
+
+}  // namespace
+
+int clearRemovedWorkerReferences(dbDatabase& db)
+{
+    std::unordered_set<oid_t> workers;
+    {
+        queltCursor<Worker> all(&db);
+        if (all.select() > 0) {
+            do
+                workers.insert(all.getOid());
+            while (all.next());
+        }
+    }
+    return clearReferencesOutside<WorkSalary>(db, workers) + clearReferencesOutside<Hurt>(db, workers) +
+           clearReferencesOutside<Adjust>(db, workers);
 }
 
 int upgradeSchema(dbDatabase& db, const dbDateTime& now)

@@ -47,6 +47,12 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now);
 // REQUIRES: hasConfig(db).
 int upgradeSchema(dbDatabase& db, const dbDateTime& now);
 
+// Empties the worker reference of pay records, injuries and adjustments
+// that name no existing worker (kept from a worker removed before removals
+// emptied them), so that a worker given that id later does not inherit
+// them. Returns the number of records changed.
+int clearRemovedWorkerReferences(dbDatabase& db);
+
 // The number of employed workers (leaveDate.stamp 0) whose holidayDate lies
 // before `today`.
 int workersDueForLeave(dbDatabase& db, const dbDateTime& today);

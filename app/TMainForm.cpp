@@ -161,6 +161,7 @@ int TMainForm::FormShow()
         showHelpTopic(0);
     } else {
         upgradeSchema(db, now);
+        clearRemovedWorkerReferences(db);
     }
 
     if (ownerCompanyName(db).isEmpty())

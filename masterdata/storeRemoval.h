@@ -18,6 +18,24 @@ void removeRecordsWith(dbDatabase& db, const char* field, const Ref& ref)
         records.removeAllSelected();
 }
 
+// Empties `member` in every T whose `field` (a query piece such as
+// "worker=") is `ref`. Records kept as history after `ref` is removed must
+// not keep its id: the store gives ids again, and a new record taking it
+// would inherit them.
+template <class T, class R>
+void clearReferencesTo(dbDatabase& db, const char* field, const dbReference<R>& ref, dbReference<R> T::*member)
+{
+    dbQuery q;
+    q = field, ref;
+    queltCursor<T> records(&db, dbCursorForUpdate);
+    if (records.select(q) <= 0)
+        return;
+    do {
+        records.get()->*member = dbReference<R>();
+        records.update();
+    } while (records.next());
+}
+
 // Whether any T has `ref` in `field`. Reads only.
 template <class T, class Ref>
 bool anyRecordWith(dbDatabase& db, const char* field, const Ref& ref)

@@ -10,6 +10,9 @@ bool removeWorkerRecords(dbDatabase& db, dbReference<Worker> worker)
         removeRecordsWith<Work>(db, "worker=", worker);
         removeRecordsWith<PrePayment>(db, "worker=", worker);
         removeRecordsWith<Punish>(db, "worker=", worker);
+        clearReferencesTo(db, "worker=", worker, &WorkSalary::worker);
+        clearReferencesTo(db, "worker=", worker, &Hurt::worker);
+        clearReferencesTo(db, "worker=", worker, &Adjust::worker);
     });
 }
 

@@ -4,9 +4,10 @@
 // A worker's attendance (Work), advances (PrePayment) and charges (Punish)
 // go with him; his pay records (WorkSalary), injuries (Hurt) and salary
 // adjustments (Adjust) stay as the history of what was paid and what
-// happened. Those kept records then point to no worker: the store's ids are
-// reused, so a reader never follows such a reference blindly but asks a
-// WorkerDirectory, which knows only the workers that exist.
+// happened. Those kept records then point to no worker: their reference is
+// emptied, since the store gives ids again and a new worker taking the id
+// would otherwise inherit them. Readers still ask a WorkerDirectory, which
+// knows only the workers that exist (files written before kept the id).
 // GUI thread only (the store's thread).
 #pragma once
 

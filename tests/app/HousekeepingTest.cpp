@@ -390,3 +390,54 @@ TEST_F(Housekeeping, ProgramUpgradesAnOlderFileAtStart)
 }
 
 }  // namespace
+
+// Files written before removals emptied the references keep pay records,
+// injuries and adjustments naming a removed worker's id; the start empties
+// those, so that a worker given the id later does not inherit them.
+TEST_F(Housekeeping, KeptRecordsOfRemovedWorkersNameNoOne)
+{
+    insertConfig(7);
+    insertWorker({.hkid = "STAYS", .enterDate = dbDateTime(2020, 1, 1)});
+    insertWorker({.hkid = "GONE", .enterDate = dbDateTime(2020, 1, 1)});
+    std::map<std::string, dbReference<Worker>> ids;
+    {
+        queltCursor<Worker> c(db.get());
+        ASSERT_EQ(c.select(), 2);
+        do
+            ids[c->hkid] = c.currentId();
+        while (c.next());
+    }
+    for (const auto& [hkid, ref] : ids) {
+        WorkSalary pay{};
+        pay.worker = ref;
+        pay.remark = pay.chequeNo = "";
+        queltCursor<WorkSalary>(db.get(), dbCursorForUpdate).insert(pay);
+        Hurt injury{};
+        injury.worker = ref;
+        injury.description = "";
+        queltCursor<Hurt>(db.get(), dbCursorForUpdate).insert(injury);
+        Adjust adjustment{};
+        adjustment.worker = ref;
+        queltCursor<Adjust>(db.get(), dbCursorForUpdate).insert(adjustment);
+    }
+    {
+        // Removed as the program used to: the worker alone.
+        queltCursor<Worker> c(db.get(), dbCursorForUpdate);
+        ASSERT_TRUE(c.find(ids["GONE"]));
+        c.remove();
+    }
+    EXPECT_EQ(clearRemovedWorkerReferences(*db), 3);
+    restart();
+    auto namedBy = [&]<class T>(T*, dbReference<Worker> who) {
+        dbQuery q;
+        q = "worker=", who;
+        queltCursor<T> c(db.get());
+        return c.select(q);
+    };
+    for (const dbReference<Worker>& who : {ids["STAYS"], dbReference<Worker>()}) {
+        EXPECT_EQ(namedBy(static_cast<WorkSalary*>(nullptr), who), 1);
+        EXPECT_EQ(namedBy(static_cast<Hurt*>(nullptr), who), 1);
+        EXPECT_EQ(namedBy(static_cast<Adjust*>(nullptr), who), 1);
+    }
+    EXPECT_EQ(clearRemovedWorkerReferences(*db), 0);
+}

@@ -95,9 +95,14 @@ TEST_F(WorkerRemoval, TakesAttendanceAdvancesChargesKeepsHistory)
     EXPECT_EQ(countOf<Work>(leaving), 0);
     EXPECT_EQ(countOf<PrePayment>(leaving), 0);
     EXPECT_EQ(countOf<Punish>(leaving), 0);
-    EXPECT_EQ(countOf<WorkSalary>(leaving), 3);
-    EXPECT_EQ(countOf<Hurt>(leaving), 3);
-    EXPECT_EQ(countOf<Adjust>(leaving), 3);
+    // The history stays, pointing to no one: a worker given his id later
+    // must not inherit it.
+    EXPECT_EQ(countOf<WorkSalary>(leaving), 0);
+    EXPECT_EQ(countOf<Hurt>(leaving), 0);
+    EXPECT_EQ(countOf<Adjust>(leaving), 0);
+    EXPECT_EQ(countOf<WorkSalary>(dbReference<Worker>()), 3);
+    EXPECT_EQ(countOf<Hurt>(dbReference<Worker>()), 3);
+    EXPECT_EQ(countOf<Adjust>(dbReference<Worker>()), 3);
     // The other worker and the shared records are untouched.
     for (int n : {countOf<Work>(staying), countOf<PrePayment>(staying), countOf<Punish>(staying),
                   countOf<WorkSalary>(staying), countOf<Hurt>(staying), countOf<Adjust>(staying)})
@@ -134,6 +139,22 @@ TEST_F(WorkerRemoval, KeptRecordsShowAPlaceholder)
     } while (pay.next());
     EXPECT_EQ(placeholders, 3);
     EXPECT_EQ(paidToExisting, 5 * 8000.0);
+}
+
+// The clerk removes a worker and enters a new one, who may be given the
+// removed worker's id: the new worker has no pay, injury or adjustment.
+TEST_F(WorkerRemoval, NewWorkerInheritsNothingOfARemovedOne)
+{
+    const oid_t oldId = leaving.getOid();
+    ASSERT_TRUE(removeWorkerRecords(db, leaving));
+    db.commit();
+    WorkerWriter writer(db);
+    const dbReference<Worker> newcomer = writer.add({.hkid = "A100003", .name = "張三"});
+    db.commit();
+    SCOPED_TRACE(newcomer.getOid() == oldId ? "the id was given again" : "a new id");
+    EXPECT_EQ(countOf<WorkSalary>(newcomer), 0);
+    EXPECT_EQ(countOf<Hurt>(newcomer), 0);
+    EXPECT_EQ(countOf<Adjust>(newcomer), 0);
 }
 
 }  // namespace
