@@ -7,8 +7,9 @@
 
 namespace {
 
-// iconv descriptors are not thread-safe: one per call keeps it simple and
-// conversions are short.
+// iconv descriptors are not thread-safe and costly to open (reports convert
+// thousands of short texts): each thread keeps one per direction, put back
+// to its initial shift state before each conversion.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -22,6 +23,21 @@ private:
     iconv_t cd_;
 };
 
+Converter& converter(bool toBig5Direction) {
+    thread_local Converter toBig5Conv("BIG5-HKSCS", "UTF-8");
+    thread_local Converter fromBig5Conv("UTF-8", "BIG5-HKSCS");
+    Converter& c = toBig5Direction ? toBig5Conv : fromBig5Conv;
+    if (c.ok()) iconv(c.get(), nullptr, nullptr, nullptr, nullptr);
+    return c;
+}
+
+// Plain ASCII is the same in both encodings (identity cards, numbers).
+bool isAscii(std::string_view text) {
+    for (unsigned char ch : text)
+        if (ch >= 0x80) return false;
+    return true;
+}
+
 size_t utf8Length(unsigned char lead) {
     if (lead < 0x80) return 1;
     if ((lead >> 5) == 6) return 2;
@@ -33,7 +49,8 @@ size_t utf8Length(unsigned char lead) {
 }  // namespace
 
 std::optional<std::string> toBig5(std::string_view utf8, std::string* badChar) {
-    Converter conv("BIG5-HKSCS", "UTF-8");
+    if (isAscii(utf8)) return std::string(utf8);
+    Converter& conv = converter(true);
     if (!conv.ok()) return std::nullopt;
     std::string out;
     std::vector<char> buf(utf8.size() * 2 + 16);
@@ -65,7 +82,8 @@ std::optional<std::string> toBig5(std::string_view utf8, std::string* badChar) {
 }
 
 std::string fromBig5(std::string_view big5) {
-    Converter conv("UTF-8", "BIG5-HKSCS");
+    if (isAscii(big5)) return std::string(big5);
+    Converter& conv = converter(false);
     std::string out;
     if (!conv.ok()) return out;
     std::vector<char> buf(big5.size() * 4 + 16);

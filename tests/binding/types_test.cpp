@@ -1,4 +1,6 @@
 // Date types, the Big5 boundary and the text arena.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "Big5Text.h"
@@ -34,6 +36,27 @@ TEST(Big5Text, CharactersWithoutBig5FormAreRefusedByName) {
     }
     // Damaged stored bytes show as damaged, not dropped.
     EXPECT_EQ(fromBig5(std::string("A\xFF", 2)), "A\xEF\xBF\xBD");
+}
+
+// The converters are kept per thread: a refused or cut text leaves nothing
+// behind for the next one, and threads do not share a converter.
+TEST(Big5Text, ConversionsAfterFailuresAndAcrossThreads) {
+    std::string bad;
+    EXPECT_FALSE(toBig5("張们", &bad).has_value());
+    EXPECT_EQ(fromBig5(std::string("\xA4", 1)), "\xEF\xBF\xBD");  // a character cut in half
+    EXPECT_EQ(fromBig5(*toBig5("陳大文")), "陳大文");
+    EXPECT_EQ(*toBig5("A123456(7)"), "A123456(7)");
+
+    auto convertMany = [](const char* name, int* wrong) {
+        for (int i = 0; i < 20000; ++i)
+            if (fromBig5(*toBig5(name)) != name) ++*wrong;
+    };
+    int wrongA = 0, wrongB = 0;
+    std::thread a(convertMany, "何啓明", &wrongA), b(convertMany, "黃峯電綫", &wrongB);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
 }
 
 TEST(DbDateTime, CalendarMethods) {
