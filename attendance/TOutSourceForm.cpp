@@ -248,6 +248,23 @@ void TOutSourceForm::insertJobClick()
     refreshJobs(added);
 }
 
+bool TOutSourceForm::prepareWithJob(TSourceForm& form, dbReference<OutSource> ref)
+{
+    JobRow job;
+    bool found = false;
+    guardedStoreWork(db_, this, [&] { found = readJob(db_, ref, job); });
+    if (!found) {
+        refreshJobs();
+        return false;
+    }
+    prepare(form, job.place);
+    form.transDate->setValue(shownDate(job.transDate));
+    form.description->setText(job.description);
+    form.unitCost->setText(formatNumber(job.unitCost));
+    form.total->setText(formatNumber(job.total));
+    return true;
+}
+
 void TOutSourceForm::updateJobClick()
 {
     const int row = selectedJobRow();
@@ -256,19 +273,9 @@ void TOutSourceForm::updateJobClick()
     if (!havePlaces())
         return;
     const dbReference<OutSource> ref = rowJob(row);
-    JobRow job;
-    bool found = false;
-    guardedStoreWork(db_, this, [&] { found = readJob(db_, ref, job); });
-    if (!found) {
-        refreshJobs();
-        return;
-    }
     TSourceForm form(this, db_, ownerCompany_);
-    prepare(form, job.place);
-    form.transDate->setValue(shownDate(job.transDate));
-    form.description->setText(job.description);
-    form.unitCost->setText(formatNumber(job.unitCost));
-    form.total->setText(formatNumber(job.total));
+    if (!prepareWithJob(form, ref))
+        return;
     if (form.exec() != mrOK)
         return;
     guardedStoreWork(db_, this, [&] {
@@ -302,19 +309,9 @@ void TOutSourceForm::completeJobClick()
     if (!havePlaces())
         return;
     const dbReference<OutSource> ref = rowJob(row);
-    JobRow job;
-    bool found = false;
-    guardedStoreWork(db_, this, [&] { found = readJob(db_, ref, job); });
-    if (!found) {
-        refreshJobs();
-        return;
-    }
     TSourceForm form(this, db_, ownerCompany_);
-    prepare(form, job.place);
-    form.transDate->setValue(shownDate(job.transDate));
-    form.description->setText(job.description);
-    form.unitCost->setText(formatNumber(job.unitCost));
-    form.total->setText(formatNumber(job.total));
+    if (!prepareWithJob(form, ref))
+        return;
     form.completeDate->setValue(QDateTime::currentDateTime());
     form.setCompleting();
     if (form.exec() != mrOK)

@@ -82,6 +82,9 @@ private:
     bool havePlaces();
     // A job dialog over the current worker and the sites.
     void prepare(TSourceForm& form, dbReference<Place> place);
+    // The job dialog filled from the stored job `ref`; false, with the list
+    // read again, when the job has gone meanwhile.
+    bool prepareWithJob(TSourceForm& form, dbReference<OutSource> ref);
 
     queltDatabase& db_;
     QString ownerCompany_;
