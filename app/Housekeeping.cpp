@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 #include "Big5Text.h"
 #include "Schema.h"
@@ -186,19 +187,26 @@ namespace {
 template <class T>
 int clearReferencesOutside(dbDatabase& db, const std::unordered_set<oid_t>& workers)
 {
-    int cleared = 0;
-    queltCursor<T> records(&db, dbCursorForUpdate);
-    if (records.select() <= 0)
-        return 0;
-    do {
-        const oid_t id = records->worker.getOid();
-        if (id == 0 || workers.count(id))
-            continue;
-        records->worker = dbReference<Worker>();
-        records.update();
-        ++cleared;
-    } while (records.next());
-    return cleared;
+    // Read first: a start that finds nothing to empty takes no write lock.
+    std::vector<dbReference<T>> kept;
+    {
+        queltCursor<T> records(&db);
+        if (records.select() <= 0)
+            return 0;
+        do {
+            const oid_t id = records->worker.getOid();
+            if (id != 0 && !workers.count(id))
+                kept.push_back(records.currentId());
+        } while (records.next());
+    }
+    for (const dbReference<T>& ref : kept) {
+        queltCursor<T> record(&db, dbCursorForUpdate);
+        if (T* r = record.find(ref)) {
+            r->worker = dbReference<Worker>();
+            record.update();
+        }
+    }
+    return static_cast<int>(kept.size());
 }
 
 }  // namespace
