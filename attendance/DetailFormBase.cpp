@@ -85,9 +85,8 @@ void DetailFormBase::removeSelected(TStringGrid* grid, const QString& question,
         return;
     if (!askYesNo(question, this))
         return;
-    bool ok = false;
-    const quint32 id = grid->cell(0, row).toUInt(&ok);
-    if (!ok)
+    const quint32 id = grid->rowId(row);
+    if (id == 0)
         return;
     bool done = false;
     guardedStoreWork(db_, this, [&] {

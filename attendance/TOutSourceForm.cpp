@@ -125,9 +125,7 @@ TOutSourceForm::~TOutSourceForm() = default;
 
 dbReference<OutSource> TOutSourceForm::rowJob(int row) const
 {
-    bool ok = false;
-    const unsigned id = sourceGrid->cell(idColumn, row).toUInt(&ok);
-    return ok && row > 0 ? dbReference<OutSource>(oid_t(id)) : dbReference<OutSource>();
+    return dbReference<OutSource>(oid_t(sourceGrid->rowId(row, idColumn)));
 }
 
 int TOutSourceForm::selectedJobRow() const

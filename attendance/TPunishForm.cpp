@@ -54,10 +54,7 @@ bool TPunishForm::hasRows() const { return punishGrid->rowCount() > 1; }
 
 dbReference<Punishment> TPunishForm::chosenType() const
 {
-    const int row = punishGrid->currentRow();
-    bool ok = false;
-    const uint id = punishGrid->cell(0, row).toUInt(&ok);
-    return ok && row >= 1 ? dbReference<Punishment>(oid_t(id)) : dbReference<Punishment>();
+    return dbReference<Punishment>(oid_t(punishGrid->rowId(punishGrid->currentRow())));
 }
 
 bool TPunishForm::YesActionExecute() { return !chosenType().isNull(); }

@@ -82,9 +82,8 @@ void TReportDetailForm::deleteButtonClick()
         return;
     if (!askYesNo(QStringLiteral("刪除這個記錄嗎?"), this))
         return;
-    bool ok = false;
-    const oid_t id = grid->cell(0, row).toUInt(&ok);
-    if (!ok)
+    const oid_t id = rowId(row);
+    if (id == 0)
         return;
     bool removed = false;
     // Committed at once: the report windows commit nothing else, and a

@@ -313,12 +313,9 @@ void TReportForm::payslipButtonClick()
     if (rows.empty())
         rows.insert(grid->currentRow());
     std::vector<oid_t> pays;
-    for (int row : rows) {
-        bool ok = false;
-        const oid_t id = grid->cell(0, row).toUInt(&ok);
-        if (row > 0 && ok && id != 0)
+    for (int row : rows)
+        if (const oid_t id = grid->rowId(row))
             pays.push_back(id);
-    }
     if (pays.empty()) {
         showMessage(QStringLiteral("請先選擇出糧記錄."), this);
         return;

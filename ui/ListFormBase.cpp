@@ -62,11 +62,7 @@ int ListFormBase::selectedRow() const
 
 unsigned ListFormBase::rowId(int row) const
 {
-    if (row < 1 || row >= grid->rowCount())
-        return 0;
-    bool ok = false;
-    const unsigned id = grid->cell(0, row).toUInt(&ok);
-    return ok ? id : 0;
+    return grid->rowId(row);
 }
 
 int ListFormBase::confirmRemoval(int nameColumn)

@@ -173,6 +173,15 @@ void TStringGrid::setColWidth(int col, int pixels)
     applyWidths();
 }
 
+unsigned TStringGrid::rowId(int row, int col) const
+{
+    if (row < 1 || row >= rowCount())
+        return 0;
+    bool ok = false;
+    const unsigned id = cell(col, row).toUInt(&ok);
+    return ok ? id : 0;
+}
+
 void TStringGrid::widenToContents()
 {
     // Room beside the text on both sides, as the cells are drawn.

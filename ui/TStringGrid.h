@@ -47,6 +47,10 @@ public:
     // Out-of-range reads give an empty text; out-of-range writes are ignored.
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
+    // The record id a data row keeps in column `col` (the hidden id column,
+    // 0 by default); 0 for the title row, a row out of range or a cell that
+    // holds no id.
+    unsigned rowId(int row, int col = 0) const;
 
     // Widths in pixels, as the windows set them; below 5 the column is hidden.
     int colWidth(int col) const;

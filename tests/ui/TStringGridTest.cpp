@@ -187,3 +187,22 @@ TEST(TStringGrid, WidenToContentsFitsTheWidestDataCell)
     EXPECT_GT(grid.colWidth(2), grid.fontMetrics().horizontalAdvance(QStringLiteral("1234567.89")));
     EXPECT_TRUE(grid.isColumnHidden(0));
 }
+
+// The id a data row keeps: none for the title row, rows out of range and
+// cells that hold no number.
+TEST(TStringGrid, RowIdReadsOnlyDataRowsThatHoldAnId)
+{
+    TStringGrid grid;
+    grid.setColCount(2);
+    grid.setRowCount(3);
+    grid.setCell(0, 0, QStringLiteral("7"));
+    grid.setCell(0, 1, QStringLiteral("42"));
+    grid.setCell(0, 2, QStringLiteral("總數"));
+    grid.setCell(1, 2, QStringLiteral("9"));
+    EXPECT_EQ(grid.rowId(0), 0u);
+    EXPECT_EQ(grid.rowId(1), 42u);
+    EXPECT_EQ(grid.rowId(2), 0u);
+    EXPECT_EQ(grid.rowId(2, 1), 9u);
+    EXPECT_EQ(grid.rowId(3), 0u);
+    EXPECT_EQ(grid.rowId(-1), 0u);
+}
