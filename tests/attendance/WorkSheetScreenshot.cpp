@@ -16,10 +16,10 @@
 #include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "TStringGrid.h"
 #include "TWorkForm.h"
+#include "../ui/Screenshot.h"
 
 int main(int argc, char** argv)
 {
@@ -89,10 +89,5 @@ int main(int argc, char** argv)
                 form.monthGrid->setCurrentIndex(form.monthGrid->model()->index(row - 1, col));
                 form.monthGridMouseMove(col, row);
             }
-    QTimer::singleShot(300, &app, &QApplication::quit);
-    app.exec();
-    const QString path = out.filePath(QStringLiteral("worksheet.png"));
-    form.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-    return 0;
+    return saveScreenshot(form, out.filePath(QStringLiteral("worksheet.png"))) ? 0 : 1;
 }

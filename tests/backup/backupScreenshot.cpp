@@ -19,17 +19,10 @@
 
 #include "TBackupForm.h"
 #include "TFolderSelectForm.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
-bool save(QWidget* w, const QString& path)
-{
-    w->show();
-    QApplication::processEvents();
-    const bool ok = w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-    return ok;
-}
 
 }  // namespace
 
@@ -53,19 +46,19 @@ int main(int argc, char** argv)
         form.everytime->setChecked(true);
         form.backupPath->setChecked(true);
         form.path->setText(QStringLiteral("/media/usb/備份"));
-        ok = save(&form, out + QStringLiteral("/backup-window.png")) && ok;
+        ok = saveScreenshot(form, out + QStringLiteral("/backup-window.png")) && ok;
         form.ProgressBar1->setValue(40);
         form.ProgressBar1->show();
-        ok = save(&form, out + QStringLiteral("/backup-progress.png")) && ok;
+        ok = saveScreenshot(form, out + QStringLiteral("/backup-progress.png")) && ok;
         form.autoBackupPanel->show();
         form.autoBackupPanel->raise();
-        ok = save(&form, out + QStringLiteral("/backup-auto.png")) && ok;
+        ok = saveScreenshot(form, out + QStringLiteral("/backup-auto.png")) && ok;
         form.hide();
     }
     {
         TFolderSelectForm chooser(nullptr);
         chooser.chooseFolder(QDir::homePath());
-        ok = save(&chooser, out + QStringLiteral("/backup-folder.png")) && ok;
+        ok = saveScreenshot(chooser, out + QStringLiteral("/backup-folder.png")) && ok;
     }
     db.commit();
     db.close();

@@ -44,26 +44,18 @@
 #include "TWorkerSalaryForm.h"
 #include "commonDialogs.h"
 #include "installedWindows.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
 QDir out;
 
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-}
-
+// A picture the tour cannot write ends the program: the script would
+// otherwise list a tour with a picture missing.
 void save(QWidget& w, const char* name)
 {
-    settle();
-    const QString path = out.filePath(QString::fromLatin1(name));
-    if (!w.grab().save(path, "PNG")) {
-        std::fprintf(stderr, "tour_screenshot: cannot write %s\n", qPrintable(path));
+    if (!saveScreenshot(w, out.filePath(QString::fromLatin1(name))))
         std::exit(1);
-    }
-    std::printf("%s\n", qPrintable(path));
 }
 
 // The worker whose last demo month shows the most kinds of day, and the

@@ -31,6 +31,7 @@
 #include "TMpfStatementForm.h"
 #include "TSettingForm.h"
 #include "TWorkerSalaryForm.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ const char* big5(const char* utf8)
     return texts.back().c_str();
 }
 
-bool save(QWidget* w, const QString& path)
-{
-    w->show();
-    QApplication::processEvents();
-    const bool ok = w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-    return ok;
-}
 
 dbDateTime day(const QDate& d) { return dbDateTime(d.year(), d.month(), d.day()); }
 
@@ -147,14 +140,14 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         TCardAlertForm form(nullptr, db, ownerCompanyName(db), 30, cardAlerts(db, today, 30));
-        ok &= save(&form, out + QStringLiteral("/card-alert.png"));
+        ok &= saveScreenshot(form, out + QStringLiteral("/card-alert.png"));
     }
     {
         TMpfStatementForm form(nullptr, db, ownerCompanyName(db));
         form.year->setText(QStringLiteral("2024"));
         form.month->setCurrentIndex(2);
         form.calculateButtonClick();
-        ok &= save(&form, out + QStringLiteral("/mpf-statement.png"));
+        ok &= saveScreenshot(form, out + QStringLiteral("/mpf-statement.png"));
     }
     {
         PrintDocument doc;
@@ -167,7 +160,7 @@ int main(int argc, char** argv)
     }
     {
         TSettingForm form(nullptr, db);
-        ok &= save(&form, out + QStringLiteral("/settings.png"));
+        ok &= saveScreenshot(form, out + QStringLiteral("/settings.png"));
     }
     {
         TWorkerSalaryForm form(nullptr, db, ownerCompanyName(db));
@@ -175,7 +168,7 @@ int main(int argc, char** argv)
         form.month->setCurrentIndex(2);
         // Every record of the month is paid: the window as it opens, with
         // its payslip button (a calculation would only say "沒有資料.").
-        ok &= save(&form, out + QStringLiteral("/salary.png"));
+        ok &= saveScreenshot(form, out + QStringLiteral("/salary.png"));
     }
     db.commit();
     return ok ? 0 : 1;

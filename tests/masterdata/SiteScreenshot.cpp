@@ -19,22 +19,12 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTimer>
 
 #include "TStringGrid.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
-void show(QApplication& app, QWidget& w, const QString& path, bool fullScreen)
-{
-    if (fullScreen)  // no window manager maximises it here
-        w.resize(QGuiApplication::primaryScreen()->availableGeometry().size());
-    w.show();
-    QTimer::singleShot(300, &app, &QApplication::quit);
-    app.exec();
-    w.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 }  // namespace
 
@@ -91,19 +81,19 @@ int main(int argc, char** argv)
     {
         TPlaceSearchForm list(nullptr, db, owner);
         list.grid->setCurrentRow(2);
-        show(app, list, out.filePath(QStringLiteral("site-list.png")), true);
+        saveScreenshot(list, out.filePath(QStringLiteral("site-list.png")), true);
     }
     {
         TPlaceForm form(nullptr, db);
         queltCursor<Place> c(&db);
         form.place = first;
         form.loadPlace(*c.find(first));
-        show(app, form, out.filePath(QStringLiteral("site-form.png")), false);
+        saveScreenshot(form, out.filePath(QStringLiteral("site-form.png")), false);
     }
     {
         TSourceWorkerSearchForm list(nullptr, db, owner);
         list.grid->setCurrentRow(1);
-        show(app, list, out.filePath(QStringLiteral("source-worker-list.png")), true);
+        saveScreenshot(list, out.filePath(QStringLiteral("source-worker-list.png")), true);
     }
     {
         TSourceWorkerForm form(nullptr, db, owner);
@@ -111,7 +101,7 @@ int main(int argc, char** argv)
         form.loadSourceWorker(*c.find(firstSource));
         form.employee->setPlainText(QStringLiteral("陳小強 E111222(3)\n黃大明 F222333(4)"));
         form.remark->setPlainText(QStringLiteral("專做外牆噴漆"));
-        show(app, form, out.filePath(QStringLiteral("source-worker-form.png")), false);
+        saveScreenshot(form, out.filePath(QStringLiteral("source-worker-form.png")), false);
     }
     db.commit();
     db.close();

@@ -20,10 +20,10 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include "TDatePicker.h"
 #include "TStringGrid.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
@@ -55,11 +55,6 @@ const WorkerRow workers[] = {
      .silver = "S-0420", .salary = 950, .enterYear = 2010, .birthYear = 1977},
 };
 
-void save(QWidget& w, const QString& path)
-{
-    w.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 }  // namespace
 
@@ -108,9 +103,7 @@ int main(int argc, char** argv)
         }
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(form.enterDate, &enter);
-        QTimer::singleShot(300, &app, &QApplication::quit);
-        app.exec();
-        save(form, QDir(out).filePath(QStringLiteral("worker-form-date.png")));
+        saveScreenshot(form, QDir(out).filePath(QStringLiteral("worker-form-date.png")));
         db.commit();
         db.close();
         std::remove(file.c_str());
@@ -118,14 +111,8 @@ int main(int argc, char** argv)
     }
     {
         TWorkerSearchForm list(nullptr, db, company);
-        // No window manager maximises it here: take the screen as one would.
-        list.resize(QGuiApplication::primaryScreen()->availableGeometry().size());
-        list.show();
         list.grid->setCurrentRow(4);
-        QApplication::processEvents();
-        QTimer::singleShot(300, &app, &QApplication::quit);
-        app.exec();
-        save(list, QDir(out).filePath(QStringLiteral("worker-list.png")));
+        saveScreenshot(list, QDir(out).filePath(QStringLiteral("worker-list.png")), true);
     }
     {
         TWorkerForm form(nullptr, db, company);
@@ -134,10 +121,7 @@ int main(int argc, char** argv)
         form.worker = first;
         form.loadWorker(*c.get());
         form.remark->setPlainText(QStringLiteral("2023年升職為管工\n熟悉外牆噴漆及吊船操作"));
-        form.show();
-        QTimer::singleShot(300, &app, &QApplication::quit);
-        app.exec();
-        save(form, QDir(out).filePath(QStringLiteral("worker-form.png")));
+        saveScreenshot(form, QDir(out).filePath(QStringLiteral("worker-form.png")));
     }
     db.commit();
     db.close();

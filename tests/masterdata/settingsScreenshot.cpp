@@ -22,17 +22,10 @@
 #include "TSettingForm.h"
 #include "TSettingPunishmentForm.h"
 #include "TStringGrid.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
-bool save(QWidget* w, const QString& path)
-{
-    w->show();
-    QApplication::processEvents();
-    const bool ok = w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-    return ok;
-}
 
 }  // namespace
 
@@ -69,16 +62,16 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         TSettingForm form(nullptr, db);
-        ok &= save(&form, out + QStringLiteral("/settings-pay.png"));
+        ok &= saveScreenshot(form, out + QStringLiteral("/settings-pay.png"));
         form.PageControl1->setCurrentWidget(form.TabSheet2);
         form.priceGrid->setCurrentRow(3);
-        ok &= save(&form, out + QStringLiteral("/settings-charges.png"));
+        ok &= saveScreenshot(form, out + QStringLiteral("/settings-charges.png"));
     }
     {
         TPunishmentForm dialog(nullptr);
         dialog.description->setText(QStringLiteral("代填各項表格及各式信件(如申請公屋表格，推薦信除外)"));
         dialog.amount->setText(QStringLiteral("150"));
-        ok &= save(&dialog, out + QStringLiteral("/settings-dialog.png"));
+        ok &= saveScreenshot(dialog, out + QStringLiteral("/settings-dialog.png"));
     }
     db.rollback();
     db.close();

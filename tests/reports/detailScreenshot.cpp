@@ -12,11 +12,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
-#include <QTimer>
 
 #include "TReportDetailForm.h"
 #include "TStringGrid.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
@@ -32,19 +31,13 @@ struct Sample : DetailDatabase {
     const char* fileName() const override { return "detail-screenshot.mem"; }
 };
 
-void show(QApplication& app, Sample& s, const DetailRequest& r, const QString& path)
+void show(Sample& s, const DetailRequest& r, const QString& path)
 {
     TReportDetailForm form(nullptr, s.db);
     form.fill(*buildDetailList(s.db, r));
-    // No window manager maximises it here: take the screen as one would.
-    form.resize(QGuiApplication::primaryScreen()->availableGeometry().size());
-    form.show();
     form.grid->setFocus();
     form.grid->setCurrentRow(1);
-    QTimer::singleShot(300, &app, &QApplication::quit);
-    app.exec();
-    form.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
+    saveScreenshot(form, path, true);
 }
 
 }  // namespace
@@ -60,9 +53,9 @@ int main(int argc, char** argv)
     QDir().mkpath(out.path());
     Sample s;
     s.SetUp();
-    show(app, s, Sample::request(1, 8, s.siteA.getOid(), "荃灣廣場", "出糧"), out.filePath("pay-per-person.png"));
-    show(app, s, Sample::request(4, 3, s.chan.getOid(), "A123456(7)", "工數"), out.filePath("paid-days.png"));
-    show(app, s, Sample::request(5, 3, s.wong.getOid(), "C111111(1)", "承判金額"), out.filePath("jobs.png"));
+    show(s, Sample::request(1, 8, s.siteA.getOid(), "荃灣廣場", "出糧"), out.filePath("pay-per-person.png"));
+    show(s, Sample::request(4, 3, s.chan.getOid(), "A123456(7)", "工數"), out.filePath("paid-days.png"));
+    show(s, Sample::request(5, 3, s.wong.getOid(), "C111111(1)", "承判金額"), out.filePath("jobs.png"));
     s.TearDown();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "TDatePicker.h"
 #include "TPrintPreviewForm.h"
 #include "TReportForm.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ class ReportScreenshot : public ReportDatabase {
 protected:
     const char* fileName() const override { return "report-screenshot.mem"; }
 };
-
-void save(QWidget& w, const QString& path)
-{
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(path)) << path.toStdString();
-    std::printf("%s\n", qPrintable(path));
-}
 
 TEST_F(ReportScreenshot, Render)
 {
@@ -41,9 +35,9 @@ TEST_F(ReportScreenshot, Render)
     form.transDate->setValue(QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
     form.show();
     form.runReport(siteKind);
-    save(form, out + QStringLiteral("/report-site.png"));
+    EXPECT_TRUE(saveScreenshot(form, out + QStringLiteral("/report-site.png")));
     form.runReport(workerPeriodKind);
-    save(form, out + QStringLiteral("/report-worker.png"));
+    EXPECT_TRUE(saveScreenshot(form, out + QStringLiteral("/report-worker.png")));
     // The printed pages of the site and pay-record reports.
     QString page;
     TReportForm::printJob = [&page](TPrintPreviewForm& preview) {

@@ -25,32 +25,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTimer>
 
 #include "TDatePicker.h"
 #include "TPrintPreviewForm.h"
 #include "TStringGrid.h"
 #include "commonDialogs.h"
 #include "officeDate.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
-void save(QWidget& w, const QString& path)
-{
-    w.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 // Shows the window until its events have settled, then saves it.
-void shoot(QApplication& app, QWidget& w, const QString& path, bool full = false)
-{
-    if (full)
-        w.resize(QGuiApplication::primaryScreen()->availableGeometry().size());
-    w.show();
-    QTimer::singleShot(300, &app, &QApplication::quit);
-    app.exec();
-    save(w, path);
-}
 
 }  // namespace
 
@@ -125,7 +111,7 @@ int main(int argc, char** argv)
         c.find(chan);
         form.worker = chan;
         form.loadWorker(*c.get());
-        shoot(app, form, QDir(dir).filePath(QStringLiteral("staff-worker-form.png")));
+        saveScreenshot(form, QDir(dir).filePath(QStringLiteral("staff-worker-form.png")));
     }
     {
         THurtListForm list(nullptr, db, company);
@@ -133,13 +119,13 @@ int main(int argc, char** argv)
         list.worker = chan;
         list.refresh();
         list.grid->setCurrentRow(1);
-        shoot(app, list, QDir(dir).filePath(QStringLiteral("staff-hurt-list.png")), true);
+        saveScreenshot(list, QDir(dir).filePath(QStringLiteral("staff-hurt-list.png")), true);
     }
     {
         THurtForm form(nullptr);
         form.description->setText(QStringLiteral("棚架跌傷, 左腳扭傷"));
         form.companyAmount->setText(QStringLiteral("3200.00"));
-        shoot(app, form, QDir(dir).filePath(QStringLiteral("staff-hurt-form.png")));
+        saveScreenshot(form, QDir(dir).filePath(QStringLiteral("staff-hurt-form.png")));
     }
     {
         TAdjustListForm list(nullptr, db, company);
@@ -148,7 +134,7 @@ int main(int argc, char** argv)
         list.adjustDate->setValue(QDateTime(QDate(2023, 4, 1), QTime(0, 0)));
         list.worker = chan;
         list.refresh();
-        shoot(app, list, QDir(dir).filePath(QStringLiteral("staff-adjust-list.png")), true);
+        saveScreenshot(list, QDir(dir).filePath(QStringLiteral("staff-adjust-list.png")), true);
         // Its printed page, as a PDF.
         staffPreviewJob = [&](TPrintPreviewForm& preview) {
             const QString pdf = QDir(dir).filePath(QStringLiteral("staff-adjust-list.pdf"));
@@ -161,7 +147,7 @@ int main(int argc, char** argv)
     {
         TAdjustForm form(nullptr);
         form.salary->setText(QStringLiteral("880"));
-        shoot(app, form, QDir(dir).filePath(QStringLiteral("staff-adjust-form.png")));
+        saveScreenshot(form, QDir(dir).filePath(QStringLiteral("staff-adjust-form.png")));
     }
     {
         TWorkerReportForm report(nullptr, db, company);
@@ -171,12 +157,12 @@ int main(int argc, char** argv)
         const QDate today = QDate::currentDate();
         report.fromDate->setValue(QDateTime(today.addMonths(-1), QTime(0, 0)));
         report.holidayActionExecute();
-        shoot(app, report, QDir(dir).filePath(QStringLiteral("staff-worker-report.png")), true);
+        saveScreenshot(report, QDir(dir).filePath(QStringLiteral("staff-worker-report.png")), true);
         // The long-service payment as of the end of last month.
         DialogSeam seam;
         seam.answerInput(officeDateText(QDate(today.year(), today.month(), 1).addDays(-1)));
         report.longReportClick();
-        shoot(app, report, QDir(dir).filePath(QStringLiteral("staff-long-service.png")), true);
+        saveScreenshot(report, QDir(dir).filePath(QStringLiteral("staff-long-service.png")), true);
     }
     db.commit();
     db.close();

@@ -16,11 +16,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "TSourceDetailForm.h"
 #include "TStringGrid.h"
 #include "TWorkDetailForm.h"
+#include "../ui/Screenshot.h"
 
 namespace {
 
@@ -63,16 +63,6 @@ void fill(Form& form, const QString& workLine, const QStringList& workTitles, co
     form.workGrid->setCurrentRow(2);
 }
 
-QString shoot(QApplication& app, FormBase& form, const QDir& out, const char* file)
-{
-    form.show();
-    QTimer::singleShot(300, &app, &QApplication::quit);
-    app.exec();
-    const QString path = out.filePath(QString::fromLatin1(file));
-    form.grab().save(path);
-    form.hide();
-    return path;
-}
 
 }  // namespace
 
@@ -94,7 +84,8 @@ int main(int argc, char** argv)
                         QStringLiteral("1")});
     fill(work, QStringLiteral("上班記錄: 10 日   日薪: 1,000.00   總糧金: 10,000.00"),
          {QString(), QStringLiteral("日"), QStringLiteral("地盤"), QStringLiteral("工作日")}, {1, 50, 300, 80}, days);
-    std::printf("%s\n", qPrintable(shoot(app, work, out, "work-detail.png")));
+    saveScreenshot(work, out.filePath(QStringLiteral("work-detail.png")));
+    work.hide();
 
     TSourceDetailForm source(nullptr, db);
     fill(source, QStringLiteral("總糧金: 10,000.00"),
@@ -103,6 +94,6 @@ int main(int argc, char** argv)
          {1, 50, 200, 200, 70, 80, 100},
          {{"21", "10", QStringLiteral("將軍澳日出康城第九期"), QStringLiteral("外牆"), "50", "100", "5,000.00"},
           {"22", "29", QStringLiteral("將軍澳日出康城第九期"), QStringLiteral("天台"), "50", "100", "5,000.00"}});
-    std::printf("%s\n", qPrintable(shoot(app, source, out, "source-detail.png")));
+    saveScreenshot(source, out.filePath(QStringLiteral("source-detail.png")));
     return 0;
 }
