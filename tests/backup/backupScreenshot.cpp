@@ -21,11 +21,6 @@
 #include "TFolderSelectForm.h"
 #include "../ui/Screenshot.h"
 
-namespace {
-
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

@@ -42,7 +42,6 @@ const char* big5(const char* utf8)
     return texts.back().c_str();
 }
 
-
 dbDateTime day(const QDate& d) { return dbDateTime(d.year(), d.month(), d.day()); }
 
 }  // namespace

@@ -23,11 +23,6 @@
 #include "TStringGrid.h"
 #include "../ui/Screenshot.h"
 
-namespace {
-
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

@@ -55,7 +55,6 @@ const WorkerRow workers[] = {
      .silver = "S-0420", .salary = 950, .enterYear = 2010, .birthYear = 1977},
 };
 
-
 }  // namespace
 
 int main(int argc, char** argv)

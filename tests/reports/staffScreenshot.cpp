@@ -35,7 +35,6 @@
 
 namespace {
 
-
 // Shows the window until its events have settled, then saves it.
 
 }  // namespace

@@ -63,7 +63,6 @@ void fill(Form& form, const QString& workLine, const QStringList& workTitles, co
     form.workGrid->setCurrentRow(2);
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv)
