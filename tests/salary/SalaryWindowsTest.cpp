@@ -294,6 +294,32 @@ TEST_F(SalaryWindows, NameSearchSiteFilterAndDivisor)
     EXPECT_EQ(seam.messages().last(), "日數錯誤.");
 }
 
+// The grid sorts on a title click; the row chosen is still the row paid.
+TEST_F(SalaryWindows, ASortedGridOffersTheRowChosen)
+{
+    work(lee, 2024, 3, 4, 1);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    ASSERT_EQ(f.grid->rowCount(), 4);
+    const QString first = f.grid->cell(colHkid, 1);
+    f.grid->sortRows(colHkid, false);
+    ASSERT_NE(f.grid->cell(colHkid, 1), first);
+    for (int r : {1, 2}) {
+        f.grid->setCurrentRow(r);
+        const QStringList shown = row(r);
+        whenModal([&](QDialog* d) {
+            auto* dialog = qobject_cast<TWorkSalaryForm*>(d);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->hkid->text(), shown[colHkid]);
+            EXPECT_EQ(dialog->amount->text(), shown[colNet]);
+            pressKey(dialog, Qt::Key_Escape);
+        });
+        QTest::mouseClick(f.singleSalaryButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(countRecords<WorkSalary>(db), 0);
+}
+
 TEST_F(SalaryWindows, BlacklistedWorkerIsToldAndLeftOut)
 {
     const auto bad = texts.add({.hkid = "E333333(3)", .name = "黑名單", .category = 1, .bad = true});
