@@ -114,7 +114,9 @@ void DetailFormBase::printActionExecute()
     QFont title;
     title.setPointSize(14);
     title.setBold(true);
-    doc.drawText(300, 60, year->text() + QStringLiteral("年") + month->text() + QStringLiteral("月工人出糧報表"),
+    doc.drawText(300, 60,
+                 !printTitle.isEmpty() ? printTitle
+                                       : year->text() + QStringLiteral("年") + month->text() + QStringLiteral("月工人出糧報表"),
                  PrintDocument::canvasFont(title));
     QFont regular;
     regular.setPointSize(12);

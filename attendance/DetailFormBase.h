@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <QString>
+
 #include "FormBase.h"
 
 class QLabel;
@@ -30,6 +32,9 @@ public:
 
     // Set by every removal; the opener reads it after the window closes.
     bool changed = false;
+    // The printed page's title, set by a filler that names more than the
+    // month; empty: year + "年" + month + "月工人出糧報表".
+    QString printTitle;
 
     QLineEdit* hkid;
     QLineEdit* name;

@@ -106,6 +106,8 @@ void fillSourceDetail(TSourceDetailForm& form, queltDatabase& db, const SourceDe
     form.name->setText(row.name);
     form.year->setText(yearText);
     form.month->setText(monthText);
+    // A subcontract page says so, as the settlement list does.
+    form.printTitle = yearText + QStringLiteral("年") + monthText + QStringLiteral("月 外判出糧報表");
     form.workingDay->setText(QStringLiteral("總糧金: ") + row.work);
     form.totalAmount->setText(QStringLiteral("應支付金額: ") + row.net);
     form.prePayment->setText(QStringLiteral("預先支付金額: ") + row.advances);

@@ -6,6 +6,7 @@
 
 #include "TSourceSalaryForm.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ TSourceSalaryForm::TSourceSalaryForm(QWidget* owner, queltDatabase& db)
     grid->setItemDelegate(new AmountDelegate(grid));
 
     closeAction = cancelAction("closeAction", QStringLiteral("關閉 Esc"));
+    helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(12); });
     enableResults(false);
 
     connect(calculateButton, &QPushButton::clicked, this, [this] { calculateButtonClick(); });
@@ -100,7 +102,7 @@ TSourceSalaryForm::TSourceSalaryForm(QWidget* owner, queltDatabase& db)
     connect(printButton, &QPushButton::clicked, this, &TSourceSalaryForm::printButtonClick);
     connect(detailButton, &QPushButton::clicked, this, &TSourceSalaryForm::detailButtonClick);
     connect(printDetailButton, &QPushButton::clicked, this, &TSourceSalaryForm::printDetailButtonClick);
-    connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(12); });
+    connect(helpButton, &QPushButton::clicked, helpAction, &QAction::trigger);
     connect(cancelButton, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
     connect(grid, &TStringGrid::gridDoubleClicked, this, [this](int, int) { detailButtonClick(); });
 }
@@ -213,7 +215,9 @@ void TSourceSalaryForm::printButtonClick()
     QFont title;
     title.setPointSize(14);
     title.setBold(true);
-    doc.drawText(300, 60, month->currentText() + QStringLiteral("月份外判出糧報表"), PrintDocument::canvasFont(title));
+    // The month the grid was calculated for, with its year: "2026年9月 外判出糧報表".
+    doc.drawText(300, 60, calculatedYear() + QStringLiteral("年") + calculatedMonth() + QStringLiteral("月 外判出糧報表"),
+                 PrintDocument::canvasFont(title));
     doc.drawGrid(50, 90, *grid, 2);
     if (printJob)
         printJob(preview);

@@ -50,6 +50,7 @@ public:
     TStringGrid* grid;
 
     QAction* closeAction;
+    QAction* helpAction;
 
     // Handlers. calculateButtonClick returns whether there was data.
     bool calculateButtonClick();

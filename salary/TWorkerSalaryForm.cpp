@@ -4,6 +4,7 @@
 
 #include "TWorkerSalaryForm.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QFont>
@@ -27,10 +28,21 @@
 
 std::function<dbReference<Place>(QWidget*, queltDatabase&, const QString&)> TWorkerSalaryForm::pickSite = pickPlace;
 std::function<void(TPrintPreviewForm&)> TWorkerSalaryForm::printJob;
+std::function<QDate()> TWorkerSalaryForm::today = [] { return QDate::currentDate(); };
 
 namespace {
 
 const std::vector<int> columnWidths{1, 85, 100, 70, 70, 45, 50, 70, 50, 50, 50, 70};
+
+// "2026年9月 下期 工人出糧報表": the printed list and detail pages name the
+// salary month and the part of it they were calculated for.
+QString printedTitle(const SalaryRequest& r)
+{
+    const QString part = r.part == PayPart::firstHalf    ? QStringLiteral("上期")
+                         : r.part == PayPart::secondHalf ? QStringLiteral("下期")
+                                                         : QStringLiteral("全期");
+    return QStringLiteral("%1年%2月 %3 工人出糧報表").arg(r.year).arg(r.month).arg(part);
+}
 
 void preparePage(TPrintPreviewForm& preview)
 {
@@ -55,18 +67,19 @@ bool guarded(queltDatabase& db, QWidget* owner, const std::function<void()>& wor
 TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
     : FormBase(owner, QStringLiteral("工人出糧"), 1000, 640), db_(db), ownerCompany_(ownerCompany)
 {
-    const QDate today = QDate::currentDate();
+    const QDate now = today ? today() : QDate::currentDate();
     label("yearLabel", QStringLiteral("年份:"), {10, 12, 40, 26});
     year = edit("year", {52, 12, 60, 26});
-    year->setText(QString::number(today.year()));
+    year->setText(QString::number(now.year()));
     label("monthLabel", QStringLiteral("月份:"), {122, 12, 40, 26});
     month = control<QComboBox>("month", {164, 12, 60, 26});
     for (int m = 1; m <= 12; ++m)
         month->addItem(QString::number(m));
-    month->setCurrentIndex(today.month() == 1 ? 0 : today.month() - 2);
+    month->setCurrentIndex(now.month() == 1 ? 0 : now.month() - 2);
     label("dayLabel", QStringLiteral("日數:"), {234, 12, 40, 26});
     day = edit("day", {276, 12, 40, 26});
-    day->setText(QStringLiteral("25"));
+    // The divisor of the month shown, as every later change of month sets it.
+    monthChange();
     firstPart = control<QRadioButton>("firstPart", {330, 12, 60, 26});
     firstPart->setText(QStringLiteral("上期"));
     firstPart->setChecked(true);
@@ -118,7 +131,19 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     setRowButtons(false);
 
     closeAction = cancelAction("closeAction", QStringLiteral("退出"));
-    connect(month, &QComboBox::currentIndexChanged, this, [this] { monthChange(); });
+    helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(8); });
+    connect(month, &QComboBox::currentIndexChanged, this, [this] {
+        monthChange();
+        forgetCalculation();
+    });
+    // Whatever changes what "計算" would choose makes the shown rows stale.
+    connect(year, &QLineEdit::textChanged, this, [this] { forgetCalculation(); });
+    connect(day, &QLineEdit::textChanged, this, [this] { forgetCalculation(); });
+    for (QRadioButton* part : {firstPart, secondPart, allPart})
+        connect(part, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                forgetCalculation();
+        });
     connect(searchButton, &QPushButton::clicked, this, &TWorkerSalaryForm::searchButtonClick);
     connect(nameSearch, &QLineEdit::returnPressed, this, &TWorkerSalaryForm::nameSearchEnter);
     connect(calculateButton, &QPushButton::clicked, this, &TWorkerSalaryForm::calculateSalary);
@@ -128,7 +153,7 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     connect(printDetailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::printDetailButtonClick);
     connect(printSingleDetailButton, &QPushButton::clicked, this, &TWorkerSalaryForm::printSingleDetailButtonClick);
     connect(payslipButton, &QPushButton::clicked, this, &TWorkerSalaryForm::payslipButtonClick);
-    connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(8); });
+    connect(helpButton, &QPushButton::clicked, helpAction, &QAction::trigger);
     connect(cancelButton, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
     connect(grid, &TStringGrid::gridDoubleClicked, this, [this] { detailButtonClick(); });
 }
@@ -147,7 +172,26 @@ void TWorkerSalaryForm::emptyGrid()
     grid->setFixedRows(0);
 }
 
-bool TWorkerSalaryForm::isWorkerRow(int row) const { return row >= 1 && row < grid->rowCount() - 1; }
+void TWorkerSalaryForm::forgetCalculation()
+{
+    calculation_.reset();
+    emptyGrid();
+    setRowButtons(false);
+}
+
+const TWorkerSalaryForm::CalculatedRow* TWorkerSalaryForm::calculatedRow(int row) const
+{
+    if (!calculation_)
+        return nullptr;
+    // The grid sorts its rows; the hidden id column says whose row it is.
+    const unsigned id = grid->rowId(row);
+    if (id == 0)
+        return nullptr;
+    for (const CalculatedRow& r : calculation_->rows)
+        if (r.worker.getOid() == id)
+            return &r;
+    return nullptr;
+}
 
 std::optional<SalaryRequest> TWorkerSalaryForm::request()
 {
@@ -175,29 +219,57 @@ std::optional<SalaryRequest> TWorkerSalaryForm::request()
 void TWorkerSalaryForm::calculateSalary()
 {
     const std::optional<SalaryRequest> r = request();
-    if (!r)
-        return;
+    if (r)
+        calculate(*r);
+}
+
+void TWorkerSalaryForm::calculate(const SalaryRequest& r)
+{
+    forgetCalculation();
     SalaryResult result;
-    if (!guarded(db_, this, [&] { result = ::calculateSalary(db_, *r); }))
+    if (!guarded(db_, this, [&] { result = ::calculateSalary(db_, r); }))
         return;
-    emptyGrid();
     if (result.noData) {
         db_.commit();
         showMessage(salaryText::noData, this);
-        setRowButtons(false);
         return;
     }
     for (const QString& refusal : result.refusals)
         showMessage(refusal, this);
-    for (const QStringList& cells : result.rows) {
+    Calculation calc;
+    calc.request = r;
+    // The rows' figures are the calculation's own two-decimal texts read
+    // once: the amounts shown are the amounts paid.
+    const auto figure = [](const QStringList& cells, int c) { return parseNumber(cells.value(c)).value_or(0); };
+    for (std::size_t i = 0; i + 1 < result.rows.size(); ++i) {
+        const QStringList& cells = result.rows[i];
+        CalculatedRow row;
+        row.worker = dbReference<Worker>(static_cast<oid_t>(cells.value(colId).toLongLong()));
+        row.cells = cells;
+        row.days = figure(cells, colDays);
+        row.wage = figure(cells, colWage);
+        row.advances = figure(cells, colAdvances);
+        row.charges = figure(cells, colCharges);
+        row.mpf = figure(cells, colMpf);
+        row.net = figure(cells, colNet);
+        calc.rows.push_back(std::move(row));
+    }
+    if (!result.rows.empty())
+        calc.totals = result.rows.back();
+    const auto show = [this](const QStringList& cells) {
         const int row = grid->appendRow();
         for (int c = 0; c < salaryColumns; ++c)
             grid->setCell(c, row, cells.value(c));
+    };
+    for (const CalculatedRow& row : calc.rows)
+        show(row.cells);
+    if (!result.rows.empty()) {
+        show(calc.totals);
+        grid->setFixedRows(1);
     }
     // A daily wage of 1,000 or more does not fit the designed 50 pixels.
     grid->widenToContents();
-    if (!result.rows.empty())
-        grid->setFixedRows(1);
+    calculation_ = std::move(calc);
     setRowButtons(true);
     db_.commit();
 }
@@ -207,13 +279,16 @@ void TWorkerSalaryForm::monthChange()
     bool ok = false;
     int y = year->text().trimmed().toInt(&ok);
     if (!ok || y < 1 || y > 9999)
-        y = QDate::currentDate().year();
+        y = (today ? today() : QDate::currentDate()).year();
     day->setText(QString::number(dayDivisorFor(y, month->currentIndex() + 1)));
 }
 
 void TWorkerSalaryForm::searchButtonClick()
 {
     currentPlace = pickSite(this, db_, ownerCompany_);
+    // The rows of the former site are not this site's, even when the
+    // calculation below is refused.
+    forgetCalculation();
     if (currentPlace.isNull()) {
         place->setText(salaryText::allPlaces);
     } else {
@@ -235,19 +310,16 @@ void TWorkerSalaryForm::nameSearchEnter()
 
 void TWorkerSalaryForm::singleSalaryButtonClick()
 {
-    const int row = grid->currentRow();
-    if (!isWorkerRow(row)) {
+    const CalculatedRow* shown = calculatedRow(grid->currentRow());
+    if (!shown) {
         showMessage(salaryText::selectWorker, this);
         return;
     }
-    const std::optional<SalaryRequest> r = request();
-    if (!r)
-        return;
-    QStringList cells;
-    for (int c = 0; c < salaryColumns; ++c)
-        cells << grid->cell(c, row);
+    // The payment is the calculation's: its request and its row.
+    const SalaryRequest r = calculation_->request;
+    const CalculatedRow row = *shown;
     // A row of sick days alone has no wage to share out.
-    if (parseNumber(cells[colDays]).value_or(0) < 0.005) {
+    if (row.days < 0.005) {
         showMessage(salaryText::noDays, this);
         return;
     }
@@ -255,14 +327,14 @@ void TWorkerSalaryForm::singleSalaryButtonClick()
     if (!guarded(db_, this, [&] { companies = companyChoices(db_); }))
         return;
     TWorkSalaryForm dialog(this, db_, ownerCompany_);
-    dialog.year->setText(year->text());
-    dialog.month->setText(month->currentText());
-    dialog.hkid->setText(cells[colHkid]);
-    dialog.name->setText(cells[colName]);
+    dialog.year->setText(QString::number(r.year));
+    dialog.month->setText(QString::number(r.month));
+    dialog.hkid->setText(row.cells.value(colHkid));
+    dialog.name->setText(row.cells.value(colName));
     const QDateTime openedAt = QDateTime::currentDateTime();
     dialog.transDate->setDate(openedAt.date());
-    dialog.mpf->setText(cells[colMpf]);
-    dialog.amount->setText(cells[colNet]);
+    dialog.mpf->setText(row.cells.value(colMpf));
+    dialog.amount->setText(row.cells.value(colNet));
     for (const CompanyChoice& c : companies)
         dialog.company->addItem(c.name);
     dialog.company->setCurrentIndex(companies.empty() ? -1 : 0);
@@ -274,21 +346,24 @@ void TWorkerSalaryForm::singleSalaryButtonClick()
     // The cheque date with the time of day at which the dialog opened.
     const PayRecordInput record{companies[chosen].ref, QDateTime(dialog.transDate->date(), openedAt.time()),
                                 dialog.remark->text(), dialog.chequeNo->text()};
-    const QString refusal = payWorker(db_, *r, cells, record);
+    const QString refusal = payWorker(db_, r, row.cells, record);
     if (!refusal.isEmpty()) {
         showMessage(refusal, this);
         return;
     }
     showMessage(salaryText::paid, this);
-    setRowButtons(false);
-    emptyGrid();
-    calculateSalary();
+    calculate(r);
 }
 
-void TWorkerSalaryForm::fillWorkDetail(TWorkDetailForm& detail, int row)
+bool TWorkerSalaryForm::fillWorkDetail(TWorkDetailForm& detail, int row)
 {
+    const CalculatedRow* shown = calculatedRow(row);
+    if (!shown)
+        return false;
+    const SalaryRequest& r = calculation_->request;
+    const QStringList& cells = shown->cells;
     detail.sourceDetail = false;
-    const std::optional<SalaryRequest> r = request();
+    detail.printTitle = printedTitle(r);
     detail.workGrid->setColCount(4);
     detail.workGrid->setRowCount(1);
     const QStringList titles{QStringLiteral("ID"), QStringLiteral("日"), QStringLiteral("地盤"), QStringLiteral("日數")};
@@ -297,24 +372,21 @@ void TWorkerSalaryForm::fillWorkDetail(TWorkDetailForm& detail, int row)
         detail.workGrid->setCell(c, 0, titles[c]);
         detail.workGrid->setColWidth(c, widths[c]);
     }
-    detail.year->setText(year->text());
-    detail.month->setText(month->currentText());
-    detail.hkid->setText(grid->cell(colHkid, row));
-    detail.name->setText(grid->cell(colName, row));
-    QString days = QStringLiteral("上班日數: ") + grid->cell(colDays, row) + QStringLiteral("   總糧金: ") +
-                   grid->cell(colWage, row);
-    if (parseNumber(grid->cell(colMpf, row)).value_or(0) > 0)
-        days += QStringLiteral("   強積金: ") + grid->cell(colMpf, row);
+    detail.year->setText(QString::number(r.year));
+    detail.month->setText(QString::number(r.month));
+    detail.hkid->setText(cells.value(colHkid));
+    detail.name->setText(cells.value(colName));
+    QString days = QStringLiteral("上班日數: ") + cells.value(colDays) + QStringLiteral("   總糧金: ") +
+                   cells.value(colWage);
+    if (shown->mpf > 0)
+        days += QStringLiteral("   強積金: ") + cells.value(colMpf);
     detail.workingDay->setText(days);
-    detail.totalAmount->setText(QStringLiteral("應支付金額: ") + grid->cell(colNet, row));
-    detail.prePayment->setText(QStringLiteral("預先支付金額: ") + grid->cell(colAdvances, row));
-    detail.punishment->setText(QStringLiteral("雜項費用: ") + grid->cell(colCharges, row));
-    if (!r)
-        return;
+    detail.totalAmount->setText(QStringLiteral("應支付金額: ") + cells.value(colNet));
+    detail.prePayment->setText(QStringLiteral("預先支付金額: ") + cells.value(colAdvances));
+    detail.punishment->setText(QStringLiteral("雜項費用: ") + cells.value(colCharges));
     WorkerDetailRows rows;
-    const dbReference<Worker> worker(static_cast<oid_t>(grid->cell(colId, row).toLongLong()));
-    if (!guarded(db_, this, [&] { rows = workerDetailRows(db_, *r, worker); }))
-        return;
+    if (!guarded(db_, this, [&] { rows = workerDetailRows(db_, r, shown->worker); }))
+        return false;
     const auto fill = [](TStringGrid* g, const std::vector<QStringList>& lines) {
         g->setRowCount(1);
         for (const QStringList& line : lines) {
@@ -327,31 +399,35 @@ void TWorkerSalaryForm::fillWorkDetail(TWorkDetailForm& detail, int row)
     fill(detail.workGrid, rows.work);
     fill(detail.payGrid, rows.advances);
     fill(detail.punishGrid, rows.charges);
+    return true;
 }
 
 void TWorkerSalaryForm::detailButtonClick()
 {
     const int row = grid->currentRow();
-    if (row < 1 || grid->cell(colId, row).isEmpty())
+    if (!calculatedRow(row))
         return;
+    const SalaryRequest r = calculation_->request;
     TWorkDetailForm detail(this, db_);
-    fillWorkDetail(detail, row);
+    if (!fillWorkDetail(detail, row))
+        return;
     db_.commit();
     detail.exec();
     if (detail.changed)
-        calculateSalary();
+        calculate(r);
 }
 
 void TWorkerSalaryForm::printButtonClick()
 {
+    if (!calculation_)
+        return;
     DatabasePaperStore paper(db_);
     TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
     preparePage(preview);
     QFont title;
     title.setPointSize(14);
     title.setBold(true);
-    preview.document().drawText(300, 60, month->currentText() + QStringLiteral("月份工人出糧報表"),
-                                PrintDocument::canvasFont(title));
+    preview.document().drawText(300, 60, printedTitle(calculation_->request), PrintDocument::canvasFont(title));
     preview.drawGrid(50, 90, *grid, colStudentNo);
     if (printJob)
         printJob(preview);
@@ -361,9 +437,13 @@ void TWorkerSalaryForm::printButtonClick()
 
 void TWorkerSalaryForm::printDetailButtonClick()
 {
+    if (!calculation_)
+        return;
     TWorkDetailForm detail(this, db_);
+    // In the grid's order, as the user sees the rows.
     for (int row = 1; row < grid->rowCount() - 1; ++row) {
-        fillWorkDetail(detail, row);
+        if (!fillWorkDetail(detail, row))
+            break;  // told already; the next rows would fail alike
         detail.printActionExecute();
     }
     db_.commit();
@@ -372,12 +452,13 @@ void TWorkerSalaryForm::printDetailButtonClick()
 void TWorkerSalaryForm::printSingleDetailButtonClick()
 {
     const int row = grid->currentRow();
-    if (!isWorkerRow(row)) {
+    if (!calculatedRow(row)) {
         showMessage(salaryText::selectWorker, this);
         return;
     }
     TWorkDetailForm detail(this, db_);
-    fillWorkDetail(detail, row);
+    if (!fillWorkDetail(detail, row))
+        return;
     detail.printActionExecute();
     db_.commit();
 }

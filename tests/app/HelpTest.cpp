@@ -88,6 +88,7 @@ TEST_F(HelpTest, WindowTopicsAreInstalledAndOpen)
         const char* text;  // a caption the page explains
     } topics[] = {
         {6, "topic6.htm", "工人列表"},
+        {8, "topic8.htm", "少於 30 日的月份（二月）是 24"},
         {10, "topic10.htm", "判工總檢"},
         {11, "topic11.htm", "完成工作"},
         {12, "topic12.htm", "應付糧金"},

@@ -9,6 +9,8 @@
 #include "../ui/QtTestApp.h"
 #include "commonDialogs.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,7 @@ protected:
         TWorkerSalaryForm::printJob = nullptr;
         TWorkDetailForm::printJob = nullptr;
         TWorkerSalaryForm::pickSite = pickPlace;
+        TWorkerSalaryForm::today = [] { return QDate::currentDate(); };
         EXPECT_EQ(seam.unanswered(), 0);
         SalaryDatabase::TearDown();
     }
@@ -283,10 +286,38 @@ TEST_F(SalaryWindows, NameSearchSiteFilterAndDivisor)
         f.month->setCurrentIndex(m.month - 1);
         EXPECT_EQ(f.day->text(), m.divisor) << m.month;
     }
-    EXPECT_EQ(f.grid->rowCount(), 4);  // a new month does not recalculate
+    // A new month does not recalculate: it empties the grid until "計算".
+    EXPECT_EQ(f.grid->rowCount(), 1);
+    EXPECT_TRUE(rowButtonsDisabled());
     f.day->setText("0");
     QTest::mouseClick(f.calculateButton, Qt::LeftButton);
     EXPECT_EQ(seam.messages().last(), "日數錯誤.");
+}
+
+// The grid sorts on a title click; the row chosen is still the row paid.
+TEST_F(SalaryWindows, ASortedGridOffersTheRowChosen)
+{
+    work(lee, 2024, 3, 4, 1);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    ASSERT_EQ(f.grid->rowCount(), 4);
+    const QString first = f.grid->cell(colHkid, 1);
+    f.grid->sortRows(colHkid, false);
+    ASSERT_NE(f.grid->cell(colHkid, 1), first);
+    for (int r : {1, 2}) {
+        f.grid->setCurrentRow(r);
+        const QStringList shown = row(r);
+        whenModal([&](QDialog* d) {
+            auto* dialog = qobject_cast<TWorkSalaryForm*>(d);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->hkid->text(), shown[colHkid]);
+            EXPECT_EQ(dialog->amount->text(), shown[colNet]);
+            pressKey(dialog, Qt::Key_Escape);
+        });
+        QTest::mouseClick(f.singleSalaryButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(countRecords<WorkSalary>(db), 0);
 }
 
 TEST_F(SalaryWindows, BlacklistedWorkerIsToldAndLeftOut)
@@ -371,7 +402,7 @@ TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
         EXPECT_EQ(p.document().margins(), QMarginsF(11, 11, 11, 5));
     };
     QTest::mouseClick(f.printButton, Qt::LeftButton);
-    EXPECT_TRUE(list.contains("3月份工人出糧報表"));
+    EXPECT_TRUE(list.contains("2024年3月 上期 工人出糧報表"));
     EXPECT_TRUE(list.contains("陳大文"));
     EXPECT_TRUE(list.contains("203.13"));  // not the last row: the half cent kept
     EXPECT_TRUE(list.contains("總數: "));
@@ -381,7 +412,7 @@ TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
     QTest::mouseClick(f.printDetailButton, Qt::LeftButton);
     ASSERT_EQ(pages.size(), 2u);
     for (const QStringList& page : pages)
-        EXPECT_TRUE(page.contains("2024年3月工人出糧報表"));
+        EXPECT_TRUE(page.contains("2024年3月 上期 工人出糧報表"));
     EXPECT_TRUE(pages[0].contains("身份證號碼: A123456(7)   姓名: 陳大文"));
     EXPECT_TRUE(pages[0].contains("應支付金額: 203.13"));
     EXPECT_FALSE(pages[0].contains("遲到"));  // the charge grid is not printed
@@ -391,6 +422,160 @@ TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
     QTest::mouseClick(f.printSingleDetailButton, Qt::LeftButton);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages[0].contains("身份證號碼: B765432(1)   姓名: 李小明"));
+
+    // The whole month says so on the list and on the detail pages.
+    f.allPart->setChecked(true);
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    QTest::mouseClick(f.printButton, Qt::LeftButton);
+    EXPECT_TRUE(list.contains("2024年3月 全期 工人出糧報表"));
+    pages.clear();
+    f.grid->setCurrentRow(1);
+    QTest::mouseClick(f.printSingleDetailButton, Qt::LeftButton);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].contains("2024年3月 全期 工人出糧報表"));
+}
+
+// A choice changed after "計算": the rows of the old choice are no longer
+// offered, and what "計算" then shows is exactly what is paid, its days
+// closed at shares that add up to the wage paid.
+struct ChoiceChange {
+    const char* what;
+    std::function<void(TWorkerSalaryForm&, dbReference<Place> siteB)> change;
+    bool recalculates;          // the change calculates at once (the site)
+    const char* payee;          // the name of the row paid
+    int year, month;            // the salary month paid
+    std::vector<QDate> paidDays;  // the payee's attendance closed by it
+};
+
+class SalaryChoiceChange : public SalaryWindows, public ::testing::WithParamInterface<ChoiceChange> {
+protected:
+    void SetUp() override
+    {
+        SalaryWindows::SetUp();
+        apprentice = texts.add({.hkid = "C222222(2)", .name = "張學徒", .category = 2, .salary = 13000});
+        for (int d : {18, 19})
+            work(chan, 2024, 3, d, 1);
+        work(chan, 2024, 3, 8, 1, siteB);
+        for (int d : {4, 5})
+            work(chan, 2025, 3, d, 1);
+        work(chan, 2024, 4, 4, 1);
+        for (int d : {4, 5, 6})
+            work(apprentice, 2024, 3, d, 1);
+        db.commit();
+    }
+    dbReference<Worker> apprentice;
+};
+
+TEST_P(SalaryChoiceChange, PaysOnlyTheCalculationShown)
+{
+    const ChoiceChange& c = GetParam();
+    TWorkerSalaryForm& f = open(PayPart::wholeMonth);
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    ASSERT_EQ(f.grid->rowCount(), 4);  // 陳大文, 張學徒, totals
+    f.grid->setCurrentRow(rowOfName("陳大文"));
+
+    c.change(f, siteB);
+    if (!c.recalculates) {
+        EXPECT_EQ(f.grid->rowCount(), 1);
+        EXPECT_TRUE(rowButtonsDisabled());
+        EXPECT_FALSE(f.calculation().has_value());
+        // Even reached some other way, the stale row is not paid.
+        f.singleSalaryButtonClick();
+        f.printSingleDetailButtonClick();
+        f.detailButtonClick();
+        EXPECT_EQ(seam.messages(), (QStringList{"請先選擇員工.", "請先選擇員工."}));
+        EXPECT_EQ(countRecords<WorkSalary>(db), 0);
+        QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    }
+    ASSERT_TRUE(rowButtonsEnabled());
+    const int r = rowOfName(QString::fromUtf8(c.payee));
+    ASSERT_GT(r, 0);
+    const QStringList shown = row(r);
+    f.grid->setCurrentRow(r);
+    seam.clear();
+    whenModal([&](QDialog* d) {
+        auto* dialog = qobject_cast<TWorkSalaryForm*>(d);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->year->text(), QString::number(c.year));
+        EXPECT_EQ(dialog->month->text(), QString::number(c.month));
+        EXPECT_EQ(dialog->amount->text(), shown[colNet]);
+        EXPECT_EQ(dialog->mpf->text(), shown[colMpf]);
+        pressKey(dialog, Qt::Key_F4);
+    });
+    QTest::mouseClick(f.singleSalaryButton, Qt::LeftButton);
+    ASSERT_FALSE(seam.messages().isEmpty());
+    EXPECT_EQ(seam.messages().first(), "出糧已完成.");
+
+    db.rollback();
+    queltCursor<WorkSalary> pays(&db);
+    ASSERT_EQ(pays.select(), 1);
+    EXPECT_FLOAT_EQ(pays->amount, parseNumber(shown[colNet]).value());
+    EXPECT_FLOAT_EQ(pays->mpf, parseNumber(shown[colMpf]).value());
+    EXPECT_EQ(pays->salaryDate.stamp, dbDateTime(c.year, c.month, 1).stamp);
+    std::vector<QDate> closed;
+    double shares = 0;
+    queltCursor<Work> days(&db);
+    ASSERT_GT(days.select(), 0);
+    do {
+        if (days->amount == 0)
+            continue;
+        closed.emplace_back(days->transDate.year(), days->transDate.month(), days->transDate.day());
+        shares += days->amount;
+    } while (days.next());
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, c.paidDays);
+    EXPECT_NEAR(shares, parseNumber(shown[colWage]).value(), 0.005);
+    db.commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachChoice, SalaryChoiceChange,
+    ::testing::Values(
+        ChoiceChange{"year", [](TWorkerSalaryForm& f, auto) { f.year->setText("2025"); }, false, "陳大文", 2025, 3,
+                     {QDate(2025, 3, 4), QDate(2025, 3, 5)}},
+        ChoiceChange{"month",
+                     [](TWorkerSalaryForm& f, auto) {
+                         f.month->setCurrentIndex(3);
+                         EXPECT_EQ(f.day->text(), "26");
+                     },
+                     false, "陳大文", 2024, 4, {QDate(2024, 4, 4)}},
+        ChoiceChange{"half", [](TWorkerSalaryForm& f, auto) { f.secondPart->setChecked(true); }, false, "陳大文",
+                     2024, 3, {QDate(2024, 3, 18), QDate(2024, 3, 19)}},
+        ChoiceChange{"site",
+                     [](TWorkerSalaryForm& f, dbReference<Place> siteB) {
+                         TWorkerSalaryForm::pickSite = [siteB](QWidget*, queltDatabase&, const QString&) {
+                             return siteB;
+                         };
+                         QTest::mouseClick(f.searchButton, Qt::LeftButton);
+                     },
+                     true, "陳大文", 2024, 3, {QDate(2024, 3, 8)}},
+        ChoiceChange{"divisor", [](TWorkerSalaryForm& f, auto) { f.day->setText("20"); }, false, "張學徒", 2024, 3,
+                     {QDate(2024, 3, 4), QDate(2024, 3, 5), QDate(2024, 3, 6)}}),
+    [](const ::testing::TestParamInfo<ChoiceChange>& info) { return std::string(info.param.what); });
+
+// The day divisor of the month the window opens on: the month before
+// today's (January in January), 24, 26 or 27 by its length.
+TEST_F(SalaryWindows, DivisorFollowsTheMonthShownAtOpening)
+{
+    const struct {
+        QDate today;
+        int month;
+        const char* divisor;
+    } cases[] = {
+        {QDate(2026, 1, 10), 1, "27"},  {QDate(2026, 2, 10), 1, "27"},  {QDate(2026, 3, 10), 2, "24"},
+        {QDate(2026, 4, 10), 3, "27"},  {QDate(2026, 5, 10), 4, "26"},  {QDate(2026, 6, 10), 5, "27"},
+        {QDate(2026, 7, 10), 6, "26"},  {QDate(2026, 8, 10), 7, "27"},  {QDate(2026, 9, 10), 8, "27"},
+        {QDate(2026, 10, 10), 9, "26"}, {QDate(2026, 11, 10), 10, "27"}, {QDate(2026, 12, 31), 11, "26"},
+        {QDate(2024, 3, 1), 2, "24"},  // a leap February
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        TWorkerSalaryForm::today = [&c] { return c.today; };
+        TWorkerSalaryForm f(nullptr, db, owner);
+        EXPECT_EQ(f.year->text(), QString::number(c.today.year()));
+        EXPECT_EQ(f.month->currentIndex() + 1, c.month);
+        EXPECT_EQ(f.day->text(), c.divisor);
+    }
 }
 
 }  // namespace

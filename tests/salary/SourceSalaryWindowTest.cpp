@@ -214,7 +214,7 @@ TEST_F(SourceSalaryWindow, PrintedListAndDetailPages)
     QStringList list;
     TSourceSalaryForm::printJob = [&](TPrintPreviewForm& preview) { list = pageTexts(preview); };
     f.printButton->click();
-    EXPECT_TRUE(list.contains(QStringLiteral("2月份外判出糧報表")));
+    EXPECT_TRUE(list.contains(QStringLiteral("2024年2月 外判出糧報表")));
     EXPECT_TRUE(list.contains(QStringLiteral("580.00")));
     EXPECT_TRUE(list.contains(QStringLiteral("總數: ")) || list.contains(QStringLiteral("總數:")));
 
@@ -226,7 +226,7 @@ TEST_F(SourceSalaryWindow, PrintedListAndDetailPages)
     }
     ASSERT_EQ(pages.size(), 2u);
     const QStringList& wongPage = pages[0];
-    EXPECT_TRUE(wongPage.contains(QStringLiteral("2024年2月工人出糧報表")));
+    EXPECT_TRUE(wongPage.contains(QStringLiteral("2024年2月 外判出糧報表")));
     EXPECT_TRUE(wongPage.contains(QStringLiteral("身份證號碼: C111111(1)   姓名: 黃師傅")));
     EXPECT_TRUE(wongPage.contains(QStringLiteral("預先支付金額: 100.00   雜項費用: 20.00   總糧金: 500.00")));
     EXPECT_TRUE(wongPage.contains(QStringLiteral("應支付金額: 580.00")));
