@@ -5,6 +5,7 @@
 #include "SalaryTestSupport.h"
 
 #include <random>
+#include <stdexcept>
 
 #include "numberText.h"
 
@@ -277,6 +278,18 @@ TEST_F(SalaryStore, AFailureInTheMiddleLeavesNothingPaid)
         for (const auto& w : all<Work>())
             EXPECT_EQ(w.amount, 0) << failAt;
     }
+    // A fault that is not the store's is rolled back and told the same way,
+    // and a later commit keeps nothing of it.
+    paymentStepHook = [](const char* step) {
+        if (std::string(step) == "share")
+            throw std::runtime_error("bad share");
+    };
+    const QString message = payWorker(db, {2024, 3, PayPart::firstHalf, 26, {}}, r.rows[0], payInput());
+    paymentStepHook = nullptr;
+    EXPECT_TRUE(message.contains("bad share")) << message.toStdString();
+    db.commit();
+    EXPECT_TRUE(all<WorkSalary>().empty());
+    EXPECT_EQ(workerRecord(chan).salaryDate.stamp, 0);
     // And the same row pays once nothing fails.
     EXPECT_EQ(payWorker(db, {2024, 3, PayPart::firstHalf, 26, {}}, r.rows[0], payInput()), QString());
     EXPECT_EQ(all<WorkSalary>().size(), 1u);
