@@ -6,6 +6,7 @@
 
 #include "Big5Text.h"
 #include "Schema.h"
+#include "mpfFigures.h"
 #include "queltCursor.h"
 
 namespace {
@@ -151,13 +152,9 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now)
     config.insert(c);
 
     queltCursor<Setting> setting(&db, dbCursorForUpdate);
-    Setting s;
-    s.belowAmount = 4000;
-    s.belowPercent = 0;
-    s.betweenAmount = 20000;
-    s.betweenPercent = 5;
-    s.moreAmount = 20000;
-    s.moreValue = 1000;
+    // The contribution brackets of the law in force, not the figures of
+    // another decade (1,000 deducted above 20,000 a month).
+    Setting s = withTodaysMpfFigures(Setting{});
     s.firstTypeSalary = 7000;
     s.secondTypeSalary = 7100;
     s.thirdTypeSalary = 6500;

@@ -34,8 +34,8 @@ int yearsOfService(const dbDateTime& employDate, const dbDateTime& at);
 // Is there a Config record? Its absence marks a new database.
 bool hasConfig(dbDatabase& db);
 
-// A new database: Config (currentSchemaVersion), Setting with the default
-// brackets and the leave table the upgrade to version 7 writes, and the
+// A new database: Config (currentSchemaVersion), Setting with today's
+// contribution brackets (mpfFigures.h) and the leave table the upgrade to version 7 writes, and the
 // eight standard charge types (Punishment), their descriptions stored in
 // Big5.
 // REQUIRES: !hasConfig(db).

@@ -2,6 +2,7 @@
 
 #include "Big5Text.h"
 #include "Schema.h"
+#include "mpfFigures.h"
 #include "queltCursor.h"
 
 const std::vector<dbTableDescriptor*>& frameTables()
@@ -13,6 +14,8 @@ const std::vector<dbTableDescriptor*>& frameTables()
         all.push_back(new dbTableDescriptor("OwnerCompany", nullptr, sizeof(OwnerCompany),
                                             &dbDescribeTable<OwnerCompany>));
         all.push_back(new dbTableDescriptor("CardAlert", nullptr, sizeof(CardAlert), &dbDescribeTable<CardAlert>));
+        all.push_back(new dbTableDescriptor("MpfFiguresOffer", nullptr, sizeof(MpfFiguresOffer),
+                                            &dbDescribeTable<MpfFiguresOffer>));
         return all;
     }();
     return tables;

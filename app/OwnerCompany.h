@@ -28,7 +28,8 @@ struct OwnerCompany {
     TYPE_DESCRIPTOR((FIELD(name)));
 };
 
-// The payroll tables followed by the frame's own (OwnerCompany).
+// The payroll tables followed by the frame's own (OwnerCompany, CardAlert,
+// MpfFiguresOffer).
 const std::vector<dbTableDescriptor*>& frameTables();
 
 // The name, or an empty text when none has been entered.

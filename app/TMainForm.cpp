@@ -4,6 +4,7 @@
 #include "Housekeeping.h"
 #include "MainCommands.h"
 #include "OwnerCompany.h"
+#include "mpfFigures.h"
 #include "Schema.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
@@ -172,6 +173,10 @@ int TMainForm::FormShow()
     const int due = workersDueForLeave(db, today);
     if (due > 0 && askYesNo(QString::fromStdString(leaveRenewalQuestion(due)), this))
         renewLeave(db, today);
+    // Brackets other than today's are offered today's once; a "no" is kept
+    // until the figures change.
+    if (mpfFiguresOfferDue(db))
+        answerMpfFiguresOffer(db, askYesNo(mpfFiguresOfferQuestion(db), this));
 
     db.commit();
     // After the leave question: cards and certificates about to expire.

@@ -800,7 +800,10 @@ double liteSalary(double* result) {
     sqlite3_stmt* charges = l.prepare(
         "SELECT sum(t.amount) FROM Punish c JOIN Punishment t ON t.id=c.punishment "
         "WHERE c.worker=? AND c.settle=0 AND c.transDate<=?");
-    sqlite3_stmt* pays = l.prepare("SELECT sum(amount), sum(mpf) FROM WorkSalary WHERE worker=? AND salaryDate=?");
+    sqlite3_stmt* pays = l.prepare(
+        "SELECT (SELECT sum(amount) FROM Work WHERE worker=?1 AND transDate BETWEEN ?3 AND ?4 AND amount!=0), "
+        "(SELECT sum(mpf) FROM WorkSalary WHERE worker=?1 AND salaryDate=?2)");
+    const PayPeriod wholeMonth = payPeriod(p.monthStart.year(), p.monthStart.month(), PayPart::wholeMonth);
     sqlite3_stmt* setting = l.prepare("SELECT * FROM Setting LIMIT 1");
     l.exec("BEGIN");
     double t0 = now();
@@ -839,8 +842,10 @@ double liteSalary(double* result) {
                 }
                 sqlite3_bind_int(pays, 1, w);
                 sqlite3_bind_int(pays, 2, p.monthStart.stamp);
+                sqlite3_bind_int(pays, 3, wholeMonth.start.stamp);
+                sqlite3_bind_int(pays, 4, wholeMonth.end.stamp);
                 sqlite3_step(pays);
-                in.paidAmount = sqlite3_column_double(pays, 0);
+                in.paidWages = sqlite3_column_double(pays, 0);
                 in.paidMpf = sqlite3_column_double(pays, 1);
                 sqlite3_reset(pays);
             }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Big5Text.h"
+#include "mpfFigures.h"
 #include "queltCursor.h"
 
 #include "numberText.h"
@@ -269,13 +270,7 @@ QString removedChargeTypeText()
 
 Setting withCurrentMpfFigures(Setting s)
 {
-    s.belowAmount = 7100;
-    s.belowPercent = 0;
-    s.betweenAmount = 30000;
-    s.betweenPercent = 5;
-    s.moreAmount = 30000;
-    s.moreValue = 1500;
-    return s;
+    return withTodaysMpfFigures(s);
 }
 
 QString currentMpfFiguresQuestion()

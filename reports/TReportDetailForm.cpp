@@ -1,5 +1,6 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltDatabase.h"
+#include "paidRecords.h"
 #include "storeGuard.h"
 
 #include "TReportDetailForm.h"
@@ -85,15 +86,17 @@ void TReportDetailForm::deleteButtonClick()
     const oid_t id = rowId(row);
     if (id == 0)
         return;
-    bool removed = false;
+    DetailRemoval outcome = DetailRemoval::gone;
     // Committed at once: the report windows commit nothing else, and a
     // removal left to some later commit would survive or vanish by chance.
     guardedStoreWork(db_, this, [&] {
-        removed = removeDetailRecord(db_, detailKind, id);
-        if (removed)
+        outcome = removeDetailRecord(db_, detailKind, id);
+        if (outcome == DetailRemoval::removed)
             db_.commit();
     });
-    if (!removed)
+    if (outcome == DetailRemoval::paid)
+        showMessage(QString::fromUtf8(paidRecordRefusal), this);
+    if (outcome != DetailRemoval::removed)
         return;
     recordsDeleted = true;
     grid->removeRow(row);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "paidRecords.h"
 #include "placeQuery.h"
 #include "queltCursor.h"
 #include "settingsRules.h"
@@ -294,13 +295,17 @@ const std::vector<ReportColumn>& chargeColumns()
 }
 
 template <class T>
-bool removeRecord(dbDatabase& db, oid_t id)
+DetailRemoval removeRecord(dbDatabase& db, oid_t id)
 {
     queltCursor<T> records(&db, dbCursorForUpdate);
-    if (!records.find(dbReference<T>(id)))
-        return false;
+    const T* r = records.find(dbReference<T>(id));
+    if (!r)
+        return DetailRemoval::gone;
+    // A pay record was made from it: the reports must keep showing it.
+    if (isPaidRecord(*r))
+        return DetailRemoval::paid;
     records.remove();
-    return true;
+    return DetailRemoval::removed;
 }
 
 }  // namespace
@@ -409,12 +414,12 @@ std::optional<DetailList> buildDetailList(dbDatabase& db, const DetailRequest& r
     return std::nullopt;
 }
 
-bool removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id)
+DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id)
 {
     if (id == 0)
-        return false;
+        return DetailRemoval::gone;
     switch (kind) {
-    case DetailKind::none: return false;
+    case DetailKind::none: return DetailRemoval::gone;
     case DetailKind::income1: return removeRecord<Income1>(db, id);
     case DetailKind::income2: return removeRecord<Income2>(db, id);
     case DetailKind::income3: return removeRecord<Income3>(db, id);
@@ -426,5 +431,5 @@ bool removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id)
     case DetailKind::sourcePrePayment: return removeRecord<SourcePrePayment>(db, id);
     case DetailKind::sourcePunish: return removeRecord<SourcePunish>(db, id);
     }
-    return false;
+    return DetailRemoval::gone;
 }

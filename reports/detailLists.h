@@ -55,9 +55,14 @@ std::optional<DetailList> buildDetailList(dbDatabase& db, const DetailRequest& r
 // or the pay ending "出糧報表" instead of name + "報表" when `payList`.
 QString detailTitle(const DetailRequest& request, bool payList);
 
-// Removes the record `id` of the table of `kind`. False, with nothing
-// removed, for `none` or a record that no longer exists. Commits nothing.
-bool removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id);
+enum class DetailRemoval {
+    removed,
+    gone,  // `none`, or a record that no longer exists
+    paid,  // paid history (paidRecords.h): refused, nothing removed
+};
+// Removes the record `id` of the table of `kind` unless it has been paid.
+// Commits nothing.
+DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id);
 
 // Subcontract pay in days at the setting's daily amount; 0 when that amount
 // is 0 (no day rate set: no days, rather than a division by zero).

@@ -196,7 +196,7 @@ void TSourceSalaryForm::salaryButtonClick()
     const QString error = paySettlement(db_, month_, workers);
     if (!error.isEmpty()) {
         // Rolled back whole: nobody is half paid.
-        showMessage(QStringLiteral("資料庫錯誤: %1").arg(error), this);
+        showMessage(error, this);
         return;
     }
     showMessage(sourceSalaryText::paid, this);

@@ -1,5 +1,6 @@
 #include "queltDatabase.h"
 #include "exception.h"
+#include "mpfFigures.h"
 #include "payslip.h"
 
 #include "TWorkerSalaryForm.h"
@@ -96,6 +97,7 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     label("nameSearchLabel", QStringLiteral("工人名稱尋找:"), {10, 46, 100, 26});
     nameSearch = edit("nameSearch", {112, 46, 200, 26});
     setOwnEnter(nameSearch);
+    label("mpfFigures", mpfFiguresInUseText(db), {322, 46, 668, 26});  // which brackets the contribution uses
 
     grid = control<TStringGrid>("grid", {10, 80, 980, 500});
     grid->setKeepLastRow(true);

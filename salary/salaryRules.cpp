@@ -62,6 +62,11 @@ double contributionFor(int category, double base, const Brackets& b)
     return b.moreValue;
 }
 
+double contributionDue(int category, double base, double deducted, const Brackets& b)
+{
+    return shownMoney(contributionFor(category, shownMoney(base), b)) - shownMoney(deducted);
+}
+
 double wageShare(double period, double wage, double days) { return std::fabs(period) * wage / days; }
 
 namespace {
@@ -87,17 +92,16 @@ std::vector<QStringList> salaryRows(const std::vector<WorkerSalaryInput>& worker
         l.cells << formatNumber(w.advances) << formatNumber(w.charges);
         l.advances = shownMoney(w.advances);
         l.charges = shownMoney(w.charges);
-        const double base = l.wage + w.paidAmount;
-        l.mpf = contributionFor(w.category, base, brackets) - w.paidMpf;
+        l.mpf = contributionDue(w.category, l.wage + w.paidWages, w.paidMpf, brackets);
         l.cells << formatNumber(l.mpf);
-        lines.push_back(std::move(l));
+        const bool nothing = shownMoney(w.days) == 0 && l.wage == 0 && l.advances == 0 && l.charges == 0 &&
+                             amountsEqual(l.mpf, 0);
+        if (!nothing)
+            lines.push_back(std::move(l));
     }
     std::vector<QStringList> rows;
     if (lines.empty())
         return rows;
-    // Only the last row takes the contribution as shown: the others keep
-    // the half cent, as the payroll has always paid.
-    lines.back().mpf = shownMoney(lines.back().mpf);
     double sums[salaryColumns] = {};
     for (Line& l : lines) {
         l.cells << formatNumber(l.advances + l.wage - l.charges - l.mpf);

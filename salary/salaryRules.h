@@ -47,6 +47,15 @@ struct Brackets {
 // comparisons against the bounds.
 double contributionFor(int category, double base, const Brackets& b);
 
+// The contribution still to deduct for a month: the bracket of the month's
+// relevant income `base` (this payment's wage plus the wage shares already
+// paid for the month, at every site), rounded half up to the cent, less
+// `deducted` (what the month's pay records already took off, to the cent).
+// Advances and charges are not income and never enter it, so the payments
+// of a month always add up to the bracket of its wages. May be negative
+// when the brackets changed after an earlier payment.
+double contributionDue(int category, double base, double deducted, const Brackets& b);
+
 
 // What the calculation gathered for one worker of the grid.
 struct WorkerSalaryInput {
@@ -57,8 +66,8 @@ struct WorkerSalaryInput {
     double days = 0;       // sum of |period| of the open records
     double advances = 0;   // open advances
     double charges = 0;    // open charges, valued by their types
-    double paidAmount = 0; // the month's pay records: amounts
-    double paidMpf = 0;    // and contributions
+    double paidWages = 0;  // the wage shares already paid for the month (Work.amount)
+    double paidMpf = 0;    // the contributions of the month's pay records
 };
 
 enum SalaryColumn {
@@ -67,8 +76,10 @@ enum SalaryColumn {
 };
 
 // The grid rows of the workers in order, then a totals row when there is
-// at least one worker; empty for none. The last worker row works out its
-// net pay from the contribution as shown, the others from the unrounded one.
+// at least one worker row; empty for none. A worker with nothing to pay or
+// deduct (no days, no advances, no charges, no contribution: a sick day left
+// open by an earlier payment) gets no row. Every figure is to the cent, so
+// that net = advances + wage - charges - contribution exactly as shown.
 // REQUIRES: divisor > 0.
 std::vector<QStringList> salaryRows(const std::vector<WorkerSalaryInput>& workers, const Brackets& brackets,
                                     int divisor);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Big5Text.h"
+#include "TransactionGuard.h"
 #include "exception.h"
 #include "queltCursor.h"
 #include "typedTexts.h"
@@ -87,11 +88,11 @@ Brackets readBrackets(dbDatabase& db)
     return b;
 }
 
-// The open advances and charges up to the cut-off and the month's pay
-// records, summed by worker: one pass over each table rather than one per
-// worker of the grid.
+// The open advances and charges up to the cut-off, the wage shares already
+// paid for the month and the month's contributions, summed by worker: one
+// pass over each table rather than one per worker of the grid.
 struct SideFigures {
-    double advances = 0, charges = 0, paidAmount = 0, paidMpf = 0;
+    double advances = 0, charges = 0, paidWages = 0, paidMpf = 0;
 };
 std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeriod& p)
 {
@@ -122,16 +123,30 @@ std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeri
         }
     }
     {
+        // The contribution's income is the month's wages: a pay record's
+        // amount is a net, with advances added and charges and the
+        // contribution taken off, so it cannot stand for them.
+        const PayPeriod month = payPeriod(p.monthStart.year(), p.monthStart.month(), PayPart::wholeMonth);
+        dbQuery q;
+        q = "";
+        q, dbDateTime::between("transDate", month.start, month.end);
+        queltCursor<Work> paid(&db);
+        if (paid.select(q) > 0) {
+            do
+                if (paid->amount != 0)
+                    by[paid->worker.getOid()].paidWages += paid->amount;
+            while (paid.next());
+        }
+    }
+    {
         dbQuery q;
         q = "";
         q, dbDateTime::equalTo("salaryDate", p.monthStart);
         queltCursor<WorkSalary> pays(&db);
         if (pays.select(q) > 0) {
-            do {
-                SideFigures& f = by[pays->worker.getOid()];
-                f.paidAmount += pays->amount;
-                f.paidMpf += pays->mpf;
-            } while (pays.next());
+            do
+                by[pays->worker.getOid()].paidMpf += pays->mpf;
+            while (pays.next());
         }
     }
     return by;
@@ -195,7 +210,7 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
                 if (f != side.end()) {
                     in.advances = f->second.advances;
                     in.charges = f->second.charges;
-                    in.paidAmount = f->second.paidAmount;
+                    in.paidWages = f->second.paidWages;
                     in.paidMpf = f->second.paidMpf;
                 }
             }
@@ -209,6 +224,9 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
         return result;
     }
     result.rows = salaryRows(inputs, readBrackets(db), request.divisor);
+    // Open records that leave nothing to pay (a sick day kept open by an
+    // earlier payment) list no row.
+    result.noData = result.rows.empty() && result.refusals.isEmpty();
     return result;
 }
 
@@ -240,7 +258,7 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
     const dbReference<Place> place = request.place;
     dbReference<Worker> worker;
     worker = dbReference<Worker>(static_cast<oid_t>(id));
-    try {
+    return runInTransaction(db, [&]() -> QString {
         {
             queltCursor<Worker> workers(&db);
             if (!workers.find(worker))
@@ -324,12 +342,8 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
                 } while (work.next());
             }
         }
-        db.commit();
-    } catch (const dbException& e) {
-        db.rollback();
-        return QStringLiteral("資料庫錯誤: %1").arg(QString::fromUtf8(e.what()));
-    }
-    return QString();
+        return QString();
+    });
 }
 
 QString detailDaysText(double period)

@@ -48,8 +48,8 @@ struct PayRecordInput {
 // Pays `row` (a worker row of calculateSalary for `request`): the pay record,
 // the worker's salaryDate, the settled advances and charges and every wage
 // share, in one transaction that it commits. Returns the message to show
-// when it refuses or the store fails; then it has rolled back and nothing
-// of the payment is kept. Returns an empty text when paid.
+// when it refuses or anything fails (the store or not); then it has rolled
+// back and nothing of the payment is kept. Returns an empty text when paid.
 QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringList& row,
                   const PayRecordInput& record);
 

@@ -8,6 +8,7 @@
 #include "placeQuery.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
+#include "TransactionGuard.h"
 
 #include <QDate>
 
@@ -65,6 +66,11 @@ QString sourceSalaryText::blacklisted(const QString& hkid)
     return QStringLiteral("黑名單身份證 '") + hkid + QStringLiteral("' 不能出糧.");
 }
 
+QString sourceSalaryText::nothingToPay(const QString& hkid)
+{
+    return QStringLiteral("判工 '") + hkid + QStringLiteral("' 的應付糧金不足 0.01, 不能出糧.");
+}
+
 QString sourceSalaryText::payQuestion(const SettlementMonth& m)
 {
     return QStringLiteral("出糧給表格內的外判(至") + QString::fromStdString(m.end.dateText()) + QStringLiteral(")嗎?");
@@ -105,7 +111,6 @@ Settlement calculateSettlement(dbDatabase& db, const SettlementMonth& m)
             while (done.next());
         }
     }
-    s.anyDone = !work.empty();
     for (const auto& [oid, value] : work) {
         const dbReference<SourceWorker> ref{oid};
         SettlementRow row;
@@ -126,6 +131,10 @@ Settlement calculateSettlement(dbDatabase& db, const SettlementMonth& m)
             continue;
         }
         row.work = shown(value);
+        // Jobs worth nothing (a quantity or unit amount of 0 or below, kept
+        // from before such jobs were refused) pay nobody.
+        if (row.work < 0.01)
+            continue;
         for (const AdvanceRow& a : openAdvanceRows(db, ref, m))
             row.advances += a.amount;
         for (const ChargeRow& c : openChargeRows(db, ref, m))
@@ -134,15 +143,22 @@ Settlement calculateSettlement(dbDatabase& db, const SettlementMonth& m)
         row.charges = shown(row.charges);
         // Advances are paid out with the work, not taken off it.
         row.net = row.work + row.advances - row.charges;
+        if (row.net < 0.01) {
+            // A payment of nothing or less would settle his charges and
+            // jobs without paying him: they wait for a later month.
+            s.refusals << sourceSalaryText::nothingToPay(row.hkid);
+            continue;
+        }
         s.rows.push_back(row);
     }
+    s.anyDone = !s.rows.empty() || !s.refusals.isEmpty();
     return s;
 }
 
 QString paySettlement(queltDatabase& db, const SettlementMonth& m, const std::vector<dbReference<SourceWorker>>& workers,
                       const std::function<void(int)>& afterWorker)
 {
-    try {
+    return runInTransaction(db, [&]() -> QString {
         for (std::size_t i = 0; i < workers.size(); ++i) {
             const dbReference<SourceWorker> w = workers[i];
             {
@@ -186,12 +202,8 @@ QString paySettlement(queltDatabase& db, const SettlementMonth& m, const std::ve
             if (afterWorker)
                 afterWorker(int(i));
         }
-        db.commit();
         return QString();
-    } catch (const dbException& e) {
-        db.rollback();
-        return QString::fromUtf8(e.what());
-    }
+    });
 }
 
 std::vector<DoneRow> unpaidDoneJobs(dbDatabase& db, dbReference<SourceWorker> worker, const SettlementMonth& m)

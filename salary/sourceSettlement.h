@@ -34,6 +34,8 @@ namespace sourceSalaryText {
 inline const QString noData = QStringLiteral("沒有資料.");
 inline const QString paid = QStringLiteral("出糧已完成.");
 QString blacklisted(const QString& hkid);
+// A worker whose charges take all of his pay: nothing can be paid to him.
+QString nothingToPay(const QString& hkid);
 // The payment question, naming the month's last day.
 QString payQuestion(const SettlementMonth& m);
 }  // namespace sourceSalaryText
@@ -50,8 +52,10 @@ struct SettlementRow {
 };
 
 struct Settlement {
-    bool anyDone = false;               // any unpaid completed job in the month
-    std::vector<SettlementRow> rows;    // by worker, blacklisted left out
+    bool anyDone = false;               // a row or a refusal to show
+    // By worker; blacklisted workers and workers with nothing to pay (work
+    // worth less than a cent, or a net below a cent) are left out.
+    std::vector<SettlementRow> rows;
     QStringList refusals;               // one message per blacklisted worker
     SettlementRow totals() const;       // hkid empty, name "總數: "
 };
@@ -62,9 +66,9 @@ Settlement calculateSettlement(dbDatabase& db, const SettlementMonth& m);
 // Pays `workers` for the month: each one's salaryDate becomes the month's
 // end, his open advances and charges up to it are settled and his unpaid
 // completed jobs of the month get their amounts. One transaction: commits
-// when every worker is paid; on a store error rolls everything back and
-// returns the error's text (empty on success). `afterWorker` is called after
-// each worker (tests make it fail).
+// when every worker is paid; on any error (the store's or not) rolls
+// everything back and returns the message to show (empty on success).
+// `afterWorker` is called after each worker (tests make it fail).
 QString paySettlement(queltDatabase& db, const SettlementMonth& m, const std::vector<dbReference<SourceWorker>>& workers,
                       const std::function<void(int index)>& afterWorker = {});
 

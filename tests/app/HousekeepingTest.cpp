@@ -11,6 +11,8 @@
 #include "QtTestApp.h"
 #include "Big5Text.h"
 #include "Housekeeping.h"
+#include "OwnerCompany.h"
+#include "mpfFigures.h"
 #include "Schema.h"
 #include "check.h"
 #include "queltCursor.h"
@@ -22,7 +24,7 @@ class Housekeeping : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        payrollTables();
+        frameTables();  // the payroll tables and the frame's own
         folder = newDataFolder("housekeeping");
         open();
     }
@@ -161,8 +163,11 @@ TEST_F(Housekeeping, NewDatabaseIsCreatedAtTheCurrentVersionWithItsLeaveTable)
         EXPECT_EQ(std::vector<float>({s->belowAmount, s->belowPercent, s->betweenAmount, s->betweenPercent,
                                       s->moreAmount, s->moreValue, s->firstTypeSalary, s->secondTypeSalary,
                                       s->thirdTypeSalary, s->sourceAmount}),
-                  std::vector<float>({4000, 0, 20000, 5, 20000, 1000, 7000, 7100, 6500, 750}));
+                  std::vector<float>({7100, 0, 30000, 5, 30000, 1500, 7000, 7100, 6500, 750}));
     }
+    // Today's figures: nothing to offer, and the salary window says so.
+    EXPECT_FALSE(mpfFiguresOfferDue(*db));
+    EXPECT_TRUE(mpfFiguresInUseText(*db).contains(QStringLiteral("(現行法例數字)")));
     {
         // The charge types in their order, their descriptions in Big5.
         std::vector<std::pair<std::string, float>> charges;
@@ -376,6 +381,14 @@ TEST_F(Housekeeping, ProgramUpgradesAnOlderFileAtStart)
         ProgramRun program(folder, QStringLiteral("text:舊公司"));
         ASSERT_TRUE(program.waitForLine(QStringLiteral("brakmoor: started"))) << program.errors.toStdString();
         EXPECT_TRUE(program.errors.contains(QStringLiteral("prompt: 請輸入本公司名稱:\n")));
+        // Its brackets (all 0) are not today's: offered once, kept on no.
+        EXPECT_EQ(program.errors.count(QStringLiteral("question:")), 1) << program.errors.toStdString();
+        EXPECT_TRUE(program.errors.contains(QStringLiteral("question: 強積金設定"))) << program.errors.toStdString();
+        program.kill();
+    }
+    {
+        ProgramRun program(folder, QString());
+        ASSERT_TRUE(program.waitForLine(QStringLiteral("brakmoor: started"))) << program.errors.toStdString();
         EXPECT_FALSE(program.errors.contains(QStringLiteral("question:"))) << program.errors.toStdString();
         program.kill();
     }
@@ -440,4 +453,64 @@ TEST_F(Housekeeping, KeptRecordsOfRemovedWorkersNameNoOne)
         EXPECT_EQ(namedBy(static_cast<Adjust*>(nullptr), who), 1);
     }
     EXPECT_EQ(clearRemovedWorkerReferences(*db), 0);
+}
+
+// An older database's brackets are offered today's figures once: a "no"
+// keeps them and is remembered until the brackets (or today's figures)
+// change; a "yes" writes them and leaves the rest of the record alone.
+TEST_F(Housekeeping, OlderBracketsAreOfferedTodaysFiguresOnce)
+{
+    createFirstRecords(*db, dbDateTime(2024, 6, 1));
+    const auto setBrackets = [&](float below, float between, float more) {
+        queltCursor<Setting> s(db.get(), dbCursorForUpdate);
+        ASSERT_EQ(s.select(), 1);
+        s->belowAmount = below;
+        s->betweenAmount = between;
+        s->moreAmount = between;
+        s->moreValue = more;
+        s->sourceAmount = 820;
+        s.update();
+    };
+    setBrackets(4000, 20000, 1000);
+    restart();
+    ASSERT_TRUE(mpfFiguresOfferDue(*db));
+    const QString question = mpfFiguresOfferQuestion(*db);
+    EXPECT_TRUE(question.contains(QStringLiteral("4000.00 以下 0%, 20000.00 以下 5%, 以上 $1000.00"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("30000.00")));
+    EXPECT_TRUE(mpfFiguresInUseText(*db).contains(QStringLiteral("跟現行法例不同")));
+
+    answerMpfFiguresOffer(*db, false);
+    restart();
+    EXPECT_FALSE(mpfFiguresOfferDue(*db));  // the next start asks nothing
+    {
+        queltCursor<Setting> s(db.get());
+        ASSERT_EQ(s.select(), 1);
+        EXPECT_EQ(s->belowAmount, 4000);  // kept
+        EXPECT_EQ(s->moreValue, 1000);
+    }
+    // The user changes the brackets: they are other figures, offered again.
+    setBrackets(6500, 25000, 1250);
+    restart();
+    ASSERT_TRUE(mpfFiguresOfferDue(*db));
+    answerMpfFiguresOffer(*db, true);
+    restart();
+    EXPECT_FALSE(mpfFiguresOfferDue(*db));
+    {
+        queltCursor<Setting> s(db.get());
+        ASSERT_EQ(s.select(), 1);
+        EXPECT_EQ(std::vector<float>({s->belowAmount, s->belowPercent, s->betweenAmount, s->betweenPercent,
+                                      s->moreAmount, s->moreValue, s->sourceAmount}),
+                  std::vector<float>({7100, 0, 30000, 5, 30000, 1500, 820}));
+    }
+    // A "no" given to other figures of the law than today's does not hold.
+    setBrackets(4000, 20000, 1000);
+    answerMpfFiguresOffer(*db, false);
+    {
+        queltCursor<MpfFiguresOffer> o(db.get(), dbCursorForUpdate);
+        ASSERT_EQ(o.select(), 1);
+        o->offeredBelowAmount = 6500;
+        o.update();
+    }
+    restart();
+    EXPECT_TRUE(mpfFiguresOfferDue(*db));
 }

@@ -190,12 +190,14 @@ TEST_F(DemoDatabase, PaidPeriodsArePaidInFullAndTheRestIsOpen)
             r.part = part;
             r.divisor = dayDivisorFor(demoYear, month);
             const SalaryResult s = calculateSalary(*db, r);
-            // Rows left after paying are sick days only (0 days, not payable).
+            // A paid period recalculated lists no row: the sick days it left
+            // open carry nothing to pay, and the month's contribution has
+            // been taken in full.
             double days = 0;
             for (size_t i = 0; i + 1 < s.rows.size(); ++i)
                 days += parseNumber(s.rows[i][colDays]).value_or(0);
             if (part == PayPart::firstHalf || !last)
-                EXPECT_EQ(days, 0) << "open days in part " << int(part);
+                EXPECT_TRUE(s.rows.empty()) << "rows left in part " << int(part);
             else
                 EXPECT_GT(days, 0) << "nothing left to pay in part " << int(part);
         }
@@ -204,8 +206,8 @@ TEST_F(DemoDatabase, PaidPeriodsArePaidInFullAndTheRestIsOpen)
     }
     // The pay records are the program's: for every worker, what he was
     // paid is the wage shares of his paid days plus his settled advances,
-    // less his settled charges and his contributions (to the half cents
-    // the payroll keeps, a few per worker).
+    // less his settled charges and his contributions, to the cent (the
+    // stored 4-byte amounts aside).
     std::map<oid_t, double> balance;
     queltCursor<Work> work(db);
     work.select();
@@ -233,7 +235,65 @@ TEST_F(DemoDatabase, PaidPeriodsArePaidInFullAndTheRestIsOpen)
         balance[pays->worker.getOid()] -= pays->amount + pays->mpf;
     } while (pays.next());
     for (const auto& [worker, left] : balance)
-        EXPECT_NEAR(left, 0, 0.05) << "worker " << worker;
+        EXPECT_NEAR(left, 0, 0.011) << "worker " << worker;
+}
+
+// For every fully paid worker-month, the contributions of its pay records
+// add up to the bracket of its wages (the paid wage shares), within a cent:
+// advances and charges never move them.
+TEST_F(DemoDatabase, EveryPaidMonthsContributionIsTheBracketOfItsWages)
+{
+    Brackets b;
+    {
+        queltCursor<Setting> s(db);
+        ASSERT_EQ(s.select(), 1);
+        b = {s->belowAmount, s->belowPercent, s->betweenAmount, s->betweenPercent, s->moreValue};
+        // The demo is a new database: today's figures.
+        EXPECT_EQ(b.belowAmount, 7100);
+        EXPECT_EQ(b.betweenAmount, 30000);
+        EXPECT_EQ(b.moreValue, 1500);
+    }
+    std::map<oid_t, int> category;
+    {
+        queltCursor<Worker> w(db);
+        ASSERT_GT(w.select(), 0);
+        do
+            category[w.currentId().getOid()] = w->category;
+        while (w.next());
+    }
+    int checked = 0;
+    for (int k = 0; k + 1 < demoMonths; ++k) {  // the last month is paid only in part
+        const int month = demoFirstMonth + k;
+        SCOPED_TRACE(month);
+        const PayPeriod m = payPeriod(demoYear, month, PayPart::wholeMonth);
+        std::map<oid_t, double> wages, deducted;
+        queltCursor<Work> work(db);
+        dbQuery q;
+        q = "";
+        q, dbDateTime::between("transDate", m.start, m.end);
+        if (work.select(q) > 0) {
+            do
+                wages[work->worker.getOid()] += work->amount;
+            while (work.next());
+        }
+        queltCursor<WorkSalary> pays(db);
+        dbQuery pq;
+        pq = "";
+        pq, dbDateTime::equalTo("salaryDate", m.monthStart);
+        if (pays.select(pq) > 0) {
+            do
+                deducted[pays->worker.getOid()] += pays->mpf;
+            while (pays.next());
+        }
+        for (const auto& [worker, wage] : wages) {
+            if (wage == 0)
+                continue;
+            const double due = shownMoney(contributionFor(category[worker], shownMoney(wage), b));
+            EXPECT_NEAR(deducted[worker], due, 0.01) << "worker " << worker << " wages " << wage;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 150);
 }
 
 TEST(DemoTool, SameFileContentsEveryTimeAndNeverOverAnotherDatabase)

@@ -405,14 +405,15 @@ void MonthInTheLife::markTheMonth()
     EXPECT_EQ(work.select(), 27);
 }
 
-// Worked by hand (brackets of a new database: below 4,000 nothing, below
-// 20,000 5 %; none for the self-employed):
+// Worked by hand (brackets of a new database, today's: below 7,100 a month
+// nothing, below 30,000 5 %; none for the self-employed):
 //   first half  陳大文 5 + 0.5 + 1 + 0 + 0.8 + 1.375 = 8.675 days x 800 =
-//               6,940.00; + 500 advance - 120 charge - 347.00 (5 %) =
-//               6,973.00.  李小明 5 x 700 = 3,500.00.
-//   second half 陳大文 5.5 x 800 = 4,400.00; contribution on 4,400 + the
-//               6,973 paid = 11,373 -> 568.65, less 347 paid = 221.65;
-//               net 4,178.35.  李小明 3,500.00.
+//               6,940.00, below 7,100: no contribution; + 500 advance
+//               - 120 charge = 7,320.00.  李小明 5 x 700 = 3,500.00.
+//   second half 陳大文 5.5 x 800 = 4,400.00; the month's wages 4,400 + the
+//               6,940 paid = 11,340 -> 567.00, less 0 already deducted
+//               (the advance and the charge are not wages); net 3,833.00.
+//               李小明 3,500.00.
 void MonthInTheLife::payTheHalves()
 {
     QStringList printed;
@@ -437,17 +438,17 @@ void MonthInTheLife::payTheHalves()
             int rowsAfterPaying;
         } halves[] = {
             {f->firstPart,
-             {"8.68", "800.00", "6940.00", "500.00", "120.00", "347.00", "6973.00"},
+             {"8.68", "800.00", "6940.00", "500.00", "120.00", "0", "7320.00"},
              {"5.00", "700.00", "3500.00", "0", "0", "0", "3500.00"},
-             {"13.68", "1500.00", "10440.00", "500.00", "120.00", "347.00", "10473.00"},
+             {"13.68", "1500.00", "10440.00", "500.00", "120.00", "0", "10820.00"},
              "16",
-             // The sick day stays open, with nothing to pay.
-             {"出糧已完成.", "出糧已完成."},
-             3},
+             // The sick day stays open, with nothing to pay: no row.
+             {"出糧已完成.", "出糧已完成.", "沒有資料."},
+             1},
             {f->secondPart,
-             {"5.50", "800.00", "4400.00", "0", "0", "221.65", "4178.35"},
+             {"5.50", "800.00", "4400.00", "0", "0", "567.00", "3833.00"},
              {"5.00", "700.00", "3500.00", "0", "0", "0", "3500.00"},
-             {"10.50", "1500.00", "7900.00", "0", "0", "221.65", "7678.35"},
+             {"10.50", "1500.00", "7900.00", "0", "0", "567.00", "7333.00"},
              "31",
              {"出糧已完成.", "出糧已完成.", "沒有資料."},
              1},
@@ -504,8 +505,8 @@ void MonthInTheLife::payTheHalves()
         mpf += pays->mpf;
         EXPECT_EQ(pays->salaryDate.stamp, dbDateTime(year, month, 1).stamp);
     } while (pays.next());
-    EXPECT_NEAR(net, 6973 + 3500 + 4178.35 + 3500, 0.005);
-    EXPECT_NEAR(mpf, 347 + 221.65, 0.005);
+    EXPECT_NEAR(net, 7320 + 3500 + 3833 + 3500, 0.005);
+    EXPECT_NEAR(mpf, 567, 0.005);  // 5 % of the month's wages of 11,340
     // Every day is paid but the sick day, which keeps share 0 and stays
     // open; the shares add up to the wages.
     queltCursor<Work> work(db.get());
@@ -886,8 +887,8 @@ void MonthInTheLife::produceEveryReport()
         EXPECT_EQ(payRows, (std::vector<QStringList>{
                                {"2026年 3月", lee, "3500.00", "0", ownerName, "16/03/2026", "HS16", ""},
                                {"2026年 3月", lee, "3500.00", "0", ownerName, "31/03/2026", "HS31", ""},
-                               {"2026年 3月", chan, "4178.35", "221.65", ownerName, "31/03/2026", "HS31", ""},
-                               {"2026年 3月", chan, "6973.00", "347.00", ownerName, "16/03/2026", "HS16", ""}}));
+                               {"2026年 3月", chan, "3833.00", "567.00", ownerName, "31/03/2026", "HS31", ""},
+                               {"2026年 3月", chan, "7320.00", "0", ownerName, "16/03/2026", "HS16", ""}}));
 
         // Non-continuous employment in the week to Saturday the 28th: 陳大文
         // worked only the half day of the 23rd (4 hours); 李小明 is

@@ -92,12 +92,18 @@ TEST_F(ExtrasWindows, FiguresButtonWritesOnlyAfterYes)
         EXPECT_EQ(form.fieldEdit(names[i])->text(), shown[i]) << names[i];
 }
 
-TEST_F(ExtrasWindows, FiguresButtonOnAFreshDatabaseThenCancelledWindowKeepsNothing)
+TEST_F(ExtrasWindows, FiguresButtonOnOlderBracketsThenCancelledWindowKeepsNothing)
 {
     db.rollback();
     db.close();
     ASSERT_TRUE(db.open("Brakmoor", workerScratchFile("fresh-figures.mem").c_str()));
     createFirstRecords(db, dbDateTime(2024, 6, 1));
+    // A new database has today's figures; these are an older one's.
+    Setting older = *readSetting(db);
+    older.belowAmount = 4000;
+    older.betweenAmount = older.moreAmount = 20000;
+    older.moreValue = 1000;
+    writeSetting(db, older);
     db.commit();
     {
         TSettingForm form(nullptr, db);

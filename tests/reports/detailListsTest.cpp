@@ -213,6 +213,25 @@ TEST_F(DetailLists, PeriodIncludesBothEndsOfItsDays)
 
 TEST_F(DetailLists, RemovalTakesTheListedRecordFromItsOwnTable)
 {
+    const auto openDay = work(chan, siteA, dbDateTime(2024, 3, 11), 1, 0);
+    const auto openAdvance = advance<PrePayment>(chan, dbDateTime(2024, 3, 12), 50, false);
+    const auto openCharge = charge<Punish>(chan, dbDateTime(2024, 3, 13));
+    const auto openSourceCharge = charge<SourcePunish>(wong, dbDateTime(2024, 3, 13));
+    const auto openSourceAdvance = advance<SourcePrePayment>(wong, dbDateTime(2024, 3, 13), 30, false);
+    // The fixture's charges are settled; these two stay open.
+    {
+        queltCursor<Punish> charges(&db, dbCursorForUpdate);
+        ASSERT_TRUE(charges.find(openCharge));
+        charges->settle = false;
+        charges.update();
+    }
+    {
+        queltCursor<SourcePunish> charges(&db, dbCursorForUpdate);
+        ASSERT_TRUE(charges.find(openSourceCharge));
+        charges->settle = false;
+        charges.update();
+    }
+    db.commit();
     const struct {
         DetailKind kind;
         oid_t record;
@@ -221,25 +240,44 @@ TEST_F(DetailLists, RemovalTakesTheListedRecordFromItsOwnTable)
         {DetailKind::income1, incomeJan.getOid(), &countRecords<Income1>},
         {DetailKind::income2, extra.getOid(), &countRecords<Income2>},
         {DetailKind::income3, retention.getOid(), &countRecords<Income3>},
+        {DetailKind::work, openDay.getOid(), &countRecords<Work>},
+        {DetailKind::prePayment, openAdvance.getOid(), &countRecords<PrePayment>},
+        {DetailKind::punish, openCharge.getOid(), &countRecords<Punish>},
+        {DetailKind::outSource, job.getOid(), &countRecords<OutSource>},
+        {DetailKind::outSourceDone, unpaidJob.getOid(), &countRecords<OutSourceDone>},
+        {DetailKind::sourcePrePayment, openSourceAdvance.getOid(), &countRecords<SourcePrePayment>},
+        {DetailKind::sourcePunish, openSourceCharge.getOid(), &countRecords<SourcePunish>},
+    };
+    EXPECT_EQ(removeDetailRecord(db, DetailKind::none, openDay.getOid()), DetailRemoval::gone);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const int before = c.count(db);
+        EXPECT_EQ(removeDetailRecord(db, c.kind, c.record), DetailRemoval::removed);
+        EXPECT_EQ(c.count(db), before - 1);
+        // Gone already: nothing more is removed.
+        EXPECT_EQ(removeDetailRecord(db, c.kind, c.record), DetailRemoval::gone);
+    }
+    // Paid history is refused and stays.
+    const struct {
+        DetailKind kind;
+        oid_t record;
+        int (*count)(dbDatabase&);
+    } paid[] = {
         {DetailKind::work, chanDay.getOid(), &countRecords<Work>},
         {DetailKind::prePayment, chanAdvance.getOid(), &countRecords<PrePayment>},
         {DetailKind::punish, chanCharge.getOid(), &countRecords<Punish>},
-        {DetailKind::outSource, job.getOid(), &countRecords<OutSource>},
         {DetailKind::outSourceDone, paidJob.getOid(), &countRecords<OutSourceDone>},
         {DetailKind::sourcePrePayment, wongAdvance.getOid(), &countRecords<SourcePrePayment>},
         {DetailKind::sourcePunish, wongCharge.getOid(), &countRecords<SourcePunish>},
     };
-    EXPECT_FALSE(removeDetailRecord(db, DetailKind::none, chanDay.getOid()));
-    for (const auto& c : cases) {
+    for (const auto& c : paid) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         const int before = c.count(db);
-        EXPECT_TRUE(removeDetailRecord(db, c.kind, c.record));
-        EXPECT_EQ(c.count(db), before - 1);
-        // Gone already: nothing more is removed.
-        EXPECT_FALSE(removeDetailRecord(db, c.kind, c.record));
+        EXPECT_EQ(removeDetailRecord(db, c.kind, c.record), DetailRemoval::paid);
+        EXPECT_EQ(c.count(db), before);
     }
     db.commit();
-    EXPECT_EQ(countRecords<Work>(db), 5);
+    EXPECT_EQ(countRecords<Work>(db), 6);
     // The site no longer lists the removed incomes (its inverse lists follow).
     queltCursor<Place> places(&db);
     ASSERT_TRUE(places.find(siteA));

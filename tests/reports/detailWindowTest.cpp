@@ -1,7 +1,8 @@
 // The detail window driven headless through openReportDetail: "沒有資料."
 // and no window for an empty list; a removal asked, committed at once (a
 // rollback and a fresh open of the file both find it gone), the rows below
-// moved up and true returned; the grouped lists offering no removal; and
+// moved up and true returned; paid history refused in every list that
+// removes; the grouped lists offering no removal; and
 // the printed list read back from its PDF.
 #include "detailFixture.h"
 
@@ -75,12 +76,14 @@ TEST_F(DetailWindow, EmptyListTellsAndShowsNoWindow)
 
 TEST_F(DetailWindow, RemovalInTheMiddleIsCommittedAndRowsMoveUp)
 {
-    const bool removed = openAndDrive(request(4, 3, chan.getOid(), "A123456(7)", "工數"), [&](TReportDetailForm& f) {
+    const auto incomeFeb = income(siteA, dbDateTime(2024, 2, 15), 7000);
+    db.commit();
+    const bool removed = openAndDrive(request(1, 4, siteA.getOid(), "荃灣廣場", "正糧"), [&](TReportDetailForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("詳盡報表"));
-        EXPECT_EQ(f.title->text(), QStringLiteral("A123456(7)-- 由01/03/2024至31/03/2024出糧報表"));
+        EXPECT_EQ(f.title->text(), QStringLiteral("荃灣廣場--正糧報表"));
         EXPECT_TRUE(f.deleteButton->isVisible());
         EXPECT_EQ(f.grid->fixedRows(), 1);
-        ASSERT_EQ(f.grid->rowCount(), 5);
+        ASSERT_EQ(f.grid->rowCount(), 4);
 
         // No selected data row: no question, nothing removed.
         f.grid->setCurrentIndex(QModelIndex());
@@ -90,35 +93,67 @@ TEST_F(DetailWindow, RemovalInTheMiddleIsCommittedAndRowsMoveUp)
         f.grid->setCurrentRow(2);
         seam.answerYesNo(false);
         f.deleteButton->click();
-        EXPECT_EQ(f.grid->rowCount(), 5);
+        EXPECT_EQ(f.grid->rowCount(), 4);
         EXPECT_FALSE(f.recordsDeleted);
 
         seam.answerYesNo(true);
         f.deleteButton->click();
         EXPECT_EQ(seam.questions(), QStringList(2, QStringLiteral("刪除這個記錄嗎?")));
         EXPECT_TRUE(f.recordsDeleted);
-        EXPECT_EQ(column(*f.grid, 0), (QStringList{id(chanDay), id(chanLeave), id(chanAtB)}));
-        EXPECT_EQ(column(*f.grid, 2), (QStringList{"04/03/2024", "06/03/2024", "10/03/2024"}));
+        EXPECT_EQ(column(*f.grid, 0), (QStringList{id(incomeMar), id(incomeJan)}));
     });
     EXPECT_TRUE(removed);
     db.rollback();  // a removal left uncommitted would come back here
-    queltCursor<Work> work(&db);
-    EXPECT_FALSE(work.find(chanHalf));
-    EXPECT_TRUE(work.find(chanDay));
-    EXPECT_EQ(countRecords<Work>(db), 5);
-    EXPECT_EQ(countAfterFreshOpen(&countRecords<Work>), 5);
+    queltCursor<Income1> incomes(&db);
+    EXPECT_FALSE(incomes.find(incomeFeb));
+    EXPECT_TRUE(incomes.find(incomeJan));
+    EXPECT_EQ(countRecords<Income1>(db), 2);
+    EXPECT_EQ(countAfterFreshOpen(&countRecords<Income1>), 2);
+}
+
+// Paid history stays: the reports must go on showing what was paid.
+TEST_F(DetailWindow, PaidRecordsAreNotRemoved)
+{
+    struct Case {
+        DetailRequest request;
+        int (*count)(dbDatabase&);
+    } cases[] = {
+        {request(4, 3, chan.getOid(), "A123456(7)", "工數"), &countRecords<Work>},
+        {request(3, 5, chan.getOid(), "A123456(7)", "預付"), &countRecords<PrePayment>},
+        {request(3, 6, chan.getOid(), "A123456(7)", "雜費"), &countRecords<Punish>},
+        {request(5, 5, wong.getOid(), "C111111(1)", "己付糧金"), &countRecords<OutSourceDone>},
+        {request(5, 6, wong.getOid(), "C111111(1)", "預付"), &countRecords<SourcePrePayment>},
+        {request(5, 7, wong.getOid(), "C111111(1)", "雜費"), &countRecords<SourcePunish>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.column);
+        const int before = c.count(db);
+        int rows = 0;
+        const bool removed = openAndDrive(c.request, [&](TReportDetailForm& f) {
+            rows = f.grid->rowCount();
+            f.grid->setCurrentRow(1);
+            seam.answerYesNo(true);
+            f.deleteButton->click();
+            EXPECT_EQ(f.grid->rowCount(), rows);
+            EXPECT_FALSE(f.recordsDeleted);
+        });
+        EXPECT_FALSE(removed);
+        EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("已出糧的記錄不能刪除.")});
+        seam.clear();
+        EXPECT_EQ(c.count(db), before);
+    }
 }
 
 TEST_F(DetailWindow, RemovingTheOnlyRowLeavesTheTitleRow)
 {
     const bool removed =
-        openAndDrive(request(5, 7, wong.getOid(), "C111111(1)", "雜費"), [&](TReportDetailForm& f) {
-            EXPECT_EQ(f.title->text(), QStringLiteral("C111111(1)--判工雜費報表"));
+        openAndDrive(request(5, 4, wong.getOid(), "C111111(1)", "未付糧金"), [&](TReportDetailForm& f) {
+            EXPECT_EQ(f.title->text(), QStringLiteral("C111111(1)--判工未付糧金報表"));
             f.grid->setCurrentRow(1);
             seam.answerYesNo(true);
             f.deleteButton->click();
             EXPECT_EQ(f.grid->rowCount(), 1);
-            EXPECT_EQ(f.grid->cell(2, 0), QStringLiteral("形容"));
+            EXPECT_EQ(f.grid->cell(3, 0), QStringLiteral("工作"));
             EXPECT_EQ(f.grid->fixedRows(), 0);
             // Nothing left to remove or print.
             f.deleteButton->click();
@@ -126,8 +161,9 @@ TEST_F(DetailWindow, RemovingTheOnlyRowLeavesTheTitleRow)
         });
     EXPECT_TRUE(removed);
     db.rollback();
-    EXPECT_EQ(countRecords<SourcePunish>(db), 0);
-    EXPECT_EQ(countAfterFreshOpen(&countRecords<SourcePunish>), 0);
+    queltCursor<OutSourceDone> jobs(&db);
+    EXPECT_FALSE(jobs.find(unpaidJob));
+    EXPECT_TRUE(jobs.find(paidJob));
 }
 
 TEST_F(DetailWindow, GroupedListsOfferNoRemoval)

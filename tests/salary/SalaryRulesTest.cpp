@@ -1,5 +1,6 @@
 // The salary arithmetic: period bounds, the divisor, the brackets with their
-// strict comparisons, and the grid rows with the last-row rounding.
+// strict comparisons, the month's contribution worked on wages only, and the
+// grid rows to the cent.
 #include "salaryRules.h"
 
 #include <gtest/gtest.h>
@@ -83,30 +84,85 @@ TEST(SalaryRows, WorkedExampleToTheCent)
     other.id = 8;
     const auto rows = salaryRows({exampleWorker(), other}, example, 25);
     ASSERT_EQ(rows.size(), 3u);
+    // 9.375 is deducted as 9.38 and the net follows it on every row: the
+    // pay record's net and contribution add up to what the row was worth.
     const QStringList expected{"7", "A123456(7)", "陳大文", "", "", "3.75", "50.00", "187.50", "30.00", "5.00",
-                               "9.38", "203.13"};
+                               "9.38", "203.12"};
     EXPECT_EQ(rows[0], expected);
-    // The last worker row nets from the contribution as shown.
     EXPECT_EQ(rows[1][colMpf], "9.38");
     EXPECT_EQ(rows[1][colNet], "203.12");
     const QStringList totals{"", "", "", "", "總數: ", "7.50", "100.00", "375.00", "60.00", "10.00", "18.76",
-                             "406.25"};
+                             "406.24"};
     EXPECT_EQ(rows[2], totals);
     EXPECT_TRUE(salaryRows({}, example, 25).empty());
 }
 
 TEST(SalaryRows, SecondHalfDeductsWhatWasContributed)
 {
-    // The first half paid 203.12 with 9.38 contributed; the second half's
-    // 3.75 days make a base of 390.62.
+    // The first half paid wages of 187.50 with 9.38 contributed; the second
+    // half's 187.50 makes the month's income 375.00: 18.75, less 9.38.
     WorkerSalaryInput w = exampleWorker();
     w.advances = 0;
     w.charges = 0;
-    w.paidAmount = 203.12f;
+    w.paidWages = 187.5;
     w.paidMpf = 9.38f;
     const auto rows = salaryRows({w}, example, 25);
-    EXPECT_EQ(rows[0][colMpf], "10.15");  // 5% of 390.62 = 19.531, less 9.38
-    EXPECT_EQ(rows[0][colNet], "177.35");
+    EXPECT_EQ(rows[0][colMpf], "9.37");
+    EXPECT_EQ(rows[0][colNet], "178.13");
+}
+
+// Worked by hand with today's figures (below 7,100 nothing, 5 percent up to
+// 30,000, 1,500 from there): the month's contribution follows its wages
+// only, whatever advances and charges the halves carried.
+TEST(Contribution, TheMonthFollowsItsWagesOnly)
+{
+    const Brackets today{7100, 0, 30000, 5, 1500};
+    struct Case {
+        const char* what;
+        double wage, paidWages, paidMpf, due;
+    } cases[] = {
+        {"first half below the minimum", 3000, 0, 0, 0},
+        {"second half crosses 7,100: 5% of the month", 4500, 3000, 0, 375},
+        {"exactly 7,100 over the month", 3550, 3550, 0, 355},
+        {"one cent under 7,100", 3549.99, 3550, 0, 0},
+        {"first half 20,000 paid 1,000", 12000, 20000, 1000, 500},   // 32,000: capped at 1,500
+        {"exactly 30,000", 10000, 20000, 1000, 500},
+        {"first half already at the cap", 8000, 31000, 1500, 0},
+        {"half cents round half up", 7100.10, 0, 0, 355.01},         // 355.005
+        {"an earlier half with a rounded contribution", 187.5, 7100.1, 355.01, 9.37},  // 364.38 - 355.01
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(contributionDue(1, c.wage + c.paidWages, c.paidMpf, today), c.due, 1e-9) << c.what;
+    EXPECT_EQ(contributionDue(0, 50000, 0, today), 0);  // self-employed
+
+    // A 2,500 advance or a charge in the first half: the second half's row
+    // shows the same contribution as without them.
+    WorkerSalaryInput second;
+    second.id = 1;
+    second.category = 1;
+    second.salary = 800;
+    second.days = 5.5;             // 4,400.00
+    second.paidWages = 6940;       // the first half's wage shares
+    second.paidMpf = 347;          // 5% of 6,940
+    const auto rows = salaryRows({second}, today, 26);
+    EXPECT_EQ(rows[0][colMpf], "220.00");  // 5% of 11,340 = 567.00, less 347
+    EXPECT_EQ(rows[0][colNet], "4180.00");
+}
+
+TEST(SalaryRows, NothingToPayListsNoRow)
+{
+    // The sick day an earlier payment left open: no days, no money, and the
+    // month's contribution already taken in full.
+    WorkerSalaryInput sick = exampleWorker();
+    sick.days = 0;
+    sick.advances = 0;
+    sick.charges = 0;
+    sick.paidWages = 187.5;
+    sick.paidMpf = 9.38f;
+    EXPECT_TRUE(salaryRows({sick}, example, 25).empty());
+    // An open advance still lists it (the payment then refuses its 0 days).
+    sick.advances = 10;
+    EXPECT_EQ(salaryRows({sick}, example, 25).size(), 2u);
 }
 
 TEST(SalaryRows, CasesOfTheRow)
@@ -114,7 +170,7 @@ TEST(SalaryRows, CasesOfTheRow)
     struct Case {
         const char* what;
         int category;
-        double salary, days, advances, charges, paidAmount, paidMpf;
+        double salary, days, advances, charges, paidWages, paidMpf;
         const char *wage, *mpf, *net;
     } cases[] = {
         {"advance adds, charge subtracts", 1, 100, 5, 200, 30, 0, 0, "500.00", "25.00", "645.00"},
@@ -132,7 +188,7 @@ TEST(SalaryRows, CasesOfTheRow)
         w.days = c.days;
         w.advances = c.advances;
         w.charges = c.charges;
-        w.paidAmount = c.paidAmount;
+        w.paidWages = c.paidWages;
         w.paidMpf = c.paidMpf;
         const auto rows = salaryRows({w}, example, 18);
         EXPECT_EQ(rows[0][colWage], c.wage) << c.what;

@@ -5,6 +5,7 @@
 #include "SalaryTestSupport.h"
 
 #include <random>
+#include <stdexcept>
 
 #include "numberText.h"
 
@@ -82,8 +83,9 @@ TEST_F(SalaryStore, WorkedExampleThroughCalculationAndPayment)
     EXPECT_TRUE(all<Punish>()[0].settle);
     EXPECT_TRUE(calculate(PayPart::firstHalf).noData);
 
-    // The second half: the first pay record enters the base and its
-    // contribution is deducted.
+    // The second half: the first half's wage shares (187.50, not its net of
+    // 203.12) enter the month's income and its contribution is deducted:
+    // 5% of 375.00 is 18.75, less 9.38.
     for (int d : {18, 19, 20})
         work(chan, 2024, 3, d, 1);
     work(chan, 2024, 3, 21, 0.75f);
@@ -91,7 +93,7 @@ TEST_F(SalaryStore, WorkedExampleThroughCalculationAndPayment)
     SalaryResult second = calculate(PayPart::secondHalf);
     ASSERT_EQ(second.rows.size(), 2u);
     EXPECT_EQ(second.rows[0].mid(colDays),
-              (QStringList{"3.75", "50.00", "187.50", "0", "0", "10.15", "177.35"}));
+              (QStringList{"3.75", "50.00", "187.50", "0", "0", "9.37", "178.13"}));
 }
 
 TEST_F(SalaryStore, WhoAndWhatEachPeriodLists)
@@ -166,10 +168,75 @@ TEST_F(SalaryStore, PayingLeavesSickDaysAndOtherPeriodsOpen)
     EXPECT_FLOAT_EQ(w.find(later)->amount, 0);
     queltCursor<PrePayment> a(&db);
     EXPECT_FALSE(a.find(lateAdvance)->settle);
-    // The sick day alone is still open: listed with 0 days, not payable.
-    const SalaryResult again = calculate(PayPart::firstHalf);
-    ASSERT_EQ(again.rows.size(), 2u);
-    EXPECT_EQ(again.rows[0][colDays], "0");
+    // The sick day alone is still open but leaves nothing to pay: the paid
+    // half recalculated lists no row (it once showed 0 days and a
+    // contribution worked on the net paid).
+    EXPECT_TRUE(calculate(PayPart::firstHalf).noData);
+}
+
+// Worked by hand with today's figures: what each half deducts adds up, over
+// the month, to the bracket of the month's wages, whatever advances and
+// charges the halves carried and at whichever site the days were worked.
+TEST_F(SalaryStore, TheMonthsContributionFollowsItsWages)
+{
+    setBrackets(7100, 0, 30000, 5, 1500);
+    const auto lender = texts.add({.hkid = "B100001(1)", .name = "借糧", .category = 1, .salary = 800});
+    const auto plain = texts.add({.hkid = "B100002(2)", .name = "無借", .category = 1, .salary = 800});
+    const auto high = texts.add({.hkid = "B100003(3)", .name = "高薪", .category = 1, .salary = 2000});
+    const auto twoSites = texts.add({.hkid = "B100004(4)", .name = "兩地盤", .category = 1, .salary = 800});
+    for (int d = 1; d <= 10; ++d) {
+        work(lender, 2024, 3, d, 1);  // 8,000
+        work(plain, 2024, 3, d, 1);
+        work(high, 2024, 3, d, 1);    // 20,000
+    }
+    for (int d = 18; d <= 22; ++d) {
+        work(lender, 2024, 3, d, 1);  // 4,000
+        work(plain, 2024, 3, d, 1);
+    }
+    for (int d = 18; d <= 23; ++d)
+        work(high, 2024, 3, d, 1);    // 12,000
+    for (int d = 1; d <= 5; ++d) {
+        work(twoSites, 2024, 3, d, 1, siteA);      // 4,000 at each site
+        work(twoSites, 2024, 3, d + 5, 1, siteB);
+    }
+    advance(lender, dbDateTime(2024, 3, 5, 9, 0, 0), 2500);
+    charge(lender, dbDateTime(2024, 3, 6, 9, 0, 0));
+    db.commit();
+
+    const auto pay = [&](dbReference<Worker> w, PayPart part, dbReference<Place> at = {}) -> QStringList {
+        const SalaryResult r = calculate(part, 3, at);
+        const QStringList* row = rowOf(r.rows, w);
+        if (!row)
+            return {};
+        const QStringList shown = *row;
+        EXPECT_EQ(payWorker(db, {2024, 3, part, 26, at}, shown, payInput()), QString());
+        return shown;
+    };
+    struct Expect {
+        dbReference<Worker> worker;
+        PayPart part;
+        dbReference<Place> at;
+        const char *mpf, *net;
+    } steps[] = {
+        {lender, PayPart::firstHalf, {}, "400.00", "10095.00"},  // 8,000 + 2,500 - 5 - 400
+        {plain, PayPart::firstHalf, {}, "400.00", "7600.00"},
+        {high, PayPart::firstHalf, {}, "1000.00", "19000.00"},
+        {twoSites, PayPart::firstHalf, siteA, "0", "4000.00"},   // 4,000 alone: below 7,100
+        {twoSites, PayPart::firstHalf, siteB, "400.00", "3600.00"},  // 8,000 over the month
+        // The advance and the charge of the first half change nothing now.
+        {lender, PayPart::secondHalf, {}, "200.00", "3800.00"},  // 5% of 12,000, less 400
+        {plain, PayPart::secondHalf, {}, "200.00", "3800.00"},
+        {high, PayPart::secondHalf, {}, "500.00", "11500.00"},   // 32,000: capped at 1,500
+    };
+    for (const Expect& e : steps) {
+        const QStringList row = pay(e.worker, e.part, e.at);
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_EQ(row[colMpf], e.mpf) << row[colName].toStdString();
+        EXPECT_EQ(row[colNet], e.net) << row[colName].toStdString();
+    }
+    // Every half paid: nothing left to list.
+    EXPECT_TRUE(calculate(PayPart::firstHalf).rows.size() <= 2u);  // only chan's row, if any
+    EXPECT_TRUE(calculate(PayPart::secondHalf).noData);
 }
 
 TEST_F(SalaryStore, ARowOfNoDaysIsRefused)
@@ -211,6 +278,18 @@ TEST_F(SalaryStore, AFailureInTheMiddleLeavesNothingPaid)
         for (const auto& w : all<Work>())
             EXPECT_EQ(w.amount, 0) << failAt;
     }
+    // A fault that is not the store's is rolled back and told the same way,
+    // and a later commit keeps nothing of it.
+    paymentStepHook = [](const char* step) {
+        if (std::string(step) == "share")
+            throw std::runtime_error("bad share");
+    };
+    const QString message = payWorker(db, {2024, 3, PayPart::firstHalf, 26, {}}, r.rows[0], payInput());
+    paymentStepHook = nullptr;
+    EXPECT_TRUE(message.contains("bad share")) << message.toStdString();
+    db.commit();
+    EXPECT_TRUE(all<WorkSalary>().empty());
+    EXPECT_EQ(workerRecord(chan).salaryDate.stamp, 0);
     // And the same row pays once nothing fails.
     EXPECT_EQ(payWorker(db, {2024, 3, PayPart::firstHalf, 26, {}}, r.rows[0], payInput()), QString());
     EXPECT_EQ(all<WorkSalary>().size(), 1u);

@@ -173,7 +173,8 @@ TEST_F(SalaryWindows, WorkedExampleCalculatedPaidAndRecalculated)
     while (shares.next());
     db.commit();
 
-    // The second half deducts the first half's contribution.
+    // The second half deducts the first half's contribution from 5% of the
+    // month's wages (375.00), not of its net pay.
     for (int d : {18, 19, 20})
         work(chan, 2024, 3, d, 1);
     work(chan, 2024, 3, 21, 0.75f);
@@ -181,7 +182,13 @@ TEST_F(SalaryWindows, WorkedExampleCalculatedPaidAndRecalculated)
     seam.clear();
     f.secondPart->setChecked(true);
     QTest::mouseClick(f.calculateButton, Qt::LeftButton);
-    EXPECT_EQ(row(1).mid(colDays), (QStringList{"3.75", "50.00", "187.50", "0", "0", "10.15", "177.35"}));
+    EXPECT_EQ(row(1).mid(colDays), (QStringList{"3.75", "50.00", "187.50", "0", "0", "9.37", "178.13"}));
+    // The window says which brackets it uses.
+    auto* figures = f.findChild<QLabel*>("mpfFigures");
+    ASSERT_NE(figures, nullptr);
+    EXPECT_EQ(figures->text(),
+              QStringLiteral("強積金按每月入息: 100.00 以下 0%, 900.00 以下 5%, 以上 $45.00 "
+                             "(跟現行法例不同, 可在設定按「現行強積金數字」更新)"));
 }
 
 TEST_F(SalaryWindows, PayRecordDialogChecks)
@@ -404,7 +411,7 @@ TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
     QTest::mouseClick(f.printButton, Qt::LeftButton);
     EXPECT_TRUE(list.contains("2024年3月 上期 工人出糧報表"));
     EXPECT_TRUE(list.contains("陳大文"));
-    EXPECT_TRUE(list.contains("203.13"));  // not the last row: the half cent kept
+    EXPECT_TRUE(list.contains("203.12"));  // every row nets from the contribution as deducted
     EXPECT_TRUE(list.contains("總數: "));
 
     std::vector<QStringList> pages;
@@ -414,7 +421,7 @@ TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
     for (const QStringList& page : pages)
         EXPECT_TRUE(page.contains("2024年3月 上期 工人出糧報表"));
     EXPECT_TRUE(pages[0].contains("身份證號碼: A123456(7)   姓名: 陳大文"));
-    EXPECT_TRUE(pages[0].contains("應支付金額: 203.13"));
+    EXPECT_TRUE(pages[0].contains("應支付金額: 203.12"));
     EXPECT_FALSE(pages[0].contains("遲到"));  // the charge grid is not printed
     EXPECT_TRUE(pages[1].contains("身份證號碼: B765432(1)   姓名: 李小明"));
     pages.clear();

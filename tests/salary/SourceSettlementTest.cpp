@@ -4,6 +4,8 @@
 // the payment, and the payment as one transaction.
 #include "OutSourceTestSupport.h"
 
+#include <stdexcept>
+
 #include "exception.h"
 #include "sourceSettlement.h"
 
@@ -125,7 +127,7 @@ TEST_F(SourceSettlement, OnePaymentOneTransaction)
         if (index == 0)
             throw dbException(5, "disk full");
     });
-    EXPECT_EQ(error, QStringLiteral("disk full"));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("資料庫錯誤: disk full"))) << error.toStdString();
     EXPECT_FLOAT_EQ(read(wongJob).amount, 0);
     EXPECT_FALSE(read(wongAdvance).settle);
     EXPECT_FALSE(read(wongCharge).settle);
@@ -137,6 +139,45 @@ TEST_F(SourceSettlement, OnePaymentOneTransaction)
     db.rollback();  // nothing left open: the payment committed
     EXPECT_FLOAT_EQ(read(wongJob).amount, 200);
     EXPECT_FLOAT_EQ(read(leeJob).amount, 100);
+}
+
+// Any fault, not only the store's, rolls the whole payment back and is told:
+// nothing is left open for the next commit to keep.
+TEST_F(SourceSettlement, AnyFailureRollsBackAndIsTold)
+{
+    const auto wongJob = done(wong, 50, 4, dbDateTime(2024, 2, 10));
+    const auto wongAdvance = advance(wong, 100, dbDateTime(2024, 2, 15));
+    db.commit();
+    const QString error = paySettlement(db, feb, {wong}, [](int) { throw std::runtime_error("bad row"); });
+    EXPECT_TRUE(error.contains(QStringLiteral("bad row"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("取消"))) << error.toStdString();
+    db.commit();  // a later commit keeps nothing of the failed payment
+    EXPECT_FLOAT_EQ(read(wongJob).amount, 0);
+    EXPECT_FALSE(read(wongAdvance).settle);
+    EXPECT_EQ(read(wong).salaryDate.stamp, 0);
+}
+
+// A worker with nothing to pay is never listed: jobs worth nothing (kept from
+// before they were refused at entry) list nobody, and charges that take all
+// of the work are told and wait.
+TEST_F(SourceSettlement, NothingToPayIsNotListed)
+{
+    done(lee, 0, 4, dbDateTime(2024, 2, 10));     // unit amount 0
+    done(wong, 50, -2, dbDateTime(2024, 2, 11));  // quantity below 0
+    db.commit();
+    Settlement s = calculateSettlement(db, feb);
+    EXPECT_TRUE(s.rows.empty());
+    EXPECT_FALSE(s.anyDone);  // the window says "沒有資料."
+
+    const auto leeJob = done(lee, 10, 1, dbDateTime(2024, 2, 12));   // 10.00 against the 20.00 charge
+    charge(lee, helmet, dbDateTime(2024, 2, 13));
+    done(wong, 50, 3, dbDateTime(2024, 2, 14));  // 150.00 less the -100.00
+    db.commit();
+    s = calculateSettlement(db, feb);
+    ASSERT_EQ(s.rows.size(), 1u);
+    EXPECT_EQ(s.rows[0].worker, wong);
+    EXPECT_EQ(s.refusals, QStringList{sourceSalaryText::nothingToPay(QStringLiteral("D222222(2)"))});
+    EXPECT_FLOAT_EQ(read(leeJob).amount, 0);
 }
 
 }  // namespace
