@@ -182,7 +182,7 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     seam.clear();
     seam.answerYesNo(false);
     list.deleteAction->trigger();
-    EXPECT_EQ(seam.questions(), QStringList{"刪除新工人改嗎?"});
+    EXPECT_EQ(seam.questions(), QStringList{"刪除工人'新工人改'?"});
     EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
     seam.answerYesNo(true);
     list.deleteAction->trigger();
@@ -191,6 +191,44 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     EXPECT_EQ(countRecords<Worker>(db), 2);
     EXPECT_EQ(list.grid->rowCount(), 3);
     EXPECT_EQ(seam.unanswered(), 0);
+}
+
+// The clerk removes workers: one with a paid day is refused with the advice
+// to set him as left; the other is asked with his records counted.
+TEST_F(WorkerWindows, RemovalAsksWithCountsAndRefusesPaidHistory)
+{
+    dbReference<Worker> chan, lee;
+    Worker scratch;
+    ASSERT_TRUE(findWorker("A100001", scratch, &chan));
+    ASSERT_TRUE(findWorker("A100002", scratch, &lee));
+    Place site;
+    site.name = site.builder = site.worker = site.manager = "";
+    const dbReference<Place> place = queltCursor<Place>(&db, dbCursorForUpdate).insert(site);
+    queltCursor<Work> work(&db, dbCursorForUpdate);
+    for (const auto& [who, amount] : {std::pair{chan, 0.0f}, {chan, 0.0f}, {lee, 850.0f}}) {
+        Work day{dbDateTime(2024, 5, 2), 1, place, who, amount};
+        work.insert(day);
+    }
+    PrePayment advance{dbDateTime(2024, 5, 2), "", 100, chan, place, false};
+    queltCursor<PrePayment>(&db, dbCursorForUpdate).insert(advance);
+    db.commit();
+
+    TWorkerSearchForm list(nullptr, db, company);
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100002")));
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.messages(), QStringList{"有已出糧的記錄, 不能刪除. 工人可設為離職."});
+    EXPECT_EQ(seam.questions(), QStringList{});
+    EXPECT_EQ(storedName("A100002"), QStringLiteral("李小明"));
+
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100001")));
+    seam.answerYesNo(true);
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.questions(), QStringList{"刪除工人'陳大文'? 連同 2 個上班記錄, 1 個預支."});
+    db.rollback();
+    EXPECT_EQ(storedName("A100001"), QString());
+    EXPECT_EQ(countRecords<Work>(db), 1);
+    EXPECT_EQ(countRecords<PrePayment>(db), 0);
+    EXPECT_EQ(list.grid->rowCount(), 2);
 }
 
 TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
