@@ -231,6 +231,57 @@ TEST_F(WorkerWindows, RemovalAsksWithCountsAndRefusesPaidHistory)
     EXPECT_EQ(list.grid->rowCount(), 2);
 }
 
+// A new worker's starting wage is typed in his window and kept as his first
+// adjustment, dated from his joining; out of range it is refused with the
+// window open. A stored worker's wage changes only by an adjustment.
+TEST_F(WorkerWindows, NewWorkersStartingWageIsHisFirstAdjustment)
+{
+    TWorkerSearchForm list(nullptr, db, company);
+    const QDateTime joined(QDate(2026, 11, 2), QTime(0, 0));
+    driveWorkerForm({[joined](TWorkerForm& f) {
+        EXPECT_FALSE(f.salary->isReadOnly());
+        f.hkid->setText(QStringLiteral("C300003"));
+        f.enterDate->setValue(joined);
+        for (const char* bad : {"10000.01", "-1"}) {
+            f.salary->setText(QString::fromLatin1(bad));
+            press(&f, Qt::Key_F4);
+            EXPECT_TRUE(f.isVisible()) << bad;
+        }
+        f.salary->setText(QStringLiteral("850"));
+        press(&f, Qt::Key_F4);
+    }});
+    list.insertAction->trigger();
+    EXPECT_EQ(seam.messages(), QStringList(2, QStringLiteral("日薪金額錯誤.")));
+    db.rollback();
+    Worker w;
+    dbReference<Worker> ref;
+    ASSERT_TRUE(findWorker("C300003", w, &ref));
+    EXPECT_FLOAT_EQ(w.salary, 850);
+    EXPECT_EQ(w.adjustDate.stamp, dbDateTime(2026, 11, 2).stamp);
+    {
+        dbQuery q;
+        q = "worker=", ref;
+        queltCursor<Adjust> adjustments(&db);
+        ASSERT_EQ(adjustments.select(q), 1);
+        EXPECT_FLOAT_EQ(adjustments->salary, 850);
+        EXPECT_EQ(adjustments->adjustDate.stamp, w.adjustDate.stamp);
+    }
+
+    // No wage typed: no adjustment. A stored worker's box takes no typing.
+    driveWorkerForm({[](TWorkerForm& f) {
+        f.hkid->setText(QStringLiteral("D400004"));
+        press(&f, Qt::Key_F4);
+    }});
+    list.insertAction->trigger();
+    EXPECT_EQ(countRecords<Adjust>(db), 1);
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("C300003")));
+    driveWorkerForm({[](TWorkerForm& f) {
+        EXPECT_TRUE(f.salary->isReadOnly());
+        press(&f, Qt::Key_Escape);
+    }});
+    list.updateAction->trigger();
+}
+
 TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
 {
     TWorkerSearchForm list(nullptr, db, company);
