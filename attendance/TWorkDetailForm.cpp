@@ -1,6 +1,7 @@
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "Schema.h"
+#include "workerRemoval.h"
 
 #include "TWorkDetailForm.h"
 
@@ -20,6 +21,15 @@ bool removeRecord(queltDatabase& db, quint32 id)
     if (!records.find(dbReference<T>(id)))
         return false;
     records.remove();
+    db.commit();
+    return true;
+}
+
+// An attendance record: its open paid leave goes back to the worker.
+bool removeAttendance(queltDatabase& db, quint32 id)
+{
+    if (!removeAttendanceRecord(db, dbReference<Work>(id)))
+        return false;
     db.commit();
     return true;
 }
@@ -62,7 +72,7 @@ void TWorkDetailForm::removeWorkClick()
 {
     removeSelected(workGrid, QStringLiteral("刪除") + selectedName(workGrid) + QStringLiteral("號的工作記錄嗎?"),
                    [this](quint32 id) {
-                       sourceDetail ? removeRecord<OutSourceDone>(db_, id) : removeRecord<Work>(db_, id);
+                       sourceDetail ? removeRecord<OutSourceDone>(db_, id) : removeAttendance(db_, id);
                    });
 }
 

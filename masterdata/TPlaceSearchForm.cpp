@@ -1,6 +1,7 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltCursor.h"
 #include "queltDatabase.h"
+#include "removalPlan.h"
 #include "storeGuard.h"
 
 #include "TPlaceSearchForm.h"
@@ -18,6 +19,7 @@
 #include "help.h"
 #include "windowKeys.h"
 #include "listPrint.h"
+#include "removalDialog.h"
 
 std::function<void(TPrintPreviewForm&)> TPlaceSearchForm::previewJob;
 
@@ -187,12 +189,22 @@ void TPlaceSearchForm::updateActionExecute()
 
 void TPlaceSearchForm::deleteActionExecute()
 {
-    const int row = confirmRemoval(1);
+    const int row = selectedRow();
     if (row < 0)
         return;
-    guardedStoreWork(db_, this, [this, row] {
-        removePlaceRecords(db_, rowPlace(row));
-        searchButtonClick(true);
+    const dbReference<Place> ref = rowPlace(row);
+    RemovalPlan plan;
+    guardedStoreWork(db_, this, [&] {
+        plan = placeRemovalPlan(db_, ref);
+        db_.commit();  // read only: no lock is held while the question waits
+    });
+    const bool agreed = askPlannedRemoval(this, QStringLiteral("地盤"), plan, false);
+    if (!agreed && plan.exists)
+        return;
+    guardedStoreWork(db_, this, [this, ref, agreed] {
+        if (agreed)
+            removePlaceRecords(db_, ref);  // refuses paid history again
+        searchButtonClick(true);           // commits
     });
 }
 

@@ -1,6 +1,7 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltCursor.h"
 #include "queltDatabase.h"
+#include "removalPlan.h"
 #include "storeGuard.h"
 #include "workerQuery.h"
 
@@ -18,6 +19,7 @@
 #include "help.h"
 #include "windowKeys.h"
 #include "listPrint.h"
+#include "removalDialog.h"
 
 std::function<void(TPrintPreviewForm&)> TSourceWorkerSearchForm::previewJob;
 
@@ -158,12 +160,22 @@ void TSourceWorkerSearchForm::updateActionExecute()
 
 void TSourceWorkerSearchForm::deleteActionExecute()
 {
-    const int row = confirmRemoval(2);
+    const int row = selectedRow();
     if (row < 0)
         return;
-    guardedStoreWork(db_, this, [this, row] {
-        removeSourceWorkerRecords(db_, rowWorker(row));
-        searchButtonClick(true);
+    const dbReference<SourceWorker> ref = rowWorker(row);
+    RemovalPlan plan;
+    guardedStoreWork(db_, this, [&] {
+        plan = sourceWorkerRemovalPlan(db_, ref);
+        db_.commit();  // read only: no lock is held while the question waits
+    });
+    const bool agreed = askPlannedRemoval(this, QStringLiteral("判工"), plan, false);
+    if (!agreed && plan.exists)
+        return;
+    guardedStoreWork(db_, this, [this, ref, agreed] {
+        if (agreed)
+            removeSourceWorkerRecords(db_, ref);  // refuses paid history again
+        searchButtonClick(true);                  // commits
     });
 }
 

@@ -95,10 +95,11 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     mobile = edit("mobile", rightField(2));
     salaryText = label("salaryText", QStringLiteral("薪金金額:"), rightLabel(3), captionAlign);
     salary = edit("salary", rightField(3, 130));
-    salary->setReadOnly(true);
     salary->setAlignment(Qt::AlignRight);
-    // The salary box takes no typing: a daily wage is set by an adjustment.
-    salaryHint = label("salaryHint", QStringLiteral("按「調整薪金」設定"), {642, rightField(3).y(), 150, rowHeight});
+    // A new worker's starting wage is typed here and kept as his first
+    // adjustment (addWorker); a stored worker's changes only by an
+    // adjustment, so loadWorker makes the box read-only.
+    salaryHint = label("salaryHint", QStringLiteral("記作首次薪金調整"), {642, rightField(3).y(), 150, rowHeight});
     salaryHint->setStyleSheet(QStringLiteral("color: #555;"));
     label("adjustDateLabel", QStringLiteral("薪金調整:"), rightLabel(4), captionAlign);
     adjustDate = datePicker(this, "adjustDate", rightField(4, 130));
@@ -207,6 +208,8 @@ void TWorkerForm::loadWorker(const Worker& w)
         const QSignalBlocker quiet(category);
         category->setCurrentIndex(w.category >= 0 && w.category < category->count() ? w.category : 0);
     }
+    salary->setReadOnly(true);
+    salaryHint->setText(QStringLiteral("按「調整薪金」設定"));
     salaryHint->setVisible(category->currentIndex() <= 1);
     tel->setText(storedText(w.tel));
     mobile->setText(storedText(w.mobile));
@@ -279,9 +282,19 @@ bool TWorkerForm::YesActionExecute()
         showMessage(QStringLiteral("身份證錯誤."), this);
         return false;
     }
-    if (!parseNumber(salary->text())) {
+    const auto salaryValue = parseNumber(salary->text());
+    if (!salaryValue) {
         showMessage(QStringLiteral("日薪金額錯誤."), this);
         return false;
+    }
+    if (!salary->isReadOnly()) {
+        // A typed starting wage: per day up to 10,000, an apprentice's
+        // monthly salary up to 100,000.
+        const bool daily = category->currentIndex() <= 1;
+        if (*salaryValue < 0 || *salaryValue > (daily ? 10000 : 100000)) {
+            showMessage(daily ? QStringLiteral("日薪金額錯誤.") : QStringLiteral("月薪金額錯誤."), this);
+            return false;
+        }
     }
     // The rest is refused here rather than after the window has closed, so
     // that nothing typed is lost: a leave balance that is not a number, a
@@ -437,7 +450,6 @@ bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
     TWorkerForm form(owner, db, ownerCompany);
     form.adjustButton->hide();
-    form.salaryHint->setText(QStringLiteral("儲存後按「調整薪金」設定"));
     for (;;) {
         if (form.exec() != mrOK)
             return false;
@@ -452,8 +464,20 @@ bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
         if (!form.storeWorker(w, texts))
             return false;  // refused by YesAction already
         w.salaryDate = dbDateTime(0);
+        // A starting wage is his first salary adjustment, dated from his
+        // joining, as the adjustment list would keep it.
+        const bool startingWage = !amountsEqual(w.salary, 0);
+        if (startingWage)
+            w.adjustDate = w.enterDate;
         queltCursor<Worker> workers(&db, dbCursorForUpdate);
-        workers.insert(w);
+        const dbReference<Worker> ref = workers.insert(w);
+        if (startingWage) {
+            Adjust first;
+            first.worker = ref;
+            first.adjustDate = w.adjustDate;
+            first.salary = w.salary;
+            queltCursor<Adjust>(&db, dbCursorForUpdate).insert(first);
+        }
         return true;
     }
 }

@@ -2,6 +2,7 @@
 #include "exception.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
+#include "removalPlan.h"
 #include "storeGuard.h"
 #include "workerRemoval.h"
 
@@ -20,6 +21,7 @@
 #include "commonDialogs.h"
 #include "help.h"
 #include "listPrint.h"
+#include "removalDialog.h"
 #include "windowKeys.h"
 
 std::function<void(TPrintPreviewForm&)> TWorkerSearchForm::previewJob;
@@ -276,11 +278,21 @@ void TWorkerSearchForm::updateActionExecute()
 
 void TWorkerSearchForm::deleteActionExecute()
 {
-    const int row = confirmRemoval(2);
+    const int row = selectedRow();
     if (row < 0)
         return;
-    guardedStoreWork(db_, this, [this, row] {
-        removeWorkerRecords(db_, rowWorker(row));
+    const dbReference<Worker> ref = rowWorker(row);
+    RemovalPlan plan;
+    guardedStoreWork(db_, this, [&] {
+        plan = workerRemovalPlan(db_, ref);
+        db_.commit();  // read only: no lock is held while the question waits
+    });
+    const bool agreed = askPlannedRemoval(this, QStringLiteral("工人"), plan, true);
+    if (!agreed && plan.exists)
+        return;
+    guardedStoreWork(db_, this, [this, ref, agreed] {
+        if (agreed)
+            removeWorkerRecords(db_, ref);  // refuses paid history again
         db_.commit();
         searchButtonClick(true);
     });

@@ -2,8 +2,10 @@
 
 #include "Big5Text.h"
 #include "queltCursor.h"
+#include "removalPlan.h"
 #include "storeRemoval.h"
 #include "workerQuery.h"
+#include "workerRemoval.h"
 
 const QStringList& placeTypeNames()
 {
@@ -176,8 +178,13 @@ QString companyInUse(dbDatabase& db, dbReference<Company> company)
 
 bool removePlaceRecords(dbDatabase& db, dbReference<Place> place)
 {
+    if (placeRemovalPlan(db, place).paid)
+        return false;
     // Its income records go with it: the site owns them.
     return removeWithOwned(db, place, [&] {
+        dbQuery attendance;
+        attendance = "place=", place;
+        giveBackLeave(db, attendance);
         removeRecordsWith<Work>(db, "place=", place);
         removeRecordsWith<PrePayment>(db, "place=", place);
         removeRecordsWith<SourcePrePayment>(db, "place=", place);

@@ -111,6 +111,8 @@ QString companyInUse(dbDatabase& db, dbReference<Company> company);
 
 // Removes the site with its attendance, advances (of workers and of
 // subcontract workers), outsourced and completed jobs; its income records go
-// with it. Workers, subcontract workers and companies stay. Commits nothing.
-// False for a site that no longer exists.
+// with it. Workers, subcontract workers and companies stay; the open
+// paid-leave days recorded at the site go back to their workers' balances.
+// Commits nothing. False, with nothing removed, for a site that no longer
+// exists or one with paid history (removalPlan.h).
 bool removePlaceRecords(dbDatabase& db, dbReference<Place> place);

@@ -2,6 +2,7 @@
 
 #include "Big5Text.h"
 #include "queltCursor.h"
+#include "removalPlan.h"
 #include "storeRemoval.h"
 #include "workerQuery.h"
 
@@ -53,6 +54,8 @@ bool ownWorkerHasHkid(dbDatabase& db, const QString& typed)
 
 bool removeSourceWorkerRecords(dbDatabase& db, dbReference<SourceWorker> worker)
 {
+    if (sourceWorkerRemovalPlan(db, worker).paid)
+        return false;
     return removeWithOwned(db, worker, [&] {
         removeRecordsWith<OutSource>(db, "worker=", worker);
         removeRecordsWith<SourcePrePayment>(db, "worker=", worker);

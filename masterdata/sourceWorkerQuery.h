@@ -48,7 +48,8 @@ private:
 bool ownWorkerHasHkid(dbDatabase& db, const QString& typed);
 
 // Removes the subcontract worker with his open and completed jobs, his
-// advances and his charges. Commits nothing. False when he no longer exists.
+// advances and his charges. Commits nothing. False, with nothing removed,
+// when he no longer exists or has paid history (removalPlan.h).
 bool removeSourceWorkerRecords(dbDatabase& db, dbReference<SourceWorker> worker);
 
 // The subcontract workers that exist, with their names: what a list of

@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(brakmoor_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workerQuery.cpp ${CMAKE_CURRENT_LIST_DIR}/workerQuery.h
   ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.cpp ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.h
+  ${CMAKE_CURRENT_LIST_DIR}/removalPlan.cpp ${CMAKE_CURRENT_LIST_DIR}/removalPlan.h ${CMAKE_CURRENT_LIST_DIR}/removalDialog.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.h
   ${CMAKE_CURRENT_LIST_DIR}/pickerDates.cpp ${CMAKE_CURRENT_LIST_DIR}/pickerDates.h

@@ -423,7 +423,7 @@ DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id)
     case DetailKind::income1: return removeRecord<Income1>(db, id);
     case DetailKind::income2: return removeRecord<Income2>(db, id);
     case DetailKind::income3: return removeRecord<Income3>(db, id);
-    case DetailKind::work: return removeRecord<Work>(db, id);
+    case DetailKind::work: return removeAttendanceRecord(db, dbReference<Work>(id));  // leave goes back
     case DetailKind::prePayment: return removeRecord<PrePayment>(db, id);
     case DetailKind::punish: return removeRecord<Punish>(db, id);
     case DetailKind::outSource: return removeRecord<OutSource>(db, id);

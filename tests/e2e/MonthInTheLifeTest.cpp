@@ -300,6 +300,8 @@ void MonthInTheLife::addWorkers()
                 f->holiday->setText(QStringLiteral("7"));
                 f->holidayDate->setValue(QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
                 f->employDate->setValue(QDateTime(QDate(year, month, 1), QTime(0, 0)));
+                // Joined on the 1st: his starting wage is his first adjustment, of that day.
+                f->enterDate->setValue(QDateTime(QDate(year, month, 1), QTime(0, 0)));
                 pressKey(f, Qt::Key_F4);
             });
             pressKey(list, Qt::Key_F2);
@@ -654,7 +656,8 @@ void MonthInTheLife::recordStaffEvents()
             whenModal([](QDialog* d3) {
                 auto* adjustments = as<TAdjustListForm>(d3);
                 ASSERT_NE(adjustments, nullptr);
-                EXPECT_EQ(adjustments->grid->rowCount(), 1);
+                ASSERT_EQ(adjustments->grid->rowCount(), 2);  // the starting wage
+                EXPECT_EQ(gridRow(*adjustments->grid, 1, 1, 3), (QStringList{"01/03/2026", "800.00"}));
                 whenModal([](QDialog* d4) {
                     auto* adjust = as<TAdjustForm>(d4);
                     ASSERT_NE(adjust, nullptr);
@@ -663,8 +666,8 @@ void MonthInTheLife::recordStaffEvents()
                     pressKey(adjust, Qt::Key_F4);
                 });
                 pressKey(adjustments, Qt::Key_F2);
-                ASSERT_EQ(adjustments->grid->rowCount(), 2);
-                EXPECT_EQ(gridRow(*adjustments->grid, 1, 1, 3), (QStringList{"25/03/2026", "850.00"}));
+                ASSERT_EQ(adjustments->grid->rowCount(), 3);
+                EXPECT_EQ(gridRow(*adjustments->grid, 2, 1, 3), (QStringList{"25/03/2026", "850.00"}));
                 pressKey(adjustments, Qt::Key_Escape);
             });
             f->adjustButton->click();
@@ -732,7 +735,7 @@ void MonthInTheLife::recordStaffEvents()
     EXPECT_FLOAT_EQ(workers->salary, 850);
     EXPECT_EQ(workers->adjustDate.stamp, dbDateTime(year, month, 25).stamp);
     queltCursor<Adjust> adjustments(db.get());
-    EXPECT_EQ(adjustments.select(), 1);
+    EXPECT_EQ(adjustments.select(), 3);  // both starting wages and the new one
     queltCursor<Hurt> injuries(db.get());
     ASSERT_EQ(injuries.select(), 1);
     EXPECT_FLOAT_EQ(injuries->companyAmount, 1500);
@@ -901,10 +904,13 @@ void MonthInTheLife::produceEveryReport()
 
         pressKey(f, Qt::Key_F9);
         EXPECT_EQ(f->headerPanel->text(), period + QStringLiteral("調整薪金報表"));
-        EXPECT_EQ(rows(f, 1), (std::vector<QStringList>{{chanCard, chan, "25/03/2026", "850.00"}}));
+        // The starting wages of the 1st, then 陳大文's new salary.
+        EXPECT_EQ(rows(f, 1), (std::vector<QStringList>{{chanCard, chan, "01/03/2026", "800.00"},
+                                                        {leeCard, lee, "01/03/2026", "700.00"},
+                                                        {chanCard, chan, "25/03/2026", "850.00"}}));
 
-        // Not adjusted before tomorrow: 陳大文 on the 25th, and 李小明
-        // since the day he was entered (today).
+        // Not adjusted before tomorrow: 李小明 since his starting wage of
+        // the 1st, 陳大文 since the 25th.
         const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
         seam->answerInput(tomorrow);
         pressKey(f, Qt::Key_F10);
@@ -912,9 +918,8 @@ void MonthInTheLife::produceEveryReport()
         EXPECT_EQ(f->headerPanel->text(), tomorrow + QStringLiteral("前未調整薪金報表"));
         const std::vector<QStringList> notAdjusted = rows(f, 1);
         ASSERT_EQ(notAdjusted.size(), 2u);
-        EXPECT_EQ(notAdjusted[0], (QStringList{chanCard, chan, "25/03/2026", "850.00"}));
-        EXPECT_EQ(notAdjusted[1].mid(0, 2), (QStringList{leeCard, lee}));
-        EXPECT_EQ(notAdjusted[1][3], QStringLiteral("700.00"));
+        EXPECT_EQ(notAdjusted[0], (QStringList{leeCard, lee, "01/03/2026", "700.00"}));
+        EXPECT_EQ(notAdjusted[1], (QStringList{chanCard, chan, "25/03/2026", "850.00"}));
 
         pressKey(f, Qt::Key_F11);
         EXPECT_EQ(f->headerPanel->text(), period + QStringLiteral("工傷報表"));
@@ -1112,7 +1117,7 @@ TEST_F(MonthInTheLife, FromTheFirstStartToARestoreInANewProcess)
         EXPECT_EQ(restored.at(table), rows) << "table " << table;
     EXPECT_EQ(dumpRows(restored.at("WorkSalary")), 4);
     EXPECT_EQ(dumpRows(restored.at("Work")), 27);
-    EXPECT_EQ(dumpRows(restored.at("Adjust")), 1);
+    EXPECT_EQ(dumpRows(restored.at("Adjust")), 3);
     EXPECT_EQ(dumpRows(restored.at("Hurt")), 1);
     const ToolRun check = runTool({QStringLiteral("check"), QString::fromStdString(dbFile.string())});
     EXPECT_EQ(check.code, 0) << check.err.toStdString();

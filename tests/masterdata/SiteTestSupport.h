@@ -53,8 +53,9 @@ public:
         queltCursor<Income> incomes(&db_, dbCursorForUpdate);
         incomes.insert(i);
     }
-    // One record of every kind that names the site and the subcontract
-    // worker (and the worker for the worker's own records).
+    // One open record of every kind that names the site and the
+    // subcontract worker (and the worker for the worker's own records):
+    // nothing paid, so that the removals may take them.
     void recordsOf(dbReference<Place> place, dbReference<SourceWorker> sw, dbReference<Worker> w,
                    dbReference<Punishment> chargeType)
     {
@@ -67,7 +68,7 @@ public:
         queltCursor<SourcePrePayment>(&db_, dbCursorForUpdate).insert(sourceAdvance);
         OutSource job{dbDateTime(2024, 5, 2), place, sw, none, 10, 5};
         queltCursor<OutSource>(&db_, dbCursorForUpdate).insert(job);
-        OutSourceDone done{dbDateTime(2024, 5, 3), place, sw, none, 10, 5, 5};
+        OutSourceDone done{dbDateTime(2024, 5, 3), place, sw, none, 10, 5, 0};
         queltCursor<OutSourceDone>(&db_, dbCursorForUpdate).insert(done);
         SourcePunish charge{dbDateTime(2024, 5, 3), sw, chargeType, false};
         queltCursor<SourcePunish>(&db_, dbCursorForUpdate).insert(charge);

@@ -280,7 +280,7 @@ TEST_F(SiteWindows, EnterWithOneMatchOpensOrPicksAndRemovalAsks)
         list.grid->setCurrentRow(1);
         seam.answerYesNo(true);
         list.deleteAction->trigger();
-        EXPECT_EQ(seam.questions(), (QStringList{"刪除青衣貨櫃碼頭嗎?"}));
+        EXPECT_EQ(seam.questions(), (QStringList{"刪除地盤'青衣貨櫃碼頭'?"}));
         EXPECT_EQ(list.grid->rowCount(), 1);  // searched again with 青衣, quietly
         EXPECT_EQ(countRecords<Place>(db), 1);
         EXPECT_TRUE(seam.messages().isEmpty());
@@ -298,6 +298,53 @@ TEST_F(SiteWindows, EnterWithOneMatchOpensOrPicksAndRemovalAsks)
     EXPECT_EQ(picker.exec(), int(mrOK));
     EXPECT_EQ(placeName(picker.chosenPlace), QStringLiteral("沙田大樓"));
     EXPECT_NE(picker.chosenPlace.getOid(), qingyi.getOid());
+}
+
+// The clerk removes a site: asked with what goes, counted; a site with paid
+// attendance is refused and kept; the open leave day that goes with the
+// other site is given back to the worker.
+TEST_F(SiteWindows, SiteRemovalAsksWithCountsRefusesPaidAndGivesLeaveBack)
+{
+    SiteWriter w(db);
+    const auto company = w.company("東方工程");
+    const auto paidSite = w.place("沙田大樓", company);
+    const auto shatin = w.place("沙田第一期", company);
+    const auto worker = WorkerWriter(db).add({.hkid = "A1", .name = "陳大文"});
+    {
+        queltCursor<Worker> workers(&db, dbCursorForUpdate);
+        workers.find(worker)->holiday = 3;
+        workers.update();
+    }
+    queltCursor<Work> work(&db, dbCursorForUpdate);
+    Work paidDay{dbDateTime(2024, 5, 1), 1, paidSite, worker, 850};
+    work.insert(paidDay);
+    for (int d = 2; d <= 4; ++d) {
+        Work day{dbDateTime(2024, 5, d), d == 4 ? -1.0f : 1.0f, shatin, worker, 0};
+        work.insert(day);
+    }
+    w.income<Income1>(shatin, 1000);
+    db.commit();
+
+    TPlaceSearchForm list(nullptr, db, owner);
+    list.grid->setCurrentRow(rowOf(*list.grid, 1, QStringLiteral("沙田大樓")));
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.messages(), QStringList{"有已出糧的記錄, 不能刪除."});
+    EXPECT_EQ(seam.questions(), QStringList{});
+    EXPECT_EQ(countRecords<Place>(db), 2);
+
+    list.grid->setCurrentRow(rowOf(*list.grid, 1, QStringLiteral("沙田第一期")));
+    seam.answerYesNo(false);
+    list.deleteAction->trigger();
+    EXPECT_EQ(countRecords<Place>(db), 2);
+    seam.answerYesNo(true);
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.questions(), QStringList(2, QStringLiteral("刪除地盤'沙田第一期'? 連同 3 個上班記錄及收入.")));
+    db.rollback();  // the removal's search has committed
+    EXPECT_EQ(countRecords<Place>(db), 1);
+    EXPECT_EQ(countRecords<Work>(db), 1);
+    EXPECT_EQ(list.grid->rowCount(), 2);
+    queltCursor<Worker> workers(&db);
+    EXPECT_FLOAT_EQ(workers.find(worker)->holiday, 4);
 }
 
 TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
@@ -362,7 +409,7 @@ TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
     const QString name = list.grid->cell(2, 1);
     seam.answerYesNo(true);
     list.deleteAction->trigger();
-    EXPECT_EQ(seam.questions(), (QStringList{QStringLiteral("刪除") + name + QStringLiteral("嗎?")}));
+    EXPECT_EQ(seam.questions(), (QStringList{QStringLiteral("刪除判工'") + name + QStringLiteral("'?")}));
     EXPECT_EQ(countRecords<SourceWorker>(db), 1);
 }
 

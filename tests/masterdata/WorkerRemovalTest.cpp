@@ -1,6 +1,7 @@
-// Removing a worker takes his attendance, advances and charges and keeps his
-// pay, injury and adjustment records; readers of the kept records see a
-// placeholder instead of following a reference to no worker.
+// Removing a worker takes his open attendance, advances and charges and
+// keeps his injury and adjustment records; readers of kept records see a
+// placeholder instead of following a reference to no worker. A worker with
+// paid history is not removed.
 #include "WorkerTestSupport.h"
 #include "workerRemoval.h"
 
@@ -10,13 +11,13 @@ class WorkerRemoval : public WorkerDatabase {
 protected:
     const char* fileName() const override { return "removal.mem"; }
 
-    // One site, one charge type, and for each worker `n` of each record kind.
+    // One site, one charge type, and for each worker `n` of each record kind
+    // that a removal may take or keep: nothing of it paid.
     void addRecordsOf(dbReference<Worker> w, int n)
     {
         queltCursor<Work> work(&db, dbCursorForUpdate);
         queltCursor<PrePayment> advances(&db, dbCursorForUpdate);
         queltCursor<Punish> charges(&db, dbCursorForUpdate);
-        queltCursor<WorkSalary> pay(&db, dbCursorForUpdate);
         queltCursor<Hurt> injuries(&db, dbCursorForUpdate);
         queltCursor<Adjust> adjustments(&db, dbCursorForUpdate);
         for (int i = 0; i < n; ++i) {
@@ -36,11 +37,6 @@ protected:
             charge.worker = w;
             charge.punishment = chargeType;
             charges.insert(charge);
-            WorkSalary paid;
-            paid.worker = w;
-            paid.amount = 8000;
-            paid.remark = paid.chequeNo = "";
-            pay.insert(paid);
             Hurt injury;
             injury.worker = w;
             injury.description = "";
@@ -97,15 +93,13 @@ TEST_F(WorkerRemoval, TakesAttendanceAdvancesChargesKeepsHistory)
     EXPECT_EQ(countOf<Punish>(leaving), 0);
     // The history stays, pointing to no one: a worker given his id later
     // must not inherit it.
-    EXPECT_EQ(countOf<WorkSalary>(leaving), 0);
     EXPECT_EQ(countOf<Hurt>(leaving), 0);
     EXPECT_EQ(countOf<Adjust>(leaving), 0);
-    EXPECT_EQ(countOf<WorkSalary>(dbReference<Worker>()), 3);
     EXPECT_EQ(countOf<Hurt>(dbReference<Worker>()), 3);
     EXPECT_EQ(countOf<Adjust>(dbReference<Worker>()), 3);
     // The other worker and the shared records are untouched.
     for (int n : {countOf<Work>(staying), countOf<PrePayment>(staying), countOf<Punish>(staying),
-                  countOf<WorkSalary>(staying), countOf<Hurt>(staying), countOf<Adjust>(staying)})
+                  countOf<Hurt>(staying), countOf<Adjust>(staying)})
         EXPECT_EQ(n, 1);
     EXPECT_EQ(countRecords<Place>(db), 1);
     EXPECT_EQ(countRecords<Punishment>(db), 1);
@@ -124,25 +118,25 @@ TEST_F(WorkerRemoval, KeptRecordsShowAPlaceholder)
     db.commit();
 
     const WorkerDirectory directory(db);
-    queltCursor<WorkSalary> pay(&db);
-    ASSERT_EQ(pay.select(), 5 + 3);
+    queltCursor<Adjust> adjustments(&db);
+    ASSERT_EQ(adjustments.select(), 5 + 3);
     int placeholders = 0;
-    double paidToExisting = 0;
+    double ofExisting = 0;
     do {
-        if (!directory.exists(pay->worker)) {
-            EXPECT_EQ(directory.nameOf(pay->worker), WorkerDirectory::removedWorker);
+        if (!directory.exists(adjustments->worker)) {
+            EXPECT_EQ(directory.nameOf(adjustments->worker), WorkerDirectory::removedWorker);
             ++placeholders;
             continue;
         }
-        EXPECT_EQ(directory.nameOf(pay->worker), QStringLiteral("李小明"));
-        paidToExisting += pay->amount;
-    } while (pay.next());
+        EXPECT_EQ(directory.nameOf(adjustments->worker), QStringLiteral("李小明"));
+        ofExisting += adjustments->salary;
+    } while (adjustments.next());
     EXPECT_EQ(placeholders, 3);
-    EXPECT_EQ(paidToExisting, 5 * 8000.0);
+    EXPECT_EQ(ofExisting, 5 * 900.0);
 }
 
 // The clerk removes a worker and enters a new one, who may be given the
-// removed worker's id: the new worker has no pay, injury or adjustment.
+// removed worker's id: the new worker has no injury or adjustment.
 TEST_F(WorkerRemoval, NewWorkerInheritsNothingOfARemovedOne)
 {
     const oid_t oldId = leaving.getOid();
@@ -152,7 +146,6 @@ TEST_F(WorkerRemoval, NewWorkerInheritsNothingOfARemovedOne)
     const dbReference<Worker> newcomer = writer.add({.hkid = "A100003", .name = "張三"});
     db.commit();
     SCOPED_TRACE(newcomer.getOid() == oldId ? "the id was given again" : "a new id");
-    EXPECT_EQ(countOf<WorkSalary>(newcomer), 0);
     EXPECT_EQ(countOf<Hurt>(newcomer), 0);
     EXPECT_EQ(countOf<Adjust>(newcomer), 0);
 }

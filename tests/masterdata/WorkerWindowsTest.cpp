@@ -182,7 +182,7 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     seam.clear();
     seam.answerYesNo(false);
     list.deleteAction->trigger();
-    EXPECT_EQ(seam.questions(), QStringList{"刪除新工人改嗎?"});
+    EXPECT_EQ(seam.questions(), QStringList{"刪除工人'新工人改'?"});
     EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
     seam.answerYesNo(true);
     list.deleteAction->trigger();
@@ -191,6 +191,95 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     EXPECT_EQ(countRecords<Worker>(db), 2);
     EXPECT_EQ(list.grid->rowCount(), 3);
     EXPECT_EQ(seam.unanswered(), 0);
+}
+
+// The clerk removes workers: one with a paid day is refused with the advice
+// to set him as left; the other is asked with his records counted.
+TEST_F(WorkerWindows, RemovalAsksWithCountsAndRefusesPaidHistory)
+{
+    dbReference<Worker> chan, lee;
+    Worker scratch;
+    ASSERT_TRUE(findWorker("A100001", scratch, &chan));
+    ASSERT_TRUE(findWorker("A100002", scratch, &lee));
+    Place site;
+    site.name = site.builder = site.worker = site.manager = "";
+    const dbReference<Place> place = queltCursor<Place>(&db, dbCursorForUpdate).insert(site);
+    queltCursor<Work> work(&db, dbCursorForUpdate);
+    for (const auto& [who, amount] : {std::pair{chan, 0.0f}, {chan, 0.0f}, {lee, 850.0f}}) {
+        Work day{dbDateTime(2024, 5, 2), 1, place, who, amount};
+        work.insert(day);
+    }
+    PrePayment advance{dbDateTime(2024, 5, 2), "", 100, chan, place, false};
+    queltCursor<PrePayment>(&db, dbCursorForUpdate).insert(advance);
+    db.commit();
+
+    TWorkerSearchForm list(nullptr, db, company);
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100002")));
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.messages(), QStringList{"有已出糧的記錄, 不能刪除. 工人可設為離職."});
+    EXPECT_EQ(seam.questions(), QStringList{});
+    EXPECT_EQ(storedName("A100002"), QStringLiteral("李小明"));
+
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100001")));
+    seam.answerYesNo(true);
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.questions(), QStringList{"刪除工人'陳大文'? 連同 2 個上班記錄, 1 個預支."});
+    db.rollback();
+    EXPECT_EQ(storedName("A100001"), QString());
+    EXPECT_EQ(countRecords<Work>(db), 1);
+    EXPECT_EQ(countRecords<PrePayment>(db), 0);
+    EXPECT_EQ(list.grid->rowCount(), 2);
+}
+
+// A new worker's starting wage is typed in his window and kept as his first
+// adjustment, dated from his joining; out of range it is refused with the
+// window open. A stored worker's wage changes only by an adjustment.
+TEST_F(WorkerWindows, NewWorkersStartingWageIsHisFirstAdjustment)
+{
+    TWorkerSearchForm list(nullptr, db, company);
+    const QDateTime joined(QDate(2026, 11, 2), QTime(0, 0));
+    driveWorkerForm({[joined](TWorkerForm& f) {
+        EXPECT_FALSE(f.salary->isReadOnly());
+        f.hkid->setText(QStringLiteral("C300003"));
+        f.enterDate->setValue(joined);
+        for (const char* bad : {"10000.01", "-1"}) {
+            f.salary->setText(QString::fromLatin1(bad));
+            press(&f, Qt::Key_F4);
+            EXPECT_TRUE(f.isVisible()) << bad;
+        }
+        f.salary->setText(QStringLiteral("850"));
+        press(&f, Qt::Key_F4);
+    }});
+    list.insertAction->trigger();
+    EXPECT_EQ(seam.messages(), QStringList(2, QStringLiteral("日薪金額錯誤.")));
+    db.rollback();
+    Worker w;
+    dbReference<Worker> ref;
+    ASSERT_TRUE(findWorker("C300003", w, &ref));
+    EXPECT_FLOAT_EQ(w.salary, 850);
+    EXPECT_EQ(w.adjustDate.stamp, dbDateTime(2026, 11, 2).stamp);
+    {
+        dbQuery q;
+        q = "worker=", ref;
+        queltCursor<Adjust> adjustments(&db);
+        ASSERT_EQ(adjustments.select(q), 1);
+        EXPECT_FLOAT_EQ(adjustments->salary, 850);
+        EXPECT_EQ(adjustments->adjustDate.stamp, w.adjustDate.stamp);
+    }
+
+    // No wage typed: no adjustment. A stored worker's box takes no typing.
+    driveWorkerForm({[](TWorkerForm& f) {
+        f.hkid->setText(QStringLiteral("D400004"));
+        press(&f, Qt::Key_F4);
+    }});
+    list.insertAction->trigger();
+    EXPECT_EQ(countRecords<Adjust>(db), 1);
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("C300003")));
+    driveWorkerForm({[](TWorkerForm& f) {
+        EXPECT_TRUE(f.salary->isReadOnly());
+        press(&f, Qt::Key_Escape);
+    }});
+    list.updateAction->trigger();
 }
 
 TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)

@@ -12,3 +12,7 @@ brakmoor_add_test(site_windows_test
 # Not a test: the screenshots of scripts/screenshot-sites.sh.
 add_executable(site_screenshot ${CMAKE_CURRENT_LIST_DIR}/SiteScreenshot.cpp)
 target_link_libraries(site_screenshot PRIVATE brakmoor_sites GTest::gtest)
+brakmoor_add_test(removal_plan_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemovalPlanTest.cpp
+  LIBS brakmoor_sites
+  TIMEOUT 120)
