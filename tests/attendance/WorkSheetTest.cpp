@@ -32,6 +32,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        TWorkForm::forgetShown();
         TWorkerSearchForm::workSheetFactory = nullptr;
         AttendanceDatabase::TearDown();
     }
@@ -425,7 +426,7 @@ void pickWorkerAndClick(TWorkForm& f, std::initializer_list<int> days)
 
 TEST_F(WorkSheet, CancelDropsEverythingSaveKeepsIt)
 {
-    whenModal([](QDialog* d) {
+    whenModal([this](QDialog* d) {
         auto* f = qobject_cast<TWorkForm*>(d);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->placeList->count(), 2);
@@ -438,6 +439,7 @@ TEST_F(WorkSheet, CancelDropsEverythingSaveKeepsIt)
         QTest::mouseClick(f->monthGrid->viewport(), Qt::LeftButton, {},
                           f->monthGrid->visualRect(f->monthGrid->model()->index(0, 5)).center());  // 2 Feb
         EXPECT_EQ(f->monthGrid->cell(12, 1), QStringLiteral("-0.500"));
+        seam.answerYesNo(true);  // 放棄未儲存的改動嗎?
         pressKey(f, Qt::Key_Escape);
     });
     EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
@@ -459,12 +461,13 @@ TEST_F(WorkSheet, CancelDropsEverythingSaveKeepsIt)
 // was picked or a site search was closed without a choice.
 TEST_F(WorkSheet, OnlyAChosenSiteCommitsTheSheet)
 {
-    whenModal([](QDialog* d) {
+    whenModal([this](QDialog* d) {
         auto* f = qobject_cast<TWorkForm*>(d);
         pickWorkerAndClick(*f, {1});
         pickWorkerAndClick(*f, {2});  // the worker list searched again
         whenModal([](QDialog* p) { pressKey(p, Qt::Key_Escape); });
         f->searchPlace->click();  // the site list searched, nothing chosen
+        seam.answerYesNo(true);
         pressKey(f, Qt::Key_Escape);
     });
     EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
@@ -487,6 +490,7 @@ TEST_F(WorkSheet, PickingASiteThroughTheSearchCommitsAtOnce)
         EXPECT_EQ(f->currentPlace, siteB);
         EXPECT_EQ(f->placeList->currentIndex(), 1);
         pickWorkerAndClick(*f, {2});
+        seam.answerYesNo(true);
         pressKey(f, Qt::Key_Escape);
     });
     EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
