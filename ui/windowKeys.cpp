@@ -29,6 +29,9 @@ public:
         watchTree(window);
     }
 
+    // The window's digits (setDigitKeys); empty when it has none.
+    std::function<bool(int)> digitKeys;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -143,9 +146,6 @@ private:
     }
 
     QWidget* window_;
-
-public:
-    std::function<bool(int)> digitKeys;
 };
 
 WindowKeys* keysOf(QWidget* window)
