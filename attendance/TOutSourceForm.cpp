@@ -246,7 +246,7 @@ void TOutSourceForm::insertJobClick()
     refreshJobs(added);
 }
 
-bool TOutSourceForm::prepareWithJob(TSourceForm& form, dbReference<OutSource> ref)
+bool TOutSourceForm::prepareWithJob(TSourceForm& form, dbReference<OutSource> ref, JobRow* read)
 {
     JobRow job;
     bool found = false;
@@ -260,6 +260,8 @@ bool TOutSourceForm::prepareWithJob(TSourceForm& form, dbReference<OutSource> re
     form.description->setText(job.description);
     form.unitCost->setText(formatNumber(job.unitCost));
     form.total->setText(formatNumber(job.total));
+    if (read)
+        *read = job;
     return true;
 }
 
@@ -308,10 +310,11 @@ void TOutSourceForm::completeJobClick()
         return;
     const dbReference<OutSource> ref = rowJob(row);
     TSourceForm form(this, db_, ownerCompany_);
-    if (!prepareWithJob(form, ref))
+    JobRow job;
+    if (!prepareWithJob(form, ref, &job))
         return;
     form.completeDate->setValue(QDateTime::currentDateTime());
-    form.setCompleting();
+    form.setCompleting(job.total, shownDate(job.transDate).date());
     if (form.exec() != mrOK)
         return;
     QString message;
@@ -328,6 +331,10 @@ void TOutSourceForm::addPrePaymentClick()
     if (currentWorker.isNull()) {
         showMessage(sheetText::noWorker, this);
         searchWorker->setFocus();
+        return;
+    }
+    if (sourceGrid->rowCount() <= 1) {
+        showMessage(outSourceText::noOpenJob, this);
         return;
     }
     const int row = selectedJobRow();

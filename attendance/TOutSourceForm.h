@@ -18,6 +18,7 @@
 
 #include "FormBase.h"
 
+struct JobRow;
 struct OutSource;
 struct Place;
 struct SourceWorker;
@@ -84,7 +85,7 @@ private:
     void prepare(TSourceForm& form, dbReference<Place> place);
     // The job dialog filled from the stored job `ref`; false, with the list
     // read again, when the job has gone meanwhile.
-    bool prepareWithJob(TSourceForm& form, dbReference<OutSource> ref);
+    bool prepareWithJob(TSourceForm& form, dbReference<OutSource> ref, JobRow* read = nullptr);
 
     queltDatabase& db_;
     QString ownerCompany_;

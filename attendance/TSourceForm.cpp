@@ -102,8 +102,10 @@ void TSourceForm::setPlaces(const std::vector<dbReference<Place>>& places, const
     placeList->setCurrentIndex(current);
 }
 
-void TSourceForm::setCompleting()
+void TSourceForm::setCompleting(double remaining, const QDate& given)
 {
+    remaining_ = remaining;
+    given_ = given;
     outSourcePanel->setEnabled(false);
     completePanel->show();
 }
@@ -133,6 +135,18 @@ bool TSourceForm::YesActionExecute()
             showMessage(outSourceText::badNumber, this);
             if (e->isEnabled() && e->isVisible())
                 e->setFocus();
+            return false;
+        }
+    }
+    if (completePanel->isVisible()) {
+        // Refused here, so that the dialog stays open with what was typed.
+        const CompletionPlan plan = planCompletion(remaining_, completeTotalValue(), given_, completeDate->date());
+        if (plan.kind == Completion::refuse) {
+            showMessage(plan.message, this);
+            QWidget* at = completeDate->date() < given_ ? static_cast<QWidget*>(completeDate) : completeTotal;
+            at->setFocus();
+            if (at == completeTotal)
+                completeTotal->selectAll();
             return false;
         }
     }

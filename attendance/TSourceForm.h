@@ -19,6 +19,8 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "Schema.h"
 
+#include <QDate>
+
 #include "FormBase.h"
 
 struct Place;
@@ -39,7 +41,9 @@ public:
     // The sites in store order; `current` selected (-1: none).
     void setPlaces(const std::vector<dbReference<Place>>& places, const QStringList& names, int current);
     // Shows the completion group and keeps the job group from being changed.
-    void setCompleting();
+    // F4 then refuses, with what was typed kept, more than `remaining` and a
+    // completion date before `given` (the job's date).
+    void setCompleting(double remaining, const QDate& given);
     // The site at the chosen position; null when none.
     dbReference<Place> chosenPlace() const;
 
@@ -76,4 +80,6 @@ private:
     queltDatabase& db_;
     QString ownerCompany_;
     std::vector<dbReference<Place>> places_;
+    double remaining_ = 0;
+    QDate given_;
 };

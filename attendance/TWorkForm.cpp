@@ -9,6 +9,7 @@
 #include "TWorkForm.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -215,8 +216,12 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
                          {8, below + 88, 650, 40}, Qt::AlignLeft | Qt::AlignTop, true);
     note->setStyleSheet(QStringLiteral("color: grey;"));
 
-    YesAction = action("YesAction", QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { closeWith(mrOK); });
-    NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
+    YesAction = action("YesAction", QStringLiteral("儲存 F4"), Qt::Key_F4, [this] {
+        // The opener commits: nothing is left unsaved for the next showing.
+        changed_ = false;
+        closeWith(mrOK);
+    });
+    NoAction = action("NoAction", QStringLiteral("取消 Esc"), Qt::Key_Escape, [this] { NoActionExecute(); });
     helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(9); });
     button("YesButton", YesAction, {690, 500, 160, 36});
     button("NoButton", NoAction, {690, 544, 160, 36});
@@ -231,6 +236,8 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
     connect(addPunishment, &QPushButton::clicked, this, &TWorkForm::addPunishmentClick);
     connect(monthGrid, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { monthGridSelectCell(i.column(), i.row() + 1); });
+    connect(monthGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentDay(); });
+    setDigitKeys(this, [this](int digit) { return chooseByDigit(digit); });
 
     fillCalendar();
     monthGrid->setFocus();
@@ -341,6 +348,7 @@ void TWorkForm::refreshSheet()
         secondWorkingDay->setText(secondWorkingDayLabel(m.totals));
         totalWorkingDay->setText(totalWorkingDayLabel(m.totals));
     });
+    showCurrentDay();
     monthGrid->viewport()->update();
 }
 
@@ -380,10 +388,12 @@ void TWorkForm::monthGridSelectCell(int col, int row)
         otDays = *v;
     }
     QString message;
+    bool written = false;
     guardedStoreWork(db_, this, [&] {
         message = enterDay(db_, currentWorker, currentPlace, day, entry, otDays, name->text(),
-                           [this](const QString& q) { return askYesNo(q, this); });
+                           [this](const QString& q) { return askYesNo(q, this); }, &written);
     });
+    changed_ = changed_ || written;
     if (!message.isEmpty())
         showMessage(message, this);
     // A year typed since the month was laid out: show the month the click
@@ -420,13 +430,43 @@ bool TWorkForm::eventFilter(QObject* watched, QEvent* event)
                 monthGridSelectCell(i.column(), i.row() + 1);
             return true;
         }
-        if (k >= Qt::Key_0 && k <= Qt::Key_7) {
-            QRadioButton* buttons[] = {rest, halfDay, oneDay, halfDayRest, oneDayRest, oneDayHurt, oneDayIll, ot};
-            buttons[k - Qt::Key_0]->setChecked(true);
-            return true;
-        }
     }
     return FormBase::eventFilter(watched, event);
+}
+
+bool TWorkForm::chooseByDigit(int digit)
+{
+    QRadioButton* buttons[] = {rest, halfDay, oneDay, halfDayRest, oneDayRest, oneDayHurt, oneDayIll, ot};
+    if (digit < 0 || digit > 7)
+        return false;
+    buttons[digit]->setChecked(true);
+    return true;
+}
+
+void TWorkForm::showCurrentDay()
+{
+    const QModelIndex i = monthGrid->currentIndex();
+    if (i.isValid())
+        monthGridMouseMove(i.column(), i.row() + 1);
+}
+
+void TWorkForm::NoActionExecute()
+{
+    if (changed_ && !askYesNo(QStringLiteral("放棄未儲存的改動嗎?"), this))
+        return;
+    // The opener rolls back: nothing is left unsaved for the next showing.
+    changed_ = false;
+    closeWith(mrCancel);
+}
+
+void TWorkForm::closeEvent(QCloseEvent* event)
+{
+    if (changed_ && !askYesNo(QStringLiteral("放棄未儲存的改動嗎?"), this)) {
+        event->ignore();
+        return;
+    }
+    changed_ = false;
+    FormBase::closeEvent(event);
 }
 
 void TWorkForm::placeListChange(int index)
@@ -448,8 +488,9 @@ void TWorkForm::searchPlaceClick()
                 placeList->setCurrentIndex(int(i));
     }
     // The site list commits as it searches; the sheet's entries so far are
-    // kept from here on.
+    // kept from here on, and a cancel has nothing left to drop.
     db_.commit();
+    changed_ = false;
 }
 
 void TWorkForm::searchWorkerClick()
@@ -484,9 +525,12 @@ void TWorkForm::addPrePaymentClick()
         return;
     }
     bool written = false;
-    guardedStoreWork(db_, this, [&] { written = addWorkerPrePayment(this, db_, currentWorker, currentPlace); });
-    if (written)
+    const QDateTime at = sheetEntryMoment(layoutYear_, layoutMonth_, QDateTime::currentDateTime());
+    guardedStoreWork(db_, this, [&] { written = addWorkerPrePayment(this, db_, currentWorker, currentPlace, at); });
+    if (written) {
+        changed_ = true;
         refreshSheet();
+    }
 }
 
 void TWorkForm::addPunishmentClick()
@@ -497,9 +541,12 @@ void TWorkForm::addPunishmentClick()
         return;
     }
     bool written = false;
-    guardedStoreWork(db_, this, [&] { written = addWorkerPunishment(this, db_, currentWorker); });
-    if (written)
+    const QDateTime at = sheetEntryMoment(layoutYear_, layoutMonth_, QDateTime::currentDateTime());
+    guardedStoreWork(db_, this, [&] { written = addWorkerPunishment(this, db_, currentWorker, at); });
+    if (written) {
+        changed_ = true;
         refreshSheet();
+    }
 }
 
 void allPlaces(queltDatabase& db, std::vector<dbReference<Place>>& refs, QStringList& names)
@@ -513,6 +560,53 @@ void allPlaces(queltDatabase& db, std::vector<dbReference<Place>>& refs, QString
     }
 }
 
+namespace {
+
+// What the last sheet of this run showed; a year of 0 while there was none.
+struct ShownSheet {
+    dbReference<Place> place;
+    dbReference<Worker> worker;
+    int year = 0;
+    int month = 0;
+};
+ShownSheet lastShown;
+
+}  // namespace
+
+void TWorkForm::rememberShown() const
+{
+    lastShown = {currentPlace, currentWorker, layoutYear_, layoutMonth_};
+}
+
+void TWorkForm::forgetShown() { lastShown = ShownSheet(); }
+
+void TWorkForm::recallShown()
+{
+    if (lastShown.year == 0)
+        return;
+    for (std::size_t i = 0; i < places_.size(); ++i)
+        if (places_[i] == lastShown.place) {
+            placeList->setCurrentIndex(int(i));
+            currentPlace = places_[i];
+        }
+    {
+        const QSignalBlocker quiet(month);
+        year->setText(QString::number(lastShown.year));
+        month->setCurrentIndex(lastShown.month - 1);
+    }
+    fillCalendar();
+    bool workerExists = false;
+    if (!lastShown.worker.isNull())
+        guardedStoreWork(db_, this, [this, &workerExists] {
+            queltCursor<Worker> workers(&db_);
+            workerExists = workers.find(lastShown.worker) != nullptr;
+        });
+    if (workerExists)
+        setWorker(lastShown.worker);
+    else
+        refreshSheet();
+}
+
 int openWorkSheet(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
     TWorkForm form(owner, db, ownerCompany);
@@ -520,7 +614,10 @@ int openWorkSheet(QWidget* owner, queltDatabase& db, const QString& ownerCompany
     QStringList names;
     allPlaces(db, refs, names);
     form.setPlaces(refs, names);
-    return form.exec();
+    form.recallShown();
+    const int result = form.exec();
+    form.rememberShown();
+    return result;
 }
 
 namespace {
@@ -537,7 +634,9 @@ public:
     int showFor(dbReference<Worker> worker) override
     {
         form_.setWorker(worker);
-        return form_.exec();
+        const int result = form_.exec();
+        form_.rememberShown();
+        return result;
     }
 
 private:

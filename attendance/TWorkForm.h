@@ -9,7 +9,12 @@
 // Transactions: every entry writes at once into the opener's transaction;
 // the opener commits when the sheet closes with mrOK ("儲存 F4") and rolls
 // back otherwise, except that picking a site through its search commits at
-// that moment. GUI thread only.
+// that moment. Closing without saving (Esc, "取消 Esc", the close box) after
+// anything was written asks "放棄未儲存的改動嗎?" first.
+//
+// The keys 0 to 7 choose the kind of day (休息 .. 加班) wherever the focus
+// is, except in the year and overtime boxes, which take digits as text.
+// GUI thread only.
 #pragma once
 
 #include <memory>
@@ -94,15 +99,32 @@ public:
     void calculateButtonClick();
     void addPrePaymentClick();
     void addPunishmentClick();
+    // Esc, "取消 Esc" and the close box: asks before dropping what was
+    // written since the sheet opened (or since a site pick committed it).
+    void NoActionExecute();
+    // Whether anything was written that a cancel would drop.
+    bool hasUnsavedChanges() const { return changed_; }
+
+    // What the sheet shows, kept for the next sheet of this run of the
+    // program (openWorkSheet): the site, the worker, the year and month.
+    void rememberShown() const;
+    // Shows what the last sheet remembered, where it still exists.
+    void recallShown();
+    // Forgets it (a new database in tests).
+    static void forgetShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The year box as a year a stored date can hold; 0 after telling the
     // user it is not one.
     int shownYear();
     void showWorker();
+    // The hover label for the day the keyboard is on.
+    void showCurrentDay();
+    bool chooseByDigit(int digit);
 
     queltDatabase& db_;
     QString ownerCompany_;
@@ -110,6 +132,7 @@ private:
     // The year and month the calendar was laid out for.
     int layoutYear_ = 0;
     int layoutMonth_ = 0;
+    bool changed_ = false;
 };
 
 // The main window's attendance command: the sheet over the first site,

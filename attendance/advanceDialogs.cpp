@@ -16,11 +16,12 @@ namespace {
 QString stored(const char* big5) { return big5 ? QString::fromStdString(fromBig5(big5)) : QString(); }
 
 template <class W>
-bool advance(QWidget* owner, dbDatabase& db, dbReference<W> worker, dbReference<Place> place,
+bool advance(QWidget* owner, dbDatabase& db, dbReference<W> worker, dbReference<Place> place, const QDateTime& at,
              bool (*write)(dbDatabase&, dbReference<W>, dbReference<Place>, const QDateTime&, const QString&,
                            double))
 {
     TPrePaymentForm form(owner);
+    form.transDate->setValue(at);
     {
         queltCursor<Place> places(&db);
         if (const Place* p = places.find(place))
@@ -37,7 +38,7 @@ bool advance(QWidget* owner, dbDatabase& db, dbReference<W> worker, dbReference<
 }
 
 template <class W>
-bool charge(QWidget* owner, dbDatabase& db, dbReference<W> worker,
+bool charge(QWidget* owner, dbDatabase& db, dbReference<W> worker, const QDateTime& at,
             void (*write)(dbDatabase&, dbReference<W>, dbReference<Punishment>, const QDateTime&))
 {
     TPunishForm form(owner, chargeTypes(db));
@@ -45,6 +46,7 @@ bool charge(QWidget* owner, dbDatabase& db, dbReference<W> worker,
         showMessage(noChargeTypesText, owner);
         return false;
     }
+    form.transDate->setValue(at);
     if (form.exec() != mrOK || form.chosenType().isNull())
         return false;
     write(db, worker, form.chosenType(), form.transDate->value());
@@ -53,23 +55,24 @@ bool charge(QWidget* owner, dbDatabase& db, dbReference<W> worker,
 
 }  // namespace
 
-bool addWorkerPrePayment(QWidget* owner, dbDatabase& db, dbReference<Worker> worker, dbReference<Place> place)
+bool addWorkerPrePayment(QWidget* owner, dbDatabase& db, dbReference<Worker> worker, dbReference<Place> place,
+                         const QDateTime& at)
 {
-    return advance<Worker>(owner, db, worker, place, &addAdvance);
+    return advance<Worker>(owner, db, worker, place, at, &addAdvance);
 }
 
-bool addWorkerPunishment(QWidget* owner, dbDatabase& db, dbReference<Worker> worker)
+bool addWorkerPunishment(QWidget* owner, dbDatabase& db, dbReference<Worker> worker, const QDateTime& at)
 {
-    return charge<Worker>(owner, db, worker, &addCharge);
+    return charge<Worker>(owner, db, worker, at, &addCharge);
 }
 
 bool addSourcePrePayment(QWidget* owner, dbDatabase& db, dbReference<SourceWorker> worker,
                          dbReference<Place> jobPlace)
 {
-    return advance<SourceWorker>(owner, db, worker, jobPlace, &addSourceAdvance);
+    return advance<SourceWorker>(owner, db, worker, jobPlace, QDateTime::currentDateTime(), &addSourceAdvance);
 }
 
 bool addSourcePunishment(QWidget* owner, dbDatabase& db, dbReference<SourceWorker> worker)
 {
-    return charge<SourceWorker>(owner, db, worker, &addSourceCharge);
+    return charge<SourceWorker>(owner, db, worker, QDateTime::currentDateTime(), &addSourceCharge);
 }

@@ -1,10 +1,17 @@
 #include "outSourceRules.h"
 
 #include "numberText.h"
+#include "officeDate.h"
 
 QString outSourceText::tooMuch(double remaining)
 {
-    return QStringLiteral("完成數量必須少過") + formatNumber(remaining);
+    // What is open may all be completed: "not more than", never "less than".
+    return QStringLiteral("完成數量不能多過 ") + formatNumber(remaining) + QStringLiteral(".");
+}
+
+QString outSourceText::beforeGiven(const QDate& given)
+{
+    return QStringLiteral("完成日期不能早過工作日期 ") + officeDateText(given) + QStringLiteral(".");
 }
 
 QString outSourceText::deleteQuestion(const QString& description)
@@ -12,9 +19,13 @@ QString outSourceText::deleteQuestion(const QString& description)
     return QStringLiteral("刪除") + description + QStringLiteral("嗎?");
 }
 
-CompletionPlan planCompletion(double remaining, double typed)
+CompletionPlan planCompletion(double remaining, double typed, const QDate& given, const QDate& done)
 {
     CompletionPlan plan;
+    if (given.isValid() && done.isValid() && done < given) {
+        plan.message = outSourceText::beforeGiven(given);
+        return plan;
+    }
     // Checked before the cent tolerance: 10.005 of 10 is more than is open.
     if (typed > remaining) {
         plan.message = outSourceText::tooMuch(remaining);

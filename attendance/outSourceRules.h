@@ -9,6 +9,7 @@
 
 #include "numberText.h"  // shownMoney
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,11 @@ inline const QString noPlace = QStringLiteral("請先加入地盤.");
 inline const QString badNumber = QStringLiteral("數值錯誤.");
 inline const QString choosePlace = QStringLiteral("請選擇地盤.");
 inline const QString notPositive = QStringLiteral("完成數量必須大過 0.");
+inline const QString noOpenJob = QStringLiteral("沒有未完成的工作, 不能加金額.");
 // The refusal of a completion above what is open.
 QString tooMuch(double remaining);
+// The refusal of a completion dated before the job was given.
+QString beforeGiven(const QDate& given);
 // The delete question.
 QString deleteQuestion(const QString& description);
 }  // namespace outSourceText
@@ -41,8 +45,9 @@ struct CompletionPlan {
 // above what is open is refused even when it is within a cent of it
 // (10.005 of 10); one within a cent below counts as the whole (9.995 of 10
 // records the job's 10). A quantity of 0 or below is refused: it would
-// record nothing done, or add to the job.
-CompletionPlan planCompletion(double remaining, double typed);
+// record nothing done, or add to the job. With both dates given, a
+// completion dated before the job (`done` before `given`) is refused.
+CompletionPlan planCompletion(double remaining, double typed, const QDate& given = {}, const QDate& done = {});
 
 // Columns 0 to 5 of a job row: date, site, job, unit amount, quantity, value.
 QStringList jobRowTexts(const QString& date, const QString& placeName, const QString& description, double unitCost,

@@ -1,3 +1,4 @@
+#include "pickerDates.h"
 #include "outSourceStore.h"
 
 #include "Big5Text.h"
@@ -124,7 +125,7 @@ CompletionPlan completeJob(dbDatabase& db, dbReference<OutSource> ref, double qu
     const OutSource* job = jobs.find(ref);
     if (!job)
         return {};
-    const CompletionPlan plan = planCompletion(job->total, quantity);
+    const CompletionPlan plan = planCompletion(job->total, quantity, shownDate(job->transDate).date(), at.date());
     if (plan.kind == Completion::refuse)
         return plan;
     OutSourceDone done;

@@ -57,7 +57,8 @@ bool updateJob(dbDatabase& db, dbReference<OutSource> ref, const JobEntry& entry
 // False when the job has gone.
 bool deleteJob(dbDatabase& db, dbReference<OutSource> ref);
 
-// Completes `quantity` of the job at `at`, as planCompletion says: writes an
+// Completes `quantity` of the job at `at`, as planCompletion says (a date
+// before the job's own is refused): writes an
 // unpaid OutSourceDone record and removes or reduces the job. Returns the
 // plan; a refusal (or a job that has gone: message empty) writes nothing.
 CompletionPlan completeJob(dbDatabase& db, dbReference<OutSource> ref, double quantity, const QDateTime& at);

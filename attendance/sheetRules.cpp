@@ -206,3 +206,12 @@ QString dayCodeName(const QString& value)
         return QStringLiteral("病假");
     return value;
 }
+
+QDateTime sheetEntryMoment(int year, int month, const QDateTime& now)
+{
+    const QDate last = QDate(year, month, 1).addMonths(1).addDays(-1);
+    const QDate today = now.date();
+    if (today.year() == year && today.month() == month && today != last)
+        return now;
+    return QDateTime(last, QTime(0, 0));
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 
 // The buttons that say what a click records, in the window's order.
@@ -110,3 +111,10 @@ inline const QString advanceAmountRefused = QStringLiteral("金額錯誤.");
 // The short name of what a day holds, written under its number: the day
 // code's name, or the value itself for overtime and several records.
 QString dayCodeName(const QString& value);
+
+// The moment an advance or charge added from the sheet showing `year`/`month`
+// is first dated: `now` when the sheet shows the current month, else the
+// month's last day. The sheet counts open advances and charges up to the
+// last day's 00:00, so one dated on the last day is dated at that moment:
+// it shows at once on the sheet it was added from.
+QDateTime sheetEntryMoment(int year, int month, const QDateTime& now);

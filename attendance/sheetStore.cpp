@@ -166,8 +166,10 @@ std::vector<DayRecord> dayRecords(dbDatabase& db, dbReference<Worker> worker, co
 
 QString enterDay(dbDatabase& db, dbReference<Worker> worker, dbReference<Place> place, const QDate& day,
                  DayEntry entry, double otDays, const QString& workerName,
-                 const std::function<bool(const QString&)>& ask)
+                 const std::function<bool(const QString&)>& ask, bool* written)
 {
+    if (written)
+        *written = false;
     float holiday = 0;
     {
         queltCursor<Worker> workers(&db);
@@ -193,6 +195,8 @@ QString enterDay(dbDatabase& db, dbReference<Worker> worker, dbReference<Place> 
     case DayAction::insert:
         break;
     }
+    if (written)
+        *written = true;
     if (plan.holidayChanged) {
         queltCursor<Worker> workers(&db, dbCursorForUpdate);
         if (workers.find(worker)) {

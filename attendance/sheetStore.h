@@ -35,10 +35,11 @@ std::vector<DayRecord> dayRecords(dbDatabase& db, dbReference<Worker> worker, co
 
 // A click on `day` with `entry`. `ask` puts the second-site question and
 // returns the answer. Returns the message to show (empty when none): a
-// refusal leaves the store as it was.
+// refusal leaves the store as it was. `written`, when given, tells whether
+// the store was changed.
 QString enterDay(dbDatabase& db, dbReference<Worker> worker, dbReference<Place> place, const QDate& day,
                  DayEntry entry, double otDays, const QString& workerName,
-                 const std::function<bool(const QString&)>& ask);
+                 const std::function<bool(const QString&)>& ask, bool* written = nullptr);
 
 // A stored date from a moment of the interface (local time).
 dbDateTime storedMoment(const QDateTime& at);

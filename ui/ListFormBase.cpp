@@ -1,6 +1,7 @@
 #include "ListFormBase.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -136,6 +137,47 @@ void ListFormBase::makePicker(std::initializer_list<QAction*> actions)
     actionPanel->hide();
     for (QAction* a : actions)
         a->setEnabled(false);
+    pickPanel_ = new QWidget(this);
+    pickPanel_->setObjectName(QStringLiteral("pickPanel"));
+    chooseButton = new QPushButton(QStringLiteral("選擇"), pickPanel_);
+    chooseButton->setObjectName(QStringLiteral("chooseButton"));
+    chooseButton->setGeometry(8, 8, 96, 36);
+    connect(chooseButton, &QPushButton::clicked, this, &ListFormBase::chooseButtonClick);
+    auto* close = new QPushButton(QStringLiteral("關閉 Esc"), pickPanel_);
+    close->setObjectName(QStringLiteral("pickCloseButton"));
+    close->setGeometry(110, 8, 96, 36);
+    connect(close, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
+    pickPanel_->setGeometry(0, height() - panelHeight, width(), panelHeight);
+    grid->installEventFilter(this);
+    // The grid gives up its space to the picker's panel.
+    QResizeEvent again(size(), size());
+    resizeEvent(&again);
+}
+
+void ListFormBase::chooseButtonClick()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        showMessage(QStringLiteral("沒有選擇資料."), this);
+        grid->setFocus();
+        return;
+    }
+    gridDblClick(row);
+}
+
+bool ListFormBase::eventFilter(QObject* watched, QEvent* event)
+{
+    // A picker's Enter on its grid chooses, as "選擇" does; the window's keys
+    // leave Enter on a grid alone.
+    if (chooseButton && watched == grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            chooseButtonClick();
+            return true;
+        }
+    }
+    return FormBase::eventFilter(watched, event);
 }
 
 void ListFormBase::alignRight(int first, int last)
@@ -151,7 +193,9 @@ void ListFormBase::resizeEvent(QResizeEvent* event)
     const int w = event->size().width();
     const int h = event->size().height();
     searchBar->setGeometry(0, 0, w, searchBar->height());
-    const int panel = actionPanel->isHidden() ? 0 : panelHeight;
+    const int panel = actionPanel->isHidden() && !pickPanel_ ? 0 : panelHeight;
     grid->setGeometry(4, searchBar->height(), w - 8, h - searchBar->height() - panel - 4);
     actionPanel->setGeometry(0, h - panelHeight, w, panelHeight);
+    if (pickPanel_)
+        pickPanel_->setGeometry(0, h - panelHeight, w, panelHeight);
 }

@@ -3,6 +3,10 @@
 // out left to right, the grid filling the middle, and an action panel of
 // buttons along the bottom that a picker hides.
 //
+// A picker shows instead one button "選擇" (and "關閉 Esc"): it, Enter on
+// the grid and a double click all choose the selected row and close the
+// window with OK.
+//
 // A list builds its bar with caption()/field(), its panel with
 // panelButton(), and reads the record id of a data row from the grid's
 // hidden column 0. GUI thread only.
@@ -41,6 +45,12 @@ public:
     // picker chosen (chooseRow) and the window closed with OK.
     void gridDblClick(int row);
 
+    // A picker's "選擇" (and Enter on its grid): the selected row is chosen
+    // and the window closed with OK; without a row "沒有選擇資料." is said.
+    // Null outside a picker.
+    QPushButton* chooseButton = nullptr;
+    void chooseButtonClick();
+
 protected:
     // The list's change of `row` (its update action), and a picker's choice.
     virtual void openRow(int row) = 0;
@@ -69,6 +79,7 @@ protected:
     void alignRight(int first, int last);
 
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeField(QWidget* w, const char* objectName, int width);
@@ -76,4 +87,6 @@ private:
     int minimumWidth_;
     int barX_ = 8, barY_ = 8;
     int panelX_ = 8;
+    // A picker's panel: "選擇" and "關閉 Esc".
+    QWidget* pickPanel_ = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include "commonDialogs.h"
 #include "officeDate.h"
+#include "windowKeys.h"
 
 TDatePicker::TDatePicker(QWidget* parent, bool keepTimeOfDay) : QLineEdit(parent), keepTimeOfDay_(keepTimeOfDay)
 {
@@ -95,6 +96,19 @@ void TDatePicker::showCalendar()
         calendar_->setObjectName(QStringLiteral("calendar"));
         calendar_->setWindowFlags(Qt::Popup);
         calendar_->setGridVisible(true);
+        // As the rest of the program and the work sheet: Chinese names,
+        // weeks from Sunday.
+        calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::HongKong));
+        calendar_->setFirstDayOfWeek(Qt::Sunday);
+        calendar_->setHorizontalHeaderFormat(QCalendarWidget::LongDayNames);
+        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        // The calendar's own typed-date editor reads the locale's format and
+        // falls back to its earliest date on what it cannot read: typing
+        // goes to the box instead (eventFilter).
+        calendar_->setDateEditEnabled(false);
+        calendar_->installEventFilter(this);
+        for (QWidget* w : calendar_->findChildren<QWidget*>())
+            w->installEventFilter(this);
         connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) {
             calendar_->hide();
             setDate(d);
@@ -112,6 +126,27 @@ void TDatePicker::showCalendar()
     calendar_->move(mapToGlobal(QPoint(0, height())));
     calendar_->show();
     calendar_->setFocus();
+}
+
+bool TDatePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // A digit or separator typed in the open calendar (not in its year box)
+    // starts a typed date in the box: the calendar closes, and the box takes
+    // the text as if it had been typed there.
+    if (calendar_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == calendar_ && !takesText(static_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() == 1 && (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier &&
+            QStringLiteral("0123456789/-.").contains(text)) {
+            calendar_->hide();
+            setFocus(Qt::PopupFocusReason);
+            setText(QString());
+            insert(text);
+            return true;
+        }
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void TDatePicker::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,9 @@
 // TDatePicker: the date box of every window. It shows its date in the office
 // format dd/MM/yyyy (officeDate.h) whatever the user's locale, takes a whole
 // date typed in one go ("1/3/2020", "01032020"), and offers a calendar from
-// the arrow at its right (or Alt+Down).
+// the arrow at its right (or Alt+Down). The calendar is in Chinese, its
+// weeks start on Sunday as on the work sheet, and a date typed while it is
+// open goes into the box, to be taken or refused there as any typed date.
 //
 // What is typed becomes the value when the user presses Enter, leaves the
 // box, or saves the window (FormBase's save action calls commitTyped()); a
@@ -59,6 +61,7 @@ signals:
     void dateChanged(const QDate& date);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -1,9 +1,12 @@
 #include "windowKeys.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -21,9 +24,13 @@ class WindowKeys : public QObject {
 public:
     explicit WindowKeys(QWidget* window) : QObject(window), window_(window)
     {
+        setObjectName(QLatin1String(installedProperty));
         window->installEventFilter(this);
         watchTree(window);
     }
+
+    // The window's digits (setDigitKeys); empty when it has none.
+    std::function<bool(int)> digitKeys;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -47,6 +54,9 @@ protected:
         case QEvent::KeyPress:
             if (watched == window_)
                 return enter(static_cast<QKeyEvent*>(event));
+            // Seen on the focus widget, before the widget itself acts on it.
+            if (watched->isWidgetType() && watched == QApplication::focusWidget())
+                return digit(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
             break;
         default:
             break;
@@ -121,8 +131,28 @@ private:
         return true;
     }
 
+    bool digit(QWidget* focus, QKeyEvent* event)
+    {
+        if (!digitKeys || !ours(focus))
+            return false;
+        const int key = event->key();
+        if (key < Qt::Key_0 || key > Qt::Key_9)
+            return false;
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (takesText(focus))
+            return false;
+        return digitKeys(key - Qt::Key_0);
+    }
+
     QWidget* window_;
 };
+
+WindowKeys* keysOf(QWidget* window)
+{
+    QObject* keys = window->findChild<QObject*>(QLatin1String(installedProperty), Qt::FindDirectChildrenOnly);
+    return static_cast<WindowKeys*>(keys);
+}
 
 }  // namespace
 
@@ -137,6 +167,27 @@ void installWindowKeys(QWidget* window)
 void setOwnEnter(QWidget* control, bool own)
 {
     control->setProperty(ownEnterProperty, own);
+}
+
+void setDigitKeys(QWidget* window, std::function<bool(int digit)> handler)
+{
+    if (WindowKeys* keys = keysOf(window))
+        keys->digitKeys = std::move(handler);
+}
+
+bool takesText(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return !s->isReadOnly();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return !t->isReadOnly();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return !t->isReadOnly();
+    return false;
 }
 
 bool hasOwnEnter(const QWidget* control)

@@ -14,9 +14,18 @@
 //     a default or an auto-default one, including buttons added later.
 // Multi-line edits keep Enter for a new line.
 //
+// A window may also give the digit keys a meaning of their own
+// (setDigitKeys: the work sheet's 0 to 7 choose the kind of day): a digit
+// typed where the focus is not in a text field (a grid, a list, a button)
+// goes to the window's handler first, instead of, say, jumping a
+// drop-down list to the item starting with it. Text fields keep their
+// digits.
+//
 // FormBase installs this on every window derived from it; windows of other
 // bases call installWindowKeys in their constructor. GUI thread only.
 #pragma once
+
+#include <functional>
 
 class QWidget;
 
@@ -26,3 +35,12 @@ void installWindowKeys(QWidget* window);
 // window adds nothing to it.
 void setOwnEnter(QWidget* control, bool own = true);
 bool hasOwnEnter(const QWidget* control);
+
+// Digits 0 to 9 typed (no modifier but the keypad's) in `window` outside a
+// text field go to `handler` with their value; it returns true when it used
+// the digit, which then goes nowhere else. An empty handler removes it.
+// REQUIRES: installWindowKeys(window) has run (FormBase does it).
+void setDigitKeys(QWidget* window, std::function<bool(int digit)> handler);
+// Whether `w` takes typed text (digits included): an editable line, spin
+// box, editable list or multi-line edit.
+bool takesText(const QWidget* w);

@@ -26,8 +26,8 @@ TEST(OutSourceRules, Completion)
         // Within a cent below: the whole job, recorded as its own quantity.
         {10, 9.995, Completion::full, 10, 0, ""},
         // Within a cent above is still more than is open.
-        {10, 10.005, Completion::refuse, 0, 0, "完成數量必須少過10.00"},
-        {6, 7, Completion::refuse, 0, 0, "完成數量必須少過6.00"},
+        {10, 10.005, Completion::refuse, 0, 0, "完成數量不能多過 10.00."},
+        {6, 7, Completion::refuse, 0, 0, "完成數量不能多過 6.00."},
         {10, 0, Completion::refuse, 0, 0, "完成數量必須大過 0."},
         {10, -2, Completion::refuse, 0, 0, "完成數量必須大過 0."},
         {0.5, 0.25, Completion::partial, 0.25, 0.25, ""},
@@ -40,6 +40,16 @@ TEST(OutSourceRules, Completion)
         EXPECT_DOUBLE_EQ(p.remainingAfter, c.remainingAfter);
         EXPECT_EQ(p.message, QString::fromUtf8(c.message));
     }
+}
+
+// Regression: a completion could be dated before the job was given.
+TEST(OutSourceRules, CompletionNotBeforeTheJob)
+{
+    const QDate given(2024, 2, 10);
+    EXPECT_EQ(planCompletion(40, 4, given, given.addDays(-1)).message,
+              QStringLiteral("完成日期不能早過工作日期 10/02/2024."));
+    EXPECT_EQ(planCompletion(40, 4, given, given).kind, Completion::partial);
+    EXPECT_EQ(planCompletion(40, 41, given, given).message, QStringLiteral("完成數量不能多過 40.00."));
 }
 
 TEST(OutSourceRules, RowAndLabelTexts)
@@ -117,7 +127,7 @@ TEST_F(OutSourceStore, TheCentToleranceOnlyBelow)
     const auto j = job(wong, "外牆", 50, 10);
     const CompletionPlan refused = completeJob(db, j, 10.005, at);
     EXPECT_EQ(refused.kind, Completion::refuse);
-    EXPECT_EQ(refused.message, QStringLiteral("完成數量必須少過10.00"));
+    EXPECT_EQ(refused.message, QStringLiteral("完成數量不能多過 10.00."));
     EXPECT_TRUE(doneJobs().empty());
     EXPECT_FLOAT_EQ(read(j).total, 10);
     for (double bad : {0.0, -3.0}) {

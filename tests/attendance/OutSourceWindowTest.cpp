@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include "TDatePicker.h"
+#include "officeDate.h"
 #include "TOutSourceForm.h"
 #include "TPlaceSearchForm.h"
 #include "TPrePaymentForm.h"
@@ -168,10 +169,30 @@ TEST_F(OutSourceWindow, AddCompleteInPartThenInFull)
     EXPECT_EQ(f.doneAmount->text(), QStringLiteral("總未出糧之金額: 200.00"));
     EXPECT_EQ(f.totalAmount->text(), QStringLiteral("總承判金額: 300.00"));
 
-    // Above what is open, even by half a cent, and nothing at all: refused.
-    complete(f, 1, "6.005");
-    complete(f, 1, "0");
-    EXPECT_EQ(seam.messages(), (QStringList{"完成數量必須少過6.00", "完成數量必須大過 0."}));
+    // Above what is open, even by half a cent, nothing at all, and a date
+    // before the job was given: refused with the dialog kept open and what
+    // was typed still there.
+    f.sourceGrid->setCurrentRow(1);
+    whenModal([](QDialog* d) {
+        auto* job = qobject_cast<TSourceForm*>(d);
+        ASSERT_NE(job, nullptr);
+        for (const char* typed : {"6.005", "0"}) {
+            job->completeTotal->setText(QString::fromUtf8(typed));
+            pressKey(job, Qt::Key_F4);
+            EXPECT_TRUE(job->isVisible());
+            EXPECT_EQ(job->completeTotal->text(), QString::fromUtf8(typed));
+            EXPECT_EQ(QApplication::focusWidget(), job->completeTotal);
+        }
+        job->completeTotal->setText(QStringLiteral("2"));
+        job->completeDate->setDate(job->transDate->date().addDays(-1));
+        pressKey(job, Qt::Key_F4);
+        EXPECT_TRUE(job->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), job->completeDate);
+        pressKey(job, Qt::Key_Escape);
+    });
+    f.completeJob->click();
+    EXPECT_EQ(seam.messages(), (QStringList{"完成數量不能多過 6.00.", "完成數量必須大過 0.",
+                                            "完成日期不能早過工作日期 " + officeDateText(QDate::currentDate()) + "."}));
     EXPECT_EQ(countRecords<OutSourceDone>(db), 1);
     EXPECT_EQ(rowTexts(f, 1).mid(4), (QStringList{"6.00", "300.00"}));
 
@@ -271,6 +292,21 @@ TEST_F(OutSourceWindow, AdvancesOnTheJobsSiteAndCharges)
     EXPECT_EQ(advances->place, siteB);
     EXPECT_EQ(advances->worker, wong);
     EXPECT_TRUE(seam.messages().isEmpty());
+
+    // A worker without open jobs (chosen with Enter in the picker): 加金額
+    // says why nothing happens.
+    whenModal([](QDialog* d) {
+        auto* picker = qobject_cast<TSourceWorkerSearchForm*>(d);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_NE(picker->chooseButton, nullptr);
+        picker->grid->setCurrentRow(2);  // 李判頭
+        picker->grid->setFocus();
+        QTest::keyClick(picker->grid, Qt::Key_Return);
+    });
+    f.searchWorker->click();
+    EXPECT_EQ(f.name->text(), QStringLiteral("李判頭"));
+    f.addPrePayment->click();
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("沒有未完成的工作, 不能加金額.")});
 }
 
 // Regression guard: a job whose site has gone opened with no site chosen and

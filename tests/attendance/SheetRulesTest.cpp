@@ -196,4 +196,23 @@ TEST(AdvanceAmountTest, AtLeastOneCent)
         EXPECT_FALSE(advanceAmount(QString::fromUtf8(bad))) << bad;
 }
 
+// Regression: an advance added from a sheet showing another month was dated
+// today, so the sheet's total left it out and invited a second entry.
+TEST(SheetEntryMomentTest, InTheShownMonthCountedOnItsSheet)
+{
+    const QDateTime now(QDate(2026, 12, 13), QTime(10, 30));
+    const QDateTime lastDay(QDate(2026, 12, 31), QTime(15, 0));
+    struct Case {
+        int year, month;
+        QDateTime now, expected;
+    } cases[] = {
+        {2026, 12, now, now},                                              // the current month: now
+        {2024, 2, now, QDateTime(QDate(2024, 2, 29), QTime(0, 0))},        // an earlier month: its last day
+        {2027, 1, now, QDateTime(QDate(2027, 1, 31), QTime(0, 0))},        // a later one too
+        {2026, 12, lastDay, QDateTime(QDate(2026, 12, 31), QTime(0, 0))},  // today is the last day: at 00:00
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sheetEntryMoment(c.year, c.month, c.now), c.expected) << c.year << "-" << c.month;
+}
+
 }  // namespace

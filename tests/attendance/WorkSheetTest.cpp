@@ -32,6 +32,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        TWorkForm::forgetShown();
         TWorkerSearchForm::workSheetFactory = nullptr;
         AttendanceDatabase::TearDown();
     }
@@ -388,6 +389,168 @@ TEST_F(WorkSheet, AdvancesAndChargesWithTheirLabels)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
+// Regression: Esc or 取消 dropped the month's marks without a word.
+TEST_F(WorkSheet, CancelAsksOnlyWhenSomethingWasWritten)
+{
+    const QString question = QStringLiteral("放棄未儲存的改動嗎?");
+    {
+        TWorkForm& f = open(2024, 2);
+        ASSERT_TRUE(modal_driver::activate(&f));
+        f.rest->setChecked(true);
+        clickDay(f, 5);  // nothing to clear: nothing written
+        pressKey(&f, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(seam.questions().isEmpty());
+    }
+    TWorkForm& f = open(2024, 2);
+    ASSERT_TRUE(modal_driver::activate(&f));
+    clickDay(f, 5);
+    auto* noButton = f.findChild<QPushButton*>(QStringLiteral("NoButton"));
+    ASSERT_NE(noButton, nullptr);
+    // Esc, 取消 and the close box, each answered no: the sheet stays.
+    for (int i = 0; i < 3; ++i)
+        seam.answerYesNo(false);
+    pressKey(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    noButton->click();
+    EXPECT_TRUE(f.isVisible());
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(seam.questions(), QStringList(3, question));
+    EXPECT_EQ(countRecords<Work>(db), 1);
+    seam.answerYesNo(true);
+    pressKey(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), mrCancel);
+    EXPECT_EQ(seam.questions().size(), 4);
+}
+
+// Regression: with the month list focused, "4" turned the month to April
+// and the next click marked April.
+TEST_F(WorkSheet, DigitsChooseTheKindOfDayWhereverTheFocusIs)
+{
+    NoModalWindows none;
+    TWorkForm& f = open(2024, 2);
+    ASSERT_TRUE(modal_driver::activate(&f));
+    for (QWidget* w : std::initializer_list<QWidget*>{f.monthGrid, f.month, f.placeList, f.oneDay, f.searchWorker,
+                                                      f.calculateButton, f.addPrePayment}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        QTest::keyClick(w, Qt::Key_4);
+        EXPECT_TRUE(f.oneDayRest->isChecked());
+        QTest::keyClick(w, Qt::Key_7, Qt::KeypadModifier);
+        EXPECT_TRUE(f.ot->isChecked());
+        QTest::keyClick(w, Qt::Key_1);
+        EXPECT_TRUE(f.halfDay->isChecked());
+        EXPECT_EQ(f.month->currentIndex(), 1);
+        EXPECT_EQ(f.placeList->currentIndex(), 0);
+    }
+    // The click marks the month shown, with the kind chosen.
+    clickDay(f, 10);
+    ASSERT_EQ(recordsOn(QDate(2024, 2, 10)), 1);
+    EXPECT_EQ(value(f, 10), QStringLiteral("0.500"));
+    // The year and overtime boxes take digits as text.
+    for (QLineEdit* e : {f.otDay, f.year}) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("2025"));
+        EXPECT_EQ(e->text(), QStringLiteral("2025"));
+        EXPECT_TRUE(f.halfDay->isChecked());
+    }
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Regression: an advance or charge added while an earlier month was shown
+// was dated today, and the sheet's totals stayed 0.
+TEST_F(WorkSheet, AdvancesAndChargesAreDatedInTheShownMonth)
+{
+    chargeType("安全鞋", 80);
+    TWorkForm& f = open(2024, 2);
+    QDateTime offered;
+    whenModal([&offered](QDialog* d) {
+        auto* form = qobject_cast<TPrePaymentForm*>(d);
+        ASSERT_NE(form, nullptr);
+        offered = form->transDate->value();
+        form->amount->setText(QStringLiteral("100"));
+        pressKey(form, Qt::Key_F4);
+    });
+    f.addPrePayment->click();
+    EXPECT_EQ(offered, QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(f.prePayment->text(), QStringLiteral("預先支付金額: 100.00"));
+    whenModal([&offered](QDialog* d) {
+        offered = d->findChild<TDatePicker*>(QStringLiteral("transDate"))->value();
+        d->findChild<TStringGrid*>(QStringLiteral("punishGrid"))->setCurrentRow(1);
+        pressKey(d, Qt::Key_F4);
+    });
+    f.addPunishment->click();
+    EXPECT_EQ(offered, QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(f.punishment->text(), QStringLiteral("雜項費用: 80.00"));
+    EXPECT_TRUE(f.hasUnsavedChanges());
+
+    // The current month: today.
+    showMonth(f, QDate::currentDate().year(), QDate::currentDate().month());
+    whenModal([&offered](QDialog* d) {
+        auto* form = qobject_cast<TPrePaymentForm*>(d);
+        offered = form->transDate->value();
+        form->amount->setText(QStringLiteral("50"));
+        pressKey(form, Qt::Key_F4);
+    });
+    f.addPrePayment->click();
+    EXPECT_EQ(offered.date(), QDate::currentDate());
+    EXPECT_EQ(f.prePayment->text(), QStringLiteral("預先支付金額: 150.00"));
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(WorkSheet, TheDayLabelFollowsTheCurrentDayAndItsValue)
+{
+    NoModalWindows none;
+    TWorkForm& f = open(2024, 2);
+    ASSERT_TRUE(modal_driver::activate(&f));
+    f.monthGrid->setFocus();
+    QTest::keyClick(f.monthGrid, Qt::Key_Right);
+    EXPECT_EQ(f.workingDay->text(), QStringLiteral("2 上班日數: "));
+    QTest::keyClick(f.monthGrid, Qt::Key_Space);
+    EXPECT_EQ(f.workingDay->text(), QStringLiteral("2 上班日數: 1"));
+    QTest::keyClick(f.monthGrid, Qt::Key_7);  // overtime, 0.25
+    seam.answerYesNo(true);                   // already worked there
+    QTest::keyClick(f.monthGrid, Qt::Key_Space);
+    EXPECT_EQ(f.workingDay->text(), QStringLiteral("2 上班日數: 1.250"));
+    QTest::keyClick(f.monthGrid, Qt::Key_Down);
+    EXPECT_EQ(f.workingDay->text(), QStringLiteral("9 上班日數: "));
+}
+
+TEST_F(WorkSheet, PickersChooseWithEnterAndTheChooseButton)
+{
+    TWorkForm& f = open(2024, 2, false);
+    whenModal([this](QDialog* d) {
+        auto* picker = qobject_cast<TWorkerSearchForm*>(d);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_NE(picker->chooseButton, nullptr);
+        EXPECT_TRUE(picker->chooseButton->isVisible());
+        // No row: said, and the picker stays.
+        picker->grid->setCurrentIndex(QModelIndex());
+        picker->chooseButton->click();
+        EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("沒有選擇資料.")});
+        EXPECT_TRUE(picker->isVisible());
+        picker->grid->setCurrentRow(2);  // B765432(1) 李小明
+        picker->grid->setFocus();
+        QTest::keyClick(picker->grid, Qt::Key_Return);
+    });
+    f.searchWorker->click();
+    EXPECT_EQ(f.name->text(), QStringLiteral("李小明"));
+    whenModal([](QDialog* d) {
+        auto* picker = qobject_cast<TPlaceSearchForm*>(d);
+        ASSERT_NE(picker, nullptr);
+        for (int row = 1; row < picker->grid->rowCount(); ++row)
+            if (picker->grid->cell(1, row) == QStringLiteral("沙田第一城"))
+                picker->grid->setCurrentRow(row);
+        picker->chooseButton->click();
+    });
+    f.searchPlace->click();
+    EXPECT_EQ(f.currentPlace, siteB);
+}
+
 // The main window's way: commit on OK, roll back otherwise.
 int runSheetAsTheMainWindowDoes(queltDatabase& db)
 {
@@ -425,7 +588,7 @@ void pickWorkerAndClick(TWorkForm& f, std::initializer_list<int> days)
 
 TEST_F(WorkSheet, CancelDropsEverythingSaveKeepsIt)
 {
-    whenModal([](QDialog* d) {
+    whenModal([this](QDialog* d) {
         auto* f = qobject_cast<TWorkForm*>(d);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->placeList->count(), 2);
@@ -438,6 +601,7 @@ TEST_F(WorkSheet, CancelDropsEverythingSaveKeepsIt)
         QTest::mouseClick(f->monthGrid->viewport(), Qt::LeftButton, {},
                           f->monthGrid->visualRect(f->monthGrid->model()->index(0, 5)).center());  // 2 Feb
         EXPECT_EQ(f->monthGrid->cell(12, 1), QStringLiteral("-0.500"));
+        seam.answerYesNo(true);  // 放棄未儲存的改動嗎?
         pressKey(f, Qt::Key_Escape);
     });
     EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
@@ -459,12 +623,13 @@ TEST_F(WorkSheet, CancelDropsEverythingSaveKeepsIt)
 // was picked or a site search was closed without a choice.
 TEST_F(WorkSheet, OnlyAChosenSiteCommitsTheSheet)
 {
-    whenModal([](QDialog* d) {
+    whenModal([this](QDialog* d) {
         auto* f = qobject_cast<TWorkForm*>(d);
         pickWorkerAndClick(*f, {1});
         pickWorkerAndClick(*f, {2});  // the worker list searched again
         whenModal([](QDialog* p) { pressKey(p, Qt::Key_Escape); });
         f->searchPlace->click();  // the site list searched, nothing chosen
+        seam.answerYesNo(true);
         pressKey(f, Qt::Key_Escape);
     });
     EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
@@ -487,6 +652,7 @@ TEST_F(WorkSheet, PickingASiteThroughTheSearchCommitsAtOnce)
         EXPECT_EQ(f->currentPlace, siteB);
         EXPECT_EQ(f->placeList->currentIndex(), 1);
         pickWorkerAndClick(*f, {2});
+        seam.answerYesNo(true);
         pressKey(f, Qt::Key_Escape);
     });
     EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
@@ -495,6 +661,30 @@ TEST_F(WorkSheet, PickingASiteThroughTheSearchCommitsAtOnce)
     ASSERT_EQ(work.select(), 1);
     EXPECT_EQ(work->transDate.day(), 1);
     EXPECT_EQ(work->place, siteA);
+}
+
+TEST_F(WorkSheet, TheNextSheetShowsTheLastSiteWorkerAndMonth)
+{
+    whenModal([](QDialog* d) {
+        auto* f = qobject_cast<TWorkForm*>(d);
+        pickWorkerAndClick(*f, {});  // February 2024
+        f->placeList->setCurrentIndex(1);
+        pressKey(f, Qt::Key_Escape);  // nothing written: no question
+    });
+    EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
+    whenModal([this](QDialog* d) {
+        auto* f = qobject_cast<TWorkForm*>(d);
+        EXPECT_EQ(f->currentPlace, siteB);
+        EXPECT_EQ(f->placeList->currentIndex(), 1);
+        EXPECT_EQ(f->currentWorker, worker);
+        EXPECT_EQ(f->hkid->text(), QStringLiteral("A123456(7)"));
+        EXPECT_EQ(f->year->text(), QStringLiteral("2024"));
+        EXPECT_EQ(f->month->currentIndex(), 1);
+        EXPECT_EQ(f->monthGrid->cell(4, 1), QStringLiteral("1"));  // 1 February 2024 was a Thursday
+        pressKey(f, Qt::Key_Escape);
+    });
+    EXPECT_EQ(runSheetAsTheMainWindowDoes(db), mrCancel);
+    EXPECT_TRUE(seam.questions().isEmpty());
 }
 
 TEST_F(WorkSheet, TheWorkerListKeepsItsSheet)

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTableView>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,43 @@ TEST_F(DateWindow, TheCalendarPicksADateAndAReadOnlyBoxOffersNone)
     second->showCalendar();
     EXPECT_EQ(second->calendar(), nullptr);
     EXPECT_EQ(second->value(), QDateTime(QDate(2024, 5, 6), QTime(8, 29, 59)));
+}
+
+// Regression: a date typed into the open calendar went to its own editor,
+// which read it in the locale's format and made it 01/01/1902 without a
+// word; and the calendar spoke English and started its weeks on Monday.
+TEST_F(DateWindow, TheCalendarIsChineseFromSundayAndTypingGoesToTheBox)
+{
+    first->showCalendar();
+    QCalendarWidget* cal = first->calendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->firstDayOfWeek(), Qt::Sunday);
+    EXPECT_EQ(cal->locale().standaloneMonthName(3), QStringLiteral("3月"));
+    auto* view = cal->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* days = view->model();
+    const QStringList titles = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(days->data(days->index(0, c)).toString(), titles[c]) << c;
+
+    // Taken as in the box: the first key closes the calendar, the rest
+    // follows in the box, and Enter takes the date.
+    QTest::keyClick(view, Qt::Key_1);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_TRUE(first->hasFocus());
+    QTest::keyClicks(first, QStringLiteral("5/3/2024"));
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(first->date(), QDate(2024, 3, 15));
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join(' ').toStdString();
+
+    // Refused as in the box: the message, and the old date stays.
+    first->showCalendar();
+    QTest::keyClick(view, Qt::Key_3);
+    QTest::keyClicks(first, QStringLiteral("1/02/2020"));
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(first->date(), QDate(2024, 3, 15));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(first->hasFocus());
 }
 
 // The same date box under two system locales, each in a process of its own
