@@ -172,6 +172,7 @@ int TMainForm::FormShow()
     const int due = workersDueForLeave(db, today);
     if (due > 0 && askYesNo(QString::fromStdString(leaveRenewalQuestion(due)), this))
         renewLeave(db, today);
+    backup.startUp(this, db);
 
     db.commit();
     // After the leave question: cards and certificates about to expire.

@@ -44,6 +44,7 @@ protected:
     }
     void stop()
     {
+        hooks.waitForBackup(form.get());
         form.reset();
         if (db && db->isOpen()) {
             db->rollback();
@@ -103,6 +104,9 @@ TEST_F(AutoBackupWindow, StartAndClosingBackupsOfTheProgram)
     settings([](BackupRecord& r) { r.lastBackupDate = dbDateTime(dbDateTime::today().stamp - 86400); });
     stop();
     ASSERT_EQ(start(), 0);
+    // The daily backup runs beside the usable main window; closing waits for it.
+    hooks.waitForBackup(form.get());
+    EXPECT_FALSE(hooks.backupRunning());
     EXPECT_EQ(archives(), (std::set<std::string>{"Brakmoor0T.qlb", "Brakmoor1T.qlb", "Brakmoor2.qlb"}));
     EXPECT_TRUE(seam->messages().isEmpty()) << seam->messages().join(QLatin1Char('|')).toStdString();
 
@@ -128,7 +132,9 @@ TEST_F(AutoBackupWindow, AFailedClosingBackupIsToldBeforeTheProgramEnds)
     fs::create_directory(locked / "Brakmoor0T.qlb");
     seam->answerYesNo(true);
     form->close();
-    EXPECT_EQ(seam->messages(),
-              QStringList{QStringLiteral("自動備份失敗: %1.").arg(QString::fromStdString((locked / "Brakmoor0T.qlb").string()))});
+    ASSERT_EQ(seam->messages().size(), 1);
+    EXPECT_TRUE(seam->messages()[0].startsWith(
+        QStringLiteral("自動備份失敗: %1.\n不能寫入備份檔").arg(QString::fromStdString((locked / "Brakmoor0T.qlb").string()))))
+        << seam->messages()[0].toStdString();
     EXPECT_EQ(listing(locked), std::set<std::string>{"Brakmoor0T.qlb"});
 }
