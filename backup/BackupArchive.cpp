@@ -935,10 +935,26 @@ int removeStaleTemporaries(const std::string& folder, const std::string& databas
 
 std::string keptDatabaseName(const std::string& databaseFile, const std::string& date)
 {
+    // After the highest serial of the day, not in a gap the pruning left:
+    // the serial orders the day's kept files.
     auto [stem, ext] = splitExtension(databaseFile);
-    const std::string folder = directoryOf(databaseFile) + "/" + stem + ".before-restore-" + date;
-    for (int serial = 1;; ++serial) {
-        std::string name = folder + (serial > 1 ? "-" + std::to_string(serial) : std::string()) + ext;
+    const std::string prefix = stem + ".before-restore-" + date;
+    int highest = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(directoryOf(databaseFile), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        const std::string serial = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+        if (serial.empty())
+            highest = std::max(highest, 1);
+        else if (serial.size() > 1 && serial[0] == '-' && serial.find_first_not_of("0123456789", 1) == std::string::npos)
+            highest = std::max(highest, std::atoi(serial.c_str() + 1));
+    }
+    const std::string base = directoryOf(databaseFile) + "/" + prefix;
+    for (int serial = highest + 1;; ++serial) {
+        std::string name = base + (serial > 1 ? "-" + std::to_string(serial) : std::string()) + ext;
         struct stat st {};
         if (::lstat(name.c_str(), &st) != 0) return name;
     }
