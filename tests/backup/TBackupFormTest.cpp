@@ -10,6 +10,7 @@
 #include "TBackupForm.h"
 #include "TFolderSelectForm.h"
 
+#include <cstring>
 #include <optional>
 
 #include <QCheckBox>
@@ -293,9 +294,27 @@ TEST_F(BackupWindow, AFailedRestoreKeepsTheDatabaseAndSaysSo)
     ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
     EXPECT_EQ(companies(db), expected);
-    db.close();
     EXPECT_FALSE(fs::exists(out.parent_path() / "x"));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "x"));
+
+    // An archive of a newer program's database is refused in its own words.
+    std::string newer = readFile(dbFile);
+    const int32_t minor = 87;
+    std::memcpy(&newer[offsetof(dbHeader, versionMinor)], &minor, 4);
+    writeZip(out / "newer.qlb", {{"Brakmoor.mem", newer}});
+    seam->clear();
+    openWindow([&](TBackupForm& f) {
+        answerFileDialog(QString::fromStdString((out / "newer.qlb").string()));
+        seam->answerWarning(true);
+        f.restore->click();
+        EXPECT_TRUE(db.isOpen());
+        close(f);
+    });
+    EXPECT_EQ(seam->messages(),
+              QStringList{QStringLiteral("修復失敗, 現有資料庫沒有改變.\n這個備份來自較新的版本, 不能修復.")});
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(companies(db), expected);
+    db.close();
     EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor.mem"});
 }
 
