@@ -471,7 +471,13 @@ TEST_F(ArchiveTest, AKilledVolumeSetLeavesOneWholeSet)
         ASSERT_TRUE(openIn(r, into));
         EXPECT_EQ(companies(r).size(), expected.size() + (c.newSet ? 500 : 0));
         r.close();
-        removeStaleTemporaries(folder.string(), "Brakmoor");
+        // The next backup of that archive leaves nothing of the killed one.
+        {
+            queltDatabase d;
+            ASSERT_TRUE(openIn(d, home));
+            ASSERT_TRUE(backupDatabase(d, archive, 16384, volumes));
+            d.close();
+        }
         for (const std::string& f : listing(folder)) {
             EXPECT_EQ(f.find(".tmp."), std::string::npos) << f;
             EXPECT_NE(f, "Brakmoor4.set");
