@@ -718,7 +718,9 @@ bool readArchive(const std::string& archive, const std::string& databaseFile, co
     // of the database's folder less a margin for the program's own writes.
     constexpr uint64_t margin = 16 << 20;
     const uint64_t room = freeSpace(directoryOf(databaseFile));
-    const uint64_t limit = std::min(restoreSizeBound, room > margin ? room - margin : 0);
+    struct stat current {};
+    const uint64_t replaced = ::stat(databaseFile.c_str(), &current) == 0 ? uint64_t(current.st_size) : 0;
+    const uint64_t limit = std::min(restoreSizeLimit(replaced), room > margin ? room - margin : 0);
     VolumeReader in(archive);
     std::unique_ptr<struct archive, ArchiveReadFree> a(archive_read_new());
     archive_read_support_format_zip_streamable(a.get());
@@ -833,6 +835,12 @@ bool readArchive(const std::string& archive, const std::string& databaseFile, co
 }
 
 }  // namespace
+
+uint64_t restoreSizeLimit(uint64_t replacedSize)
+{
+    constexpr uint64_t storeLimit = uint64_t(4) << 30;
+    return std::min(storeLimit, std::max(restoreSizeBound, replacedSize * 4));
+}
 
 std::string volumeStem(const std::string& archive)
 {

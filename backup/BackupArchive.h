@@ -19,7 +19,7 @@
 //     set: the old one until the marker exists, the new one after;
 //   - a restore writes the database entry only, to a temporary file in the
 //     database's folder, refusing an entry larger than its stated size,
-//     than the free space or than restoreSizeBound before writing it; the
+//     than the free space or than restoreSizeLimit before writing it; the
 //     entry's checksum must match, the file must be of this program's store
 //     and schema version or older, and it must open and pass the store's
 //     consistency check, before it is renamed over the database. The
@@ -80,9 +80,12 @@ enum class ArchiveFault {
 
 // Replaced databases kept beside the database by restores.
 constexpr int keptBeforeRestore = 3;
-// The largest database a restore writes out: a file of this program
-// stays far below it, while an archive that unpacks without end is stopped.
-constexpr uint64_t restoreSizeBound = uint64_t(2) << 30;
+// The largest database a restore writes out: 1 GiB (a ten-year office
+// database is well under 100 MB), or four times the database it replaces
+// when that is larger, never past the store's 4 GiB; an archive that
+// unpacks without end is stopped there.
+constexpr uint64_t restoreSizeBound = uint64_t(1) << 30;
+uint64_t restoreSizeLimit(uint64_t replacedSize);
 
 // Test seam: called at the named steps of writing an archive ("volumes.
 // written", "set.marked", "volume.renamed"), so that a test can end its

@@ -554,7 +554,7 @@ TEST_F(ArchiveTest, OversizedAndNewerArchivesAreRefusedAndTheDatabaseKept)
         std::function<void(const fs::path&)> make;
         ArchiveFault fault;
     } cases[] = {
-        {"states 3 GiB", [](const fs::path& f) { writeFile(f, zipStating("Brakmoor.mem", 0xC0000000u, "abc")); },
+        {"states 1.5 GiB", [](const fs::path& f) { writeFile(f, zipStating("Brakmoor.mem", 0x60000000u, "abc")); },
          ArchiveFault::tooLarge},
         {"newer store version", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", newerStore}}); },
          ArchiveFault::newerVersion},
