@@ -267,27 +267,6 @@ void TBackupForm::showAutoPanel()
     keepPainted();
 }
 
-AutoBackupOutcome TBackupForm::autoBackupOnStart()
-{
-    // Shown only once a backup is due: most starts make none.
-    ArchiveEvents e = events();
-    bool shown = false;
-    auto progress = e.progress;
-    e.progress = [&, progress](int p) {
-        if (!shown) {
-            showAutoPanel();
-            setBusy(true);
-            shown = true;
-        }
-        progress(p);
-    };
-    AutoBackupOutcome outcome = ::autoBackupOnStart(db, dbDateTime::today(), e);
-    if (shown)
-        setBusy(false);
-    hide();
-    return outcome;
-}
-
 AutoBackupOutcome TBackupForm::autoBackupOnExit()
 {
     ArchiveEvents e = events();
