@@ -177,6 +177,7 @@ int TMainForm::FormShow()
     // until the figures change.
     if (mpfFiguresOfferDue(db))
         answerMpfFiguresOffer(db, askYesNo(mpfFiguresOfferQuestion(db), this));
+    backup.startUp(this, db);
 
     db.commit();
     // After the leave question: cards and certificates about to expire.

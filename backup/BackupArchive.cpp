@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <archive.h>
@@ -11,16 +12,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <vector>
 
+#include "Housekeeping.h"
+#include "Schema.h"
 #include "check.h"
 #include "database.h"
+#include "queltCursor.h"
 
 namespace fs = std::filesystem;
 
+void (*archiveFaultHook)(const char* point) = nullptr;
+
 namespace {
+
+// The store format this program writes (the file header's version); a file
+// of a later one comes from a newer program.
+constexpr int32_t storeVersionMajor = 2;
+constexpr int32_t storeVersionMinor = 86;
+
+// Lines of the store's check told with a refused backup: the first few say
+// what kind of damage it is.
+constexpr size_t faultLinesTold = 5;
+
+void faultPoint(const char* point)
+{
+    if (archiveFaultHook) archiveFaultHook(point);
+}
 
 constexpr size_t chunkSize = 1 << 20;
 
@@ -75,6 +99,165 @@ int makeTemporary(const std::string& finalName, std::string& tempName)
 
 std::string systemError(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
+// Volumes an older, longer archive of this name left behind would be read
+// after this one's end.
+void removeVolumesAfter(const std::string& archive, int count)
+{
+    for (int disk = count + 1;; ++disk) {
+        std::string stale = volumeName(archive, disk);
+        if (::unlink(stale.c_str()) != 0) break;
+    }
+}
+
+// Finishes the set named by the marker `stem` + "set" (see commit below).
+void finishSetAt(const std::string& stem)
+{
+    const std::string marker = stem + "set";
+    std::ifstream in(marker);
+    if (!in) return;
+    const std::string folder = directoryOf(marker);
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string temp = line.substr(0, tab), finalName = line.substr(tab + 1);
+        // Only names of this set, in this folder.
+        if (temp.find('/') != std::string::npos || finalName.find('/') != std::string::npos ||
+            finalName.compare(0, baseName(stem).size(), baseName(stem)) != 0)
+            continue;
+        moves.emplace_back(folder + "/" + temp, folder + "/" + finalName);
+    }
+    in.close();
+    for (const auto& [temp, finalName] : moves) {
+        struct stat st {};
+        if (::stat(temp.c_str(), &st) == 0 && ::rename(temp.c_str(), finalName.c_str()) != 0) {
+            std::fprintf(stderr, "brakmoor: cannot finish the archive %s: %s\n", finalName.c_str(),
+                         std::strerror(errno));
+            return;  // the marker stays for the next try
+        }
+    }
+    syncDirectory(folder);
+    if (!moves.empty()) removeVolumesAfter(moves.front().second, int(moves.size()));
+    ::unlink(marker.c_str());
+    syncDirectory(folder);
+}
+
+bool isTemporarySuffix(const std::string& name, size_t at)
+{
+    static const std::regex suffix(R"(\.tmp\.[A-Za-z0-9]{6})");
+    return std::regex_match(name.begin() + long(at), name.end(), suffix);
+}
+
+// Removes in `folder` the files whose names `ours` accepts (the part before
+// ".tmp.XXXXXX"). Returns the number removed.
+int removeTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ours)
+{
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        size_t at = name.rfind(".tmp.");
+        if (at == std::string::npos || !isTemporarySuffix(name, at) || !ours(name.substr(0, at))) continue;
+        if (!it->is_regular_file(ec)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+// Before a backup of `archive`: finish its cut-short set, remove the
+// temporary files a killed backup of it left.
+void tidyBeforeBackup(const std::string& archive)
+{
+    const std::string stem = volumeStem(archive);
+    finishSetAt(stem);
+    const std::string archiveBase = baseName(archive), stemBase = baseName(stem);
+    static const std::regex volumeOrMarker(R"((\d{3}|set))");
+    removeTemporaries(directoryOf(archive), [&](const std::string& name) {
+        return name == archiveBase || (name.compare(0, stemBase.size(), stemBase) == 0 &&
+                                       std::regex_match(name.begin() + long(stemBase.size()), name.end(),
+                                                        volumeOrMarker));
+    });
+}
+
+uint64_t freeSpace(const std::string& folder)
+{
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) != 0) return UINT64_MAX;  // cannot tell: the write will
+    return uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
+}
+
+std::string today()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+// "Brakmoor" and ".mem" of "<folder>/Brakmoor.mem".
+std::pair<std::string, std::string> splitExtension(const std::string& file)
+{
+    std::string base = baseName(file);
+    size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {base, ""};
+    return {base.substr(0, dot), base.substr(dot)};
+}
+
+// Keeps the newest `keep` replaced databases beside `databaseFile`.
+void pruneKeptDatabases(const std::string& databaseFile, int keep)
+{
+    auto [stem, ext] = splitExtension(databaseFile);
+    const std::string prefix = stem + ".before-restore-";
+    static const std::regex dated(R"((\d{4}-\d{2}-\d{2})(-(\d+))?)");
+    struct Kept {
+        std::string date;
+        int serial;
+        fs::path path;
+    };
+    std::vector<Kept> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(directoryOf(databaseFile), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        std::smatch m;
+        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+        if (!std::regex_match(middle, m, dated)) continue;
+        found.push_back({m[1].str(), m[3].matched ? std::atoi(m[3].str().c_str()) : 1, it->path()});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Kept& a, const Kept& b) { return a.date != b.date ? a.date > b.date : a.serial > b.serial; });
+    for (size_t i = size_t(std::max(keep, 0)); i < found.size(); ++i) fs::remove(found[i].path, ec);
+}
+
+// Keeps the database about to be replaced under `kept`: a second name for
+// the same file (the rename then gives the database name to the new one),
+// or a copy where the file system has no second names.
+bool keepReplaced(const std::string& databaseFile, std::string& kept, std::string& error)
+{
+    struct stat st {};
+    if (::stat(databaseFile.c_str(), &st) != 0) return true;  // nothing to keep
+    kept = keptDatabaseName(databaseFile, today());
+    if (::link(databaseFile.c_str(), kept.c_str()) == 0) return true;
+    std::error_code ec;
+    if (fs::copy_file(databaseFile, kept, ec)) {
+        int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        return true;
+    }
+    fs::remove(kept, ec);
+    error = "cannot keep the replaced database as " + kept;
+    kept.clear();
+    return false;
+}
+
 // ---- Writing ----------------------------------------------------------
 
 // The byte stream of the zip writer, cut into volumes. Every volume goes to
@@ -112,24 +295,35 @@ public:
         return la_ssize_t(n);
     }
 
-    // Syncs the last volume and gives every volume its final name, the
-    // archive itself last: its name appears only over a whole set.
+    // Syncs the last volume and gives every volume its final name. A set
+    // of volumes is named by its marker first (written and synced last of
+    // all), so that a cut-short rename is finished, not left half way.
     bool commit()
     {
         if (!closeVolume()) return false;
-        for (auto v = volumes_.rbegin(); v != volumes_.rend(); ++v) {
-            if (::rename(v->temp.c_str(), v->finalName.c_str()) != 0) {
-                error = systemError("cannot rename " + v->temp + " to " + v->finalName, errno);
+        faultPoint("volumes.written");
+        std::string marker;
+        if (volumes_.size() > 1) {
+            marker = volumeStem(archive_) + "set";
+            if (!writeMarker(marker)) return false;
+            faultPoint("set.marked");
+        }
+        for (Volume& v : volumes_) {
+            if (::rename(v.temp.c_str(), v.finalName.c_str()) != 0) {
+                // With a marker the set is finished by the next backup,
+                // restore or start; without one the old archive is whole.
+                error = systemError("cannot rename " + v.temp + " to " + v.finalName, errno);
+                if (!marker.empty()) volumes_.clear();
                 return false;
             }
-            v->temp.clear();
-            syncDirectory(directoryOf(v->finalName));
+            v.temp.clear();
+            faultPoint("volume.renamed");
         }
-        // Volumes an older, longer archive of this name left behind would
-        // be read after this one's end.
-        for (int disk = int(volumes_.size()) + 1;; ++disk) {
-            std::string stale = volumeName(archive_, disk);
-            if (::unlink(stale.c_str()) != 0) break;
+        syncDirectory(directoryOf(archive_));
+        removeVolumesAfter(archive_, int(volumes_.size()));
+        if (!marker.empty()) {
+            ::unlink(marker.c_str());
+            syncDirectory(directoryOf(archive_));
         }
         return true;
     }
@@ -145,12 +339,41 @@ public:
     }
 
     std::string error;
+    bool stoppedByUser = false;
 
 private:
     struct Volume {
         std::string finalName;
         std::string temp;
     };
+
+    // The marker: one line per volume, its temporary and final file name
+    // (in the archive's folder), tab between; written whole, then renamed.
+    bool writeMarker(const std::string& marker)
+    {
+        std::string text;
+        for (const Volume& v : volumes_) text += baseName(v.temp) + "\t" + baseName(v.finalName) + "\n";
+        std::string temp;
+        int fd = makeTemporary(marker, temp);
+        if (fd < 0) {
+            error = systemError("cannot create " + marker, errno);
+            return false;
+        }
+        bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+        int err = errno;
+        ok = (::close(fd) == 0) && ok;
+        if (ok && ::rename(temp.c_str(), marker.c_str()) != 0) {
+            err = errno;
+            ok = false;
+        }
+        if (!ok) {
+            ::unlink(temp.c_str());
+            error = systemError("cannot write " + marker, err);
+            return false;
+        }
+        syncDirectory(directoryOf(marker));
+        return true;
+    }
 
     bool closeVolume()
     {
@@ -189,6 +412,7 @@ private:
         std::optional<uint64_t> limit;
         if (events_.needDisk) limit = events_.needDisk(disk, name);
         if (!limit) {
+            stoppedByUser = true;
             error = "stopped before volume " + std::to_string(disk);
             return false;
         }
@@ -240,16 +464,59 @@ private:
     bool owned_;
 };
 
-bool writeArchive(dbDatabase& db, const std::string& archive, uint64_t maxSize, const ArchiveEvents& events,
-                  std::string& error)
+// Under one hold of the lock: the store's check, then the file's bytes.
+bool snapshot(dbDatabase& db, std::vector<char>& image, std::string& error, ArchiveFault& fault)
 {
     const std::string& dbFile = db.getFileName();
+    CommittedStateLock lock(db);
+    std::vector<std::string> faults = checkDatabase(db);
+    if (!faults.empty()) {
+        fault = ArchiveFault::damagedDatabase;
+        error.clear();
+        for (size_t i = 0; i < faults.size() && i < faultLinesTold; ++i) error += (i ? "\n" : "") + faults[i];
+        if (faults.size() > faultLinesTold)
+            error += "\n(" + std::to_string(faults.size() - faultLinesTold) + " more)";
+        return false;
+    }
+    int fd = ::open(dbFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError("cannot read " + dbFile, errno);
+        return false;
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    image.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < image.size()) {
+        ssize_t r = ::pread(fd, image.data() + done, image.size() - done, off_t(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            error = r < 0 ? systemError("cannot read " + dbFile, errno) : "the database file ended early";
+            ::close(fd);
+            return false;
+        }
+        done += size_t(r);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool writeArchive(dbDatabase& db, const std::string& archive, uint64_t maxSize, const ArchiveEvents& events,
+                  std::string& error, ArchiveFault& fault)
+{
+    const std::string& dbFile = db.getFileName();
+    fault = ArchiveFault::cannotWrite;
     if (isSameFile(archive, dbFile)) {
         error = "the archive name is the database file " + archive;
         return false;
     }
-    VolumeWriter out(archive, dbFile, maxSize, events);
+    tidyBeforeBackup(archive);
 
+    std::vector<char> image;
+    if (!snapshot(db, image, error, fault)) return false;
+    const uint64_t total = image.size();
+
+    VolumeWriter out(archive, dbFile, maxSize, events);
     std::unique_ptr<struct archive, ArchiveWriteFree> a(archive_write_new());
     archive_write_set_format_zip(a.get());
     // The fastest deflate; an older library without the option deflates at
@@ -266,16 +533,6 @@ bool writeArchive(dbDatabase& db, const std::string& archive, uint64_t maxSize, 
         return false;
     }
 
-    CommittedStateLock lock(db);
-    int fd = ::open(dbFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = systemError("cannot read " + dbFile, errno);
-        return false;
-    }
-    struct stat st {};
-    ::fstat(fd, &st);
-    const uint64_t total = uint64_t(st.st_size);
-
     std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
     archive_entry_set_pathname(entry.get(), baseName(dbFile).c_str());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
@@ -284,25 +541,18 @@ bool writeArchive(dbDatabase& db, const std::string& archive, uint64_t maxSize, 
     archive_entry_set_mtime(entry.get(), time(nullptr), 0);
 
     bool ok = archive_write_header(a.get(), entry.get()) == ARCHIVE_OK;
-    std::vector<char> buf(chunkSize);
     uint64_t done = 0;
     int shown = -1;
     while (ok && done < total) {
-        ssize_t r = ::pread(fd, buf.data(), std::min<uint64_t>(chunkSize, total - done), off_t(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            error = r < 0 ? systemError("cannot read " + dbFile, errno) : "the database file ended early";
-            ::close(fd);
-            return false;
-        }
-        if (archive_write_data(a.get(), buf.data(), size_t(r)) != r) ok = false;
-        done += uint64_t(r);
+        const size_t n = size_t(std::min<uint64_t>(chunkSize, total - done));
+        if (archive_write_data(a.get(), image.data() + done, n) != la_ssize_t(n)) ok = false;
+        done += n;
         int percent = int(done * 100 / total);
         if (percent != shown && events.progress) events.progress(shown = percent);
     }
-    ::close(fd);
     if (ok) ok = archive_write_close(a.get()) == ARCHIVE_OK;
     if (!ok) {
+        if (out.stoppedByUser) fault = ArchiveFault::stopped;
         error = !out.error.empty() ? out.error : archive_error_string(a.get()) ? archive_error_string(a.get()) : "";
         return false;
     }
@@ -310,6 +560,7 @@ bool writeArchive(dbDatabase& db, const std::string& archive, uint64_t maxSize, 
         error = out.error;
         return false;
     }
+    fault = ArchiveFault::none;
     if (events.progress && shown != 100) events.progress(100);
     return true;
 }
@@ -391,8 +642,9 @@ bool escapesFolder(const std::string& name)
 // and any table this program has that the file lacks) and runs the store's
 // consistency check on it. Opened read-only, a file from before a table was
 // added would be refused though the program opens it.
-bool verifyDatabase(const std::string& file, std::string& error)
+bool verifyDatabase(const std::string& file, std::string& error, ArchiveFault& fault)
 {
+    fault = ArchiveFault::damagedArchive;
     // A writable open would format an empty or unformatted file as a new,
     // empty database, which would then pass the check: only a formatted
     // database file may replace the user's.
@@ -405,6 +657,15 @@ bool verifyDatabase(const std::string& file, std::string& error)
         error = "the restored file is not a database";
         return false;
     }
+    // A newer program's file is not opened at all: this store would take
+    // what it does not know for damage, or change it.
+    if (header.versionMajor > storeVersionMajor ||
+        (header.versionMajor == storeVersionMajor && header.versionMinor > storeVersionMinor)) {
+        fault = ArchiveFault::newerVersion;
+        error = "the database is of store version " + std::to_string(header.versionMajor) + "." +
+                std::to_string(header.versionMinor) + ", newer than this program's";
+        return false;
+    }
     dbDatabase db(dbDatabase::dbAllAccess);
     try {
         if (!db.open("Brakmoor", file.c_str())) {
@@ -412,9 +673,20 @@ bool verifyDatabase(const std::string& file, std::string& error)
             return false;
         }
         std::vector<std::string> faults = checkDatabase(db);
+        int schemaVersion = 0;
+        if (faults.empty()) {
+            queltCursor<Config> config(&db);
+            if (config.select() > 0) schemaVersion = config->version;
+            db.commit();
+        }
         db.close();
         if (!faults.empty()) {
             error = "the restored file fails the consistency check: " + faults.front();
+            return false;
+        }
+        if (schemaVersion > currentSchemaVersion) {
+            fault = ArchiveFault::newerVersion;
+            error = "the database is of schema version " + std::to_string(schemaVersion) + ", newer than this program's";
             return false;
         }
         return true;
@@ -433,13 +705,22 @@ bool verifyDatabase(const std::string& file, std::string& error)
 }
 
 bool readArchive(const std::string& archive, const std::string& databaseFile, const ArchiveEvents& events,
-                 std::string& temp, std::string& error)
+                 std::string& temp, std::string& error, ArchiveFault& fault)
 {
+    fault = ArchiveFault::notAnArchive;
+    finishSetAt(volumeStem(archive));
     struct stat ast {};
     if (::stat(archive.c_str(), &ast) != 0 || !S_ISREG(ast.st_mode)) {
         error = "no archive " + archive;
         return false;
     }
+    // The room the restored file may take: the bound, and the free space
+    // of the database's folder less a margin for the program's own writes.
+    constexpr uint64_t margin = 16 << 20;
+    const uint64_t room = freeSpace(directoryOf(databaseFile));
+    struct stat current {};
+    const uint64_t replaced = ::stat(databaseFile.c_str(), &current) == 0 ? uint64_t(current.st_size) : 0;
+    const uint64_t limit = std::min(restoreSizeLimit(replaced), room > margin ? room - margin : 0);
     VolumeReader in(archive);
     std::unique_ptr<struct archive, ArchiveReadFree> a(archive_read_new());
     archive_read_support_format_zip_streamable(a.get());
@@ -456,9 +737,11 @@ bool readArchive(const std::string& archive, const std::string& databaseFile, co
         int r = archive_read_next_header(a.get(), &entry);
         if (r == ARCHIVE_EOF) break;
         if (r != ARCHIVE_OK) {
+            fault = found ? ArchiveFault::damagedArchive : ArchiveFault::notAnArchive;
             error = std::string("damaged archive: ") + (archive_error_string(a.get()) ? archive_error_string(a.get()) : "");
             return false;
         }
+        fault = ArchiveFault::damagedArchive;
         const char* raw = archive_entry_pathname(entry);
         const std::string name = raw ? raw : "";
         if (escapesFolder(name)) {
@@ -478,8 +761,17 @@ bool readArchive(const std::string& archive, const std::string& databaseFile, co
             return false;
         }
         found = true;
+        const bool sizeStated = archive_entry_size_is_set(entry);
+        const uint64_t stated = sizeStated ? uint64_t(archive_entry_size(entry)) : 0;
+        if (sizeStated && stated > limit) {
+            fault = ArchiveFault::tooLarge;
+            error = "the database in the archive is " + std::to_string(stated) + " bytes, more than the " +
+                    std::to_string(limit) + " it may take";
+            return false;
+        }
         int fd = makeTemporary(databaseFile, temp);
         if (fd < 0) {
+            fault = ArchiveFault::cannotReplace;
             error = systemError("cannot create a file beside " + databaseFile, errno);
             return false;
         }
@@ -496,7 +788,22 @@ bool readArchive(const std::string& archive, const std::string& databaseFile, co
                 ::close(fd);
                 return false;
             }
+            // Stopped before the bytes that pass what the entry stated, or
+            // what it may take, are written.
+            if (sizeStated && size + uint64_t(n) > stated) {
+                error = "the database entry is longer than recorded";
+                ::close(fd);
+                return false;
+            }
+            if (size + uint64_t(n) > limit) {
+                fault = ArchiveFault::tooLarge;
+                error = "the database in the archive is more than the " + std::to_string(limit) +
+                        " bytes it may take";
+                ::close(fd);
+                return false;
+            }
             if (!writeAll(fd, buf.data(), size_t(n))) {
+                fault = ArchiveFault::cannotReplace;
                 error = systemError("cannot write " + temp, errno);
                 ::close(fd);
                 return false;
@@ -514,11 +821,13 @@ bool readArchive(const std::string& archive, const std::string& databaseFile, co
         int err = errno;
         synced = (::close(fd) == 0) && synced;
         if (!synced) {
+            fault = ArchiveFault::cannotReplace;
             error = systemError("cannot write " + temp, err);
             return false;
         }
     }
     if (!found) {
+        fault = ArchiveFault::notAnArchive;
         error = "the archive holds no " + wanted;
         return false;
     }
@@ -526,6 +835,12 @@ bool readArchive(const std::string& archive, const std::string& databaseFile, co
 }
 
 }  // namespace
+
+uint64_t restoreSizeLimit(uint64_t replacedSize)
+{
+    constexpr uint64_t storeLimit = uint64_t(4) << 30;
+    return std::min(storeLimit, std::max(restoreSizeBound, replacedSize * 4));
+}
 
 std::string volumeStem(const std::string& archive)
 {
@@ -556,28 +871,36 @@ bool isSameFile(const std::string& path, const std::string& databaseFile)
 }
 
 bool backupDatabase(dbDatabase& db, const std::string& archive, uint64_t maxSize, const ArchiveEvents& events,
-                    std::string* error)
+                    std::string* error, ArchiveFault* fault)
 {
     std::string why;
+    ArchiveFault kind = ArchiveFault::cannotWrite;
     bool ok = false;
     try {
-        ok = writeArchive(db, archive, maxSize, events, why);
+        ok = writeArchive(db, archive, maxSize, events, why, kind);
     } catch (const std::exception& e) {
         why = e.what();
     }
+    if (fault) *fault = ok ? ArchiveFault::none : kind;
     if (!ok && error) *error = why.empty() ? "the archive could not be written" : why;
     return ok;
 }
 
 bool restoreDatabase(const std::string& archive, const std::string& databaseFile, const ArchiveEvents& events,
-                     std::string* error)
+                     std::string* error, ArchiveFault* fault, std::string* kept)
 {
-    std::string temp, why;
+    std::string temp, why, keptName;
+    ArchiveFault kind = ArchiveFault::damagedArchive;
     bool ok = false;
     try {
-        ok = readArchive(archive, databaseFile, events, temp, why) && verifyDatabase(temp, why);
+        ok = readArchive(archive, databaseFile, events, temp, why, kind) && verifyDatabase(temp, why, kind);
+        if (ok && !keepReplaced(databaseFile, keptName, why)) {
+            kind = ArchiveFault::cannotReplace;
+            ok = false;
+        }
         if (ok && ::rename(temp.c_str(), databaseFile.c_str()) != 0) {
             why = systemError("cannot replace " + databaseFile, errno);
+            kind = ArchiveFault::cannotReplace;
             ok = false;
         }
     } catch (const std::exception& e) {
@@ -586,10 +909,61 @@ bool restoreDatabase(const std::string& archive, const std::string& databaseFile
     }
     if (ok) {
         syncDirectory(directoryOf(databaseFile));
+        pruneKeptDatabases(databaseFile, keptBeforeRestore);
+        if (fault) *fault = ArchiveFault::none;
+        if (kept) *kept = keptName;
         if (events.progress) events.progress(100);
         return true;
     }
     if (!temp.empty()) ::unlink(temp.c_str());
+    if (!keptName.empty()) ::unlink(keptName.c_str());
+    if (fault) *fault = kind;
     if (error) *error = why.empty() ? "the archive could not be read" : why;
     return false;
+}
+
+void finishVolumeSet(const std::string& archive) { finishSetAt(volumeStem(archive)); }
+
+int removeStaleTemporaries(const std::string& folder, const std::string& databaseName)
+{
+    // Cut-short sets first: their temporary files are volumes to keep.
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > databaseName.size() + 4 && name.compare(0, databaseName.size(), databaseName) == 0 &&
+            name.compare(name.size() - 4, 4, ".set") == 0)
+            finishSetAt(it->path().string().substr(0, it->path().string().size() - 3));
+    }
+    static const std::regex oursAfterName(R"(\.mem|\d+T?\.(qlb|\d{3}|set))");
+    return removeTemporaries(folder, [&](const std::string& name) {
+        return name.compare(0, databaseName.size(), databaseName) == 0 &&
+               std::regex_match(name.begin() + long(databaseName.size()), name.end(), oursAfterName);
+    });
+}
+
+std::string keptDatabaseName(const std::string& databaseFile, const std::string& date)
+{
+    // After the highest serial of the day, not in a gap the pruning left:
+    // the serial orders the day's kept files.
+    auto [stem, ext] = splitExtension(databaseFile);
+    const std::string prefix = stem + ".before-restore-" + date;
+    int highest = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(directoryOf(databaseFile), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        const std::string serial = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+        if (serial.empty())
+            highest = std::max(highest, 1);
+        else if (serial.size() > 1 && serial[0] == '-' && serial.find_first_not_of("0123456789", 1) == std::string::npos)
+            highest = std::max(highest, std::atoi(serial.c_str() + 1));
+    }
+    const std::string base = directoryOf(databaseFile) + "/" + prefix;
+    for (int serial = highest + 1;; ++serial) {
+        std::string name = base + (serial > 1 ? "-" + std::to_string(serial) : std::string()) + ext;
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) return name;
+    }
 }

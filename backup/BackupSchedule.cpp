@@ -41,26 +41,14 @@ int currentSlot(const BackupRecord& r)
     return r.lastBackup >= 0 && r.lastBackup < total ? r.lastBackup : 0;
 }
 
-AutoBackupOutcome writeAutoArchives(queltDatabase& db, const BackupRecord& r, int slot, bool closing,
-                                    const ArchiveEvents& events)
+std::vector<std::string> autoArchives(queltDatabase& db, const BackupRecord& r, int slot, bool closing)
 {
-    AutoBackupOutcome out;
-    out.ran = true;
+    std::vector<std::string> archives;
     const std::string name = archiveFileName(db.getName(), slot, closing);
     for (const std::string& folder : autoBackupFolders(r.backupPath, folderFromRecord(r.path), r.backupPath2,
-                                                       folderFromRecord(r.path2), db.getPath())) {
-        const std::string archive = joinPath(folder, name);
-        db.touchFile();
-        std::string why;
-        if (backupDatabase(db, archive, archiveNoLimit, events, &why)) {
-            out.written.push_back(archive);
-        } else {
-            std::fprintf(stderr, "brakmoor: automatic backup to %s failed: %s\n", archive.c_str(), why.c_str());
-            out.failed.push_back(archive);
-            if (out.error.empty()) out.error = why;
-        }
-    }
-    return out;
+                                                       folderFromRecord(r.path2), db.getPath()))
+        archives.push_back(joinPath(folder, name));
+    return archives;
 }
 
 }  // namespace
@@ -110,7 +98,7 @@ void ensureBackupRecord(queltDatabase& db, const dbDateTime& today)
     record.insert(r);
 }
 
-AutoBackupOutcome autoBackupOnStart(queltDatabase& db, const dbDateTime& today, const ArchiveEvents& events)
+AutoBackupJob claimDailyBackup(queltDatabase& db, const dbDateTime& today)
 {
     queltCursor<BackupRecord> record(&db, dbCursorForUpdate);
     if (record.select() == 0 || !record->everyday) return {};
@@ -131,11 +119,10 @@ AutoBackupOutcome autoBackupOnStart(queltDatabase& db, const dbDateTime& today, 
     record->lastBackup = static_cast<int8_t>((slot + 1) % slotCount(*record.get()));
     record->isEveryTime = false;
     record.update();
-    const BackupRecord settings = *record.get();
-    return writeAutoArchives(db, settings, slot, false, events);
+    return {true, autoArchives(db, *record.get(), slot, false)};
 }
 
-AutoBackupOutcome autoBackupOnExit(queltDatabase& db, const ArchiveEvents& events)
+AutoBackupJob claimClosingBackup(queltDatabase& db)
 {
     queltCursor<BackupRecord> record(&db, dbCursorForUpdate);
     if (record.select() == 0 || !record->everytime) return {};
@@ -143,6 +130,58 @@ AutoBackupOutcome autoBackupOnExit(queltDatabase& db, const ArchiveEvents& event
     record->lastBackup = static_cast<int8_t>((slot + 1) % slotCount(*record.get()));
     record->isEveryTime = true;
     record.update();
-    const BackupRecord settings = *record.get();
-    return writeAutoArchives(db, settings, slot, true, events);
+    return {true, autoArchives(db, *record.get(), slot, true)};
+}
+
+AutoBackupOutcome writeAutoBackup(queltDatabase& db, const AutoBackupJob& job, const ArchiveEvents& events)
+{
+    AutoBackupOutcome out;
+    out.ran = job.due;
+    for (const std::string& archive : job.archives) {
+        // A damaged database is damaged for every folder: its check is not
+        // run again, and no archive of it is written anywhere.
+        if (out.fault == ArchiveFault::damagedDatabase) {
+            out.failed.push_back(archive);
+            continue;
+        }
+        db.touchFile();
+        std::string why;
+        ArchiveFault fault = ArchiveFault::none;
+        if (backupDatabase(db, archive, archiveNoLimit, events, &why, &fault)) {
+            out.written.push_back(archive);
+        } else {
+            std::fprintf(stderr, "brakmoor: automatic backup to %s failed: %s\n", archive.c_str(), why.c_str());
+            out.failed.push_back(archive);
+            if (out.error.empty()) {
+                out.error = why;
+                out.fault = fault;
+            }
+        }
+    }
+    return out;
+}
+
+AutoBackupOutcome autoBackupOnStart(queltDatabase& db, const dbDateTime& today, const ArchiveEvents& events)
+{
+    return writeAutoBackup(db, claimDailyBackup(db, today), events);
+}
+
+AutoBackupOutcome autoBackupOnExit(queltDatabase& db, const ArchiveEvents& events)
+{
+    return writeAutoBackup(db, claimClosingBackup(db), events);
+}
+
+int backupStartupHousekeeping(queltDatabase& db, const dbDateTime& today)
+{
+    ensureBackupRecord(db, today);
+    std::vector<std::string> folders{db.getPath()};
+    queltCursor<BackupRecord> record(&db);
+    if (record.select() > 0)
+        for (const std::string& folder : autoBackupFolders(record->backupPath, folderFromRecord(record->path),
+                                                           record->backupPath2, folderFromRecord(record->path2),
+                                                           db.getPath()))
+            if (folder != db.getPath()) folders.push_back(folder);
+    int removed = 0;
+    for (const std::string& folder : folders) removed += removeStaleTemporaries(folder, db.getName());
+    return removed;
 }

@@ -44,14 +44,38 @@ struct AutoBackupOutcome {
     std::vector<std::string> written;  // archives written
     std::vector<std::string> failed;   // archives that could not be written
     std::string error;                 // the first failure's reason, for the log
+    ArchiveFault fault = ArchiveFault::none;  // the first failure's kind
 };
 
-// The daily backup, when `everyday` is set and the last one was not made
-// today: the slot advances, the date becomes today at the backup time, and
-// the archive of the old slot is written.
+// An automatic backup that is due: the archives to write.
+struct AutoBackupJob {
+    bool due = false;
+    std::vector<std::string> archives;
+};
+
+// Claims the daily backup, when `everyday` is set and the last one was not
+// made today: the slot advances and the date becomes today at the backup
+// time (in the caller's transaction); the archives of the old slot are to
+// be written.
+AutoBackupJob claimDailyBackup(queltDatabase& db, const dbDateTime& today);
+// Claims the closing backup, when `everytime` is set: the slot advances.
+AutoBackupJob claimClosingBackup(queltDatabase& db);
+// Writes the archives of a claimed backup. A database that fails the
+// store's check writes none (every archive counts as failed, the older
+// ones stay). Takes no lock of its own but the backup's shared one: may run
+// on a worker thread attached to `db`.
+AutoBackupOutcome writeAutoBackup(queltDatabase& db, const AutoBackupJob& job, const ArchiveEvents& events = {});
+
+// claimDailyBackup then writeAutoBackup, on the calling thread.
 AutoBackupOutcome autoBackupOnStart(queltDatabase& db, const dbDateTime& today, const ArchiveEvents& events = {});
-// The closing backup, when `everytime` is set.
+// claimClosingBackup then writeAutoBackup.
 AutoBackupOutcome autoBackupOnExit(queltDatabase& db, const ArchiveEvents& events = {});
+
+// At start-up, before the start-up commit: the settings record of a
+// database that has none (a new one's first settings), and the temporary
+// files of killed backups and restores removed from the database directory
+// and the automatic backup folders. Returns the number of files removed.
+int backupStartupHousekeeping(queltDatabase& db, const dbDateTime& today);
 
 // Local file names from the Big5 texts of the record, and back.
 std::string folderFromRecord(const char* big5);

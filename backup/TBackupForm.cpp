@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "AutoBackup.h"
 #include "TFolderSelectForm.h"
 #include "commonDialogs.h"
 #include "help.h"
@@ -266,27 +267,6 @@ void TBackupForm::showAutoPanel()
     keepPainted();
 }
 
-AutoBackupOutcome TBackupForm::autoBackupOnStart()
-{
-    // Shown only once a backup is due: most starts make none.
-    ArchiveEvents e = events();
-    bool shown = false;
-    auto progress = e.progress;
-    e.progress = [&, progress](int p) {
-        if (!shown) {
-            showAutoPanel();
-            setBusy(true);
-            shown = true;
-        }
-        progress(p);
-    };
-    AutoBackupOutcome outcome = ::autoBackupOnStart(db, dbDateTime::today(), e);
-    if (shown)
-        setBusy(false);
-    hide();
-    return outcome;
-}
-
 AutoBackupOutcome TBackupForm::autoBackupOnExit()
 {
     ArchiveEvents e = events();
@@ -364,11 +344,15 @@ void TBackupForm::backupClick()
     };
     db.touchFile();
     std::string why;
-    const bool ok = backupDatabase(db, archiveName, volumeLimit(QFileInfo(archive).absolutePath()), e, &why);
+    ArchiveFault fault = ArchiveFault::none;
+    const bool ok = backupDatabase(db, archiveName, volumeLimit(QFileInfo(archive).absolutePath()), e, &why, &fault);
     setBusy(false);
-    if (!ok)
+    if (!ok) {
         std::fprintf(stderr, "brakmoor: backup to %s failed: %s\n", archiveName.c_str(), why.c_str());
-    showMessage(ok ? QStringLiteral("備份完成.") : QStringLiteral("備份失敗."), this);
+        showMessage(QStringLiteral("備份失敗.\n") + archiveFaultText(fault, why), this);
+        return;
+    }
+    showMessage(QStringLiteral("備份完成."), this);
 }
 
 void TBackupForm::restoreClick()
@@ -388,15 +372,31 @@ void TBackupForm::restoreClick()
 
     setBusy(true);
     const std::string databaseFile = db.getFileName();
+    const std::string databaseName = db.getName();
     db.lock();
     db.close();
-    std::string why;
-    const bool ok = restoreDatabase(QFile::encodeName(archive).toStdString(), databaseFile, events(), &why);
+    std::string why, kept;
+    ArchiveFault fault = ArchiveFault::none;
+    const bool ok =
+        restoreDatabase(QFile::encodeName(archive).toStdString(), databaseFile, events(), &why, &fault, &kept);
     setBusy(false);
-    if (!ok)
-        std::fprintf(stderr, "brakmoor: restore from %s failed: %s\n", QFile::encodeName(archive).constData(),
-                     why.c_str());
-    showMessage(ok ? QStringLiteral("修復完成. 請重新執行程式.") : QStringLiteral("修復失敗. 請重新執行程式."), this);
+    if (ok) {
+        QString text = QStringLiteral("修復完成. ");
+        if (!kept.empty())
+            text += QStringLiteral("原來的資料庫保存為 %1. ").arg(QFile::decodeName(kept.c_str()));
+        showMessage(text + QStringLiteral("請重新執行程式."), this);
+        endProcess(0);
+        return;
+    }
+    std::fprintf(stderr, "brakmoor: restore from %s failed: %s\n", QFile::encodeName(archive).constData(),
+                 why.c_str());
+    // The database file is as it was: open it again and go on.
+    if (db.open(databaseName.c_str())) {
+        db.lock();
+        showMessage(QStringLiteral("修復失敗, 現有資料庫沒有改變.\n") + archiveFaultText(fault, why), this);
+        return;
+    }
+    showMessage(QStringLiteral("修復失敗. 請重新執行程式.\n") + archiveFaultText(fault, why), this);
     endProcess(0);
 }
 
@@ -422,6 +422,8 @@ void TBackupForm::helpActionExecute()
 
 int openBackupWindow(QWidget* owner, queltDatabase& db)
 {
+    // The window takes the store's lock: the daily backup ends first.
+    waitForAutoBackup(owner);
     TBackupForm form(owner, db);
     return form.exec();
 }

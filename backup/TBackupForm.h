@@ -1,5 +1,5 @@
 // TBackupForm ("備份"): the backup settings, the manual backup and the
-// restore, and the automatic backups run unseen at start-up and closing.
+// restore, and the closing backup run unseen.
 //
 // Creating the window takes the store's exclusive lock and reads the one
 // BackupRecord record (inserting its first settings when there is none);
@@ -8,8 +8,10 @@
 // it open with the first refusal; otherwise the settings are stored.
 //
 // A restore closes the database, writes the archive's database over the
-// file (safely: BackupArchive.h) and ends the process with exit code 0
-// through endProcess, which tests replace.
+// file (safely: BackupArchive.h, keeping the replaced one beside it) and
+// ends the process with exit code 0 through endProcess, which tests
+// replace. A refused restore leaves the file as it was: the database is
+// opened again and the program goes on, the reason shown.
 //
 // Long work shows ProgressBar1 and keeps the window painted; the user's
 // input is held back until it ends. GUI thread only.
@@ -40,9 +42,9 @@ public:
     TBackupForm(QWidget* owner, queltDatabase& db);
     ~TBackupForm() override;
 
-    // The automatic backups (the main window's hooks call these on an
-    // unseen window): what was written and what failed.
-    AutoBackupOutcome autoBackupOnStart();
+    // The closing backup (the main window's hook calls this on an unseen
+    // window): what was written and what failed. The daily backup runs on
+    // a worker thread instead (AutoBackup.h).
     AutoBackupOutcome autoBackupOnExit();
 
     // How the process ends after a restore; tests put their own in.

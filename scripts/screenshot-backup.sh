@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the backup window (with its progress bar and automatic-backup panel)
-# and the folder chooser over a scratch database, and prints the PNG paths.
+# Renders the backup window (with its progress bar and automatic-backup panel),
+# the folder chooser, and the main window during its daily backup and while
+# closing waits for it, over scratch databases, and prints the PNG paths.
 # Usage: scripts/screenshot-backup.sh [OUTPUT_FOLDER] [BUILD_FOLDER]
 # Uses a virtual X display when xvfb-run is installed, else the offscreen
 # platform. The images are for looking at only; do not commit them.

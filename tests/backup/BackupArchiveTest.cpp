@@ -3,10 +3,13 @@
 // damaged, incomplete or naming places outside the folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "BackupArchive.h"
 #include "BackupTestSupport.h"
+#include "Housekeeping.h"
 #include "check.h"
 #include "child_process.h"
 
@@ -303,4 +306,273 @@ TEST_F(ArchiveTest, ProgressRunsToAHundred)
     ASSERT_TRUE(restoreDatabase(archive, dbFile, events));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 100);
+}
+
+// ---- A damaged database, volume sets, leftovers, what a restore refuses ----
+
+namespace {
+
+// The committed row of the first company, written in place as a failing
+// disk or a stray write would: the store's shadow paging never sees it.
+dbRecord* firstCompanyRow(queltDatabase& db)
+{
+    queltCursor<Company> c(&db);
+    EXPECT_GT(c.select(), 0);
+    const oid_t id = c.getOid();
+    db.commit();
+    return db.getRow(id);
+}
+
+}  // namespace
+
+TEST_F(ArchiveTest, ADamagedDatabaseIsNeverWrittenOverAGoodArchive)
+{
+    struct Case {
+        const char* what;
+        std::function<void(queltDatabase&)> damage;
+    } cases[] = {
+        {"row size beyond the file", [](queltDatabase& db) { firstCompanyRow(db)->size = 0x7fffff00; }},
+        {"row chain to a missing row", [](queltDatabase& db) { firstCompanyRow(db)->next = 0x00fffff0; }},
+        {"text beyond its row",
+         [](queltDatabase& db) {
+             dbRecord* row = firstCompanyRow(db);
+             std::memset(reinterpret_cast<char*>(row) + sizeof(dbRecord), 0xff, 8);
+         }},
+        {"index entry outside the file",
+         [](queltDatabase& db) {
+             queltCursor<Company> c(&db);
+             ASSERT_GT(c.select(), 0);
+             const oid_t id = c.getOid();
+             db.commit();
+             const dbHeader* h = db.getHeader();
+             auto* index = reinterpret_cast<offs_t*>(db.getBase() + h->root[h->curr].index);
+             index[id] = (h->size + (1 << 20)) & ~offs_t(15);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = scratch("damaged");
+        queltDatabase d;
+        ASSERT_TRUE(openIn(d, home));
+        addCompanies(d, 200);
+        const fs::path folder = scratch("slots");
+        const std::string archive = (folder / "Brakmoor0.qlb").string();
+        ASSERT_TRUE(backupDatabase(d, archive, archiveNoLimit, {}));
+        const std::string good = readFile(archive);
+        ASSERT_EQ(checkDatabase(d), std::vector<std::string>{});
+
+        c.damage(d);
+        ASSERT_FALSE(checkDatabase(d).empty()) << "the damage is not one the check sees";
+        std::string why;
+        ArchiveFault fault = ArchiveFault::none;
+        EXPECT_FALSE(backupDatabase(d, archive, archiveNoLimit, {}, &why, &fault));
+        EXPECT_EQ(fault, ArchiveFault::damagedDatabase);
+        EXPECT_EQ(why.substr(0, why.find('\n')), checkDatabase(d).front()) << "the check's own words come first";
+        EXPECT_TRUE(readFile(archive) == good) << "the good archive was replaced";
+        EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor0.qlb"});
+        // A new slot gets nothing either.
+        EXPECT_FALSE(backupDatabase(d, (folder / "Brakmoor1.qlb").string(), archiveNoLimit, {}, &why, &fault));
+        EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor0.qlb"});
+        // The damaged file is left for mending: the process ends without
+        // closing it, as the program does.
+        d.rollback();
+    }
+}
+
+TEST_F(ArchiveTest, RestoreKeepsTheReplacedDatabases)
+{
+    const std::string archive = (scratch("keep") / "Brakmoor0.qlb").string();
+    ASSERT_TRUE(backupDatabase(db, archive, archiveNoLimit, {}));
+    addCompanies(db, 3, "first change");
+    db.close();
+    const std::string before = readFile(dbFile);
+
+    std::string why, kept1, kept2;
+    ASSERT_TRUE(restoreDatabase(archive, dbFile, {}, &why, nullptr, &kept1)) << why;
+    const std::string restored = readFile(dbFile);
+    ASSERT_TRUE(restoreDatabase(archive, dbFile, {}, &why, nullptr, &kept2)) << why;
+
+    char date[16];
+    std::time_t t = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&t));
+    EXPECT_EQ(kept1, (dir / ("Brakmoor.before-restore-" + std::string(date) + ".mem")).string());
+    EXPECT_EQ(kept2, (dir / ("Brakmoor.before-restore-" + std::string(date) + "-2.mem")).string());
+    EXPECT_TRUE(readFile(kept1) == before) << "the first kept file is the database before the first restore";
+    EXPECT_TRUE(readFile(kept2) == restored);
+
+    // Only the last few are kept.
+    for (int i = 0; i < keptBeforeRestore + 2; ++i) ASSERT_TRUE(restoreDatabase(archive, dbFile, {}, &why)) << why;
+    std::set<std::string> keptNames;
+    for (const std::string& f : listing(dir))
+        if (f.find(".before-restore-") != std::string::npos) keptNames.insert(f);
+    EXPECT_EQ(keptNames.size(), size_t(keptBeforeRestore));
+    EXPECT_EQ(keptNames.count(fs::path(kept1).filename().string()), 0u) << "the oldest goes first";
+    EXPECT_EQ(keptNames.count("Brakmoor.before-restore-" + std::string(date) + "-" +
+                              std::to_string(keptBeforeRestore + 3) + ".mem"),
+              1u);
+}
+
+// A backup into volumes killed at each step of naming its set: the folder
+// always holds one whole set, the old one or the new one, and no leftovers
+// once the next restore or start has finished or tidied it.
+TEST_F(ArchiveTest, AKilledVolumeSetLeavesOneWholeSet)
+{
+    db.close();
+    struct Case {
+        const char* point;
+        int after;     // die at this call of the point
+        bool newSet;   // the set that must be whole
+    } cases[] = {
+        {"volumes.written", 1, false},
+        {"set.marked", 1, true},
+        {"volume.renamed", 1, true},
+        {"volume.renamed", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.point) + " #" + std::to_string(c.after));
+        const fs::path home = scratch("sethome");
+        fs::copy_file(dbFile, home / "Brakmoor.mem");
+        const fs::path folder = scratch("set");
+        const std::string archive = (folder / "Brakmoor4.qlb").string();
+        ArchiveEvents volumes;
+        volumes.needDisk = [](int, const std::string&) { return std::optional<uint64_t>(16384); };
+        {
+            queltDatabase d;
+            ASSERT_TRUE(openIn(d, home));
+            ASSERT_TRUE(backupDatabase(d, archive, 16384, volumes));
+            d.close();
+        }
+        ASSERT_TRUE(fs::exists(volumeName(archive, 4)));
+
+        static const char* diePoint;
+        static int dieAfter, seen;
+        diePoint = c.point;
+        dieAfter = c.after;
+        seen = 0;
+        ChildProcess child([&](int) {
+            queltDatabase d;
+            if (!openIn(d, home)) return 10;
+            addCompanies(d, 500, "newer set");
+            archiveFaultHook = [](const char* point) {
+                if (std::strcmp(point, diePoint) == 0 && ++seen == dieAfter) ::_exit(0);
+            };
+            backupDatabase(d, archive, 16384, volumes);
+            return 11;  // did not die
+        });
+        int status = child.wait(120000);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+
+        const fs::path into = scratch("setinto");
+        writeFile(into / "Brakmoor.mem", "");
+        std::string why;
+        ASSERT_TRUE(restoreDatabase(archive, (into / "Brakmoor.mem").string(), {}, &why)) << why;
+        queltDatabase r;
+        ASSERT_TRUE(openIn(r, into));
+        EXPECT_EQ(companies(r).size(), expected.size() + (c.newSet ? 500 : 0));
+        r.close();
+        // The next backup of that archive leaves nothing of the killed one.
+        {
+            queltDatabase d;
+            ASSERT_TRUE(openIn(d, home));
+            ASSERT_TRUE(backupDatabase(d, archive, 16384, volumes));
+            d.close();
+        }
+        for (const std::string& f : listing(folder)) {
+            EXPECT_EQ(f.find(".tmp."), std::string::npos) << f;
+            EXPECT_NE(f, "Brakmoor4.set");
+        }
+    }
+}
+
+TEST(ArchiveLeftovers, OnlyOurTemporaryFilesAreRemoved)
+{
+    const fs::path folder = scratch("leftovers");
+    const std::vector<std::string> ours = {"Brakmoor.mem.tmp.Ab12Cd", "Brakmoor3.qlb.tmp.x9Y8z7",
+                                           "Brakmoor3T.qlb.tmp.QQQQQQ", "Brakmoor12.002.tmp.a1b2c3",
+                                           "Brakmoor3.set.tmp.zzzzzz"};
+    const std::vector<std::string> others = {"Brakmoor.mem", "Brakmoor3.qlb", "notes.tmp.Ab12Cd",
+                                             "Brakmoor.mem.tmp.Ab12Cd7", "Brakmoorx.qlb.tmp.Ab12Cd",
+                                             "Other3.qlb.tmp.Ab12Cd"};
+    for (const auto& f : ours) writeFile(folder / f, "x");
+    for (const auto& f : others) writeFile(folder / f, "x");
+    EXPECT_EQ(removeStaleTemporaries(folder.string(), "Brakmoor"), int(ours.size()));
+    EXPECT_EQ(listing(folder), std::set<std::string>(others.begin(), others.end()));
+}
+
+namespace {
+
+// A zip local header for a stored entry that states `size` bytes, followed
+// by `data`: what an archive that claims too much looks like.
+std::string zipStating(const std::string& name, uint32_t size, const std::string& data)
+{
+    std::string h;
+    auto u16 = [&](uint16_t v) { h.append(reinterpret_cast<const char*>(&v), 2); };
+    auto u32 = [&](uint32_t v) { h.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(0x04034b50);
+    u16(20);
+    u16(0);
+    u16(0);  // stored
+    u16(0);
+    u16(0);
+    u32(0);
+    u32(size);
+    u32(size);
+    u16(uint16_t(name.size()));
+    u16(0);
+    return h + name + data;
+}
+
+}  // namespace
+
+TEST_F(ArchiveTest, OversizedAndNewerArchivesAreRefusedAndTheDatabaseKept)
+{
+    // A database of the newer schema: its Config says a later version.
+    const fs::path newerHome = scratch("newer");
+    {
+        queltDatabase n;
+        ASSERT_TRUE(openIn(n, newerHome));
+        queltCursor<Config> config(&n, dbCursorForUpdate);
+        Config rec;
+        rec.version = int16_t(currentSchemaVersion + 1);
+        config.insert(rec);
+        n.commit();
+        ASSERT_TRUE(backupDatabase(n, (newerHome / "schema.qlb").string(), archiveNoLimit, {}));
+        n.close();
+    }
+    const fs::path nest = scratch("refused");
+    const std::string good = (nest / "good.qlb").string();
+    ASSERT_TRUE(backupDatabase(db, good, archiveNoLimit, {}));
+    db.close();
+    std::string dbBytes = readFile(dbFile);
+    std::string newerStore = dbBytes;
+    int32_t minor = 87;
+    std::memcpy(&newerStore[offsetof(dbHeader, versionMinor)], &minor, 4);
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        ArchiveFault fault;
+    } cases[] = {
+        {"states 1.5 GiB", [](const fs::path& f) { writeFile(f, zipStating("Brakmoor.mem", 0x60000000u, "abc")); },
+         ArchiveFault::tooLarge},
+        {"newer store version", [&](const fs::path& f) { writeZip(f, {{"Brakmoor.mem", newerStore}}); },
+         ArchiveFault::newerVersion},
+        {"newer schema version", [&](const fs::path& f) { fs::copy_file(newerHome / "schema.qlb", f); },
+         ArchiveFault::newerVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path bad = nest / (std::string(c.what) + ".qlb");
+        c.make(bad);
+        const auto before = listing(dir);
+        std::string why;
+        ArchiveFault fault = ArchiveFault::none;
+        EXPECT_FALSE(restoreDatabase(bad.string(), dbFile, {}, &why, &fault));
+        EXPECT_EQ(fault, c.fault) << why;
+        EXPECT_TRUE(readFile(dbFile) == dbBytes) << "the database changed";
+        EXPECT_EQ(listing(dir), before);
+    }
+    std::string why;
+    EXPECT_TRUE(restoreDatabase(good, dbFile, {}, &why)) << why;
 }

@@ -10,6 +10,7 @@
 #include "TBackupForm.h"
 #include "TFolderSelectForm.h"
 
+#include <cstring>
 #include <optional>
 
 #include <QCheckBox>
@@ -255,11 +256,26 @@ TEST_F(BackupWindow, RestoreReplacesTheDatabaseAndEndsTheProgram)
         f.restore->click();
         f.hide();
     });
-    EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("修復完成. 請重新執行程式.")});
+    // The replaced database is kept beside it, and the message says where.
+    std::set<std::string> keptFiles;
+    for (const std::string& f : listing(folder))
+        if (f.find(".before-restore-") != std::string::npos) keptFiles.insert(f);
+    ASSERT_EQ(keptFiles.size(), 1u);
+    const fs::path keptFile = folder / *keptFiles.begin();
+    EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("修復完成. 原來的資料庫保存為 %1. 請重新執行程式.")
+                                                .arg(QString::fromStdString(keptFile.string()))});
     EXPECT_EQ(ended, 0);
     ASSERT_FALSE(db.isOpen());
     ASSERT_TRUE(openIn(db, folder));
     EXPECT_EQ(companies(db), expected);
+    db.close();
+    // The kept file is the database as it was, the 7 later companies too.
+    const fs::path copy = scratch("kept");
+    fs::copy_file(keptFile, copy / "Brakmoor.mem");
+    queltDatabase old;
+    ASSERT_TRUE(openIn(old, copy));
+    EXPECT_EQ(companies(old).size(), expected.size() + 7);
+    old.close();
 }
 
 TEST_F(BackupWindow, AFailedRestoreKeepsTheDatabaseAndSaysSo)
@@ -272,16 +288,33 @@ TEST_F(BackupWindow, AFailedRestoreKeepsTheDatabaseAndSaysSo)
         f.restore->click();
         f.hide();
     });
-    EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("修復失敗. 請重新執行程式.")});
-    EXPECT_EQ(ended, 0);
-    // Closing the database before the restore kept what was committed; the
-    // restore changed nothing of it (byte for byte: BackupArchiveTest).
-    ASSERT_TRUE(openIn(db, folder));
+    // The database is as it was: the program goes on with it open.
+    EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("修復失敗, 現有資料庫沒有改變.\n備份檔已損壞, 不能修復. 請選擇另一個備份檔.")});
+    EXPECT_FALSE(ended);
+    ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
     EXPECT_EQ(companies(db), expected);
-    db.close();
     EXPECT_FALSE(fs::exists(out.parent_path() / "x"));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "x"));
+
+    // An archive of a newer program's database is refused in its own words.
+    std::string newer = readFile(dbFile);
+    const int32_t minor = 87;
+    std::memcpy(&newer[offsetof(dbHeader, versionMinor)], &minor, 4);
+    writeZip(out / "newer.qlb", {{"Brakmoor.mem", newer}});
+    seam->clear();
+    openWindow([&](TBackupForm& f) {
+        answerFileDialog(QString::fromStdString((out / "newer.qlb").string()));
+        seam->answerWarning(true);
+        f.restore->click();
+        EXPECT_TRUE(db.isOpen());
+        close(f);
+    });
+    EXPECT_EQ(seam->messages(),
+              QStringList{QStringLiteral("修復失敗, 現有資料庫沒有改變.\n這個備份來自較新的版本, 不能修復.")});
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(companies(db), expected);
+    db.close();
     EXPECT_EQ(listing(folder), std::set<std::string>{"Brakmoor.mem"});
 }
 
@@ -320,7 +353,7 @@ TEST_F(BackupWindow, AManualBackupThatFillsItsDiskAsksForTheNext)
         seam->answerYesNo(false);
         f.backup->click();
         EXPECT_EQ(seam->questions().join(QLatin1Char('|')).toStdString(), "請輸入磁碟片#2|請輸入磁碟片#3");
-        EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("備份失敗.")});
+        EXPECT_EQ(seam->messages(), QStringList{QStringLiteral("備份失敗.\n備份已停止, 沒有寫入備份檔.")});
         EXPECT_TRUE(listing(out).empty()) << "nothing of a failed backup stays";
 
         seam->clear();

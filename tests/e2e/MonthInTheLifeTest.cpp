@@ -1174,7 +1174,12 @@ TEST(RestoreStep, RestoresTheArchiveItIsGiven)
     });
     form.exec();
     EXPECT_EQ(seam.warnings(), QStringList{QStringLiteral("修復會取代現有的資料庫, 確定嗎?")});
-    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("修復完成. 請重新執行程式.")});
+    // The replaced database is kept beside it, and the message names it.
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString done = seam.messages()[0];
+    EXPECT_TRUE(done.startsWith(QStringLiteral("修復完成. 原來的資料庫保存為 ") + folder + QStringLiteral("/Brakmoor.before-restore-")))
+        << done.toStdString();
+    EXPECT_TRUE(done.endsWith(QStringLiteral(".mem. 請重新執行程式."))) << done.toStdString();
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(db.isOpen());
 }
