@@ -308,6 +308,20 @@ DetailRemoval removeRecord(dbDatabase& db, oid_t id)
     return DetailRemoval::removed;
 }
 
+// An open leave day removed goes back to the worker's balance; a paid day stays.
+DetailRemoval removeWorkRecord(dbDatabase& db, oid_t id)
+{
+    {
+        queltCursor<Work> records(&db);
+        const Work* r = records.find(dbReference<Work>(id));
+        if (!r)
+            return DetailRemoval::gone;
+        if (isPaidRecord(*r))
+            return DetailRemoval::paid;
+    }
+    return removeAttendanceRecord(db, dbReference<Work>(id)) ? DetailRemoval::removed : DetailRemoval::gone;
+}
+
 }  // namespace
 
 double sourceDays(double amount, double sourceAmount)
@@ -423,7 +437,7 @@ DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id)
     case DetailKind::income1: return removeRecord<Income1>(db, id);
     case DetailKind::income2: return removeRecord<Income2>(db, id);
     case DetailKind::income3: return removeRecord<Income3>(db, id);
-    case DetailKind::work: return removeAttendanceRecord(db, dbReference<Work>(id));  // leave goes back
+    case DetailKind::work: return removeWorkRecord(db, id);
     case DetailKind::prePayment: return removeRecord<PrePayment>(db, id);
     case DetailKind::punish: return removeRecord<Punish>(db, id);
     case DetailKind::outSource: return removeRecord<OutSource>(db, id);
