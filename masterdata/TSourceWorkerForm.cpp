@@ -17,6 +17,7 @@
 #include "TPrintPreviewForm.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "identityCard.h"
 #include "typedTexts.h"
 
 std::function<bool(TPrintPreviewForm&)> TSourceWorkerForm::printJob;
@@ -95,6 +96,18 @@ bool TSourceWorkerForm::YesActionExecute()
 {
     if (hkid->text().trimmed().isEmpty()) {
         showMessage(QStringLiteral("身份證錯誤."), this);
+        hkid->setFocus();
+        return false;
+    }
+    const HkidCheck id = checkHkid(hkid->text());
+    if (id == HkidCheck::badForm) {
+        showMessage(hkidBadFormText, this);
+        hkid->setFocus();
+        return false;
+    }
+    if (name->text().trimmed().isEmpty()) {
+        showMessage(QStringLiteral("請輸入名稱."), this);
+        name->setFocus();
         return false;
     }
     SourceWorker scratch;
@@ -102,6 +115,10 @@ bool TSourceWorkerForm::YesActionExecute()
     QString why;
     if (!storeSourceWorker(scratch, texts, &why)) {
         showMessage(why, this);
+        return false;
+    }
+    if (id == HkidCheck::badCheckDigit && !askYesNo(hkidBadCheckDigitQuestion, this)) {
+        hkid->setFocus();
         return false;
     }
     return true;
