@@ -205,7 +205,7 @@ namespace {
 
 QString rangeEnd(const NumberField& f, double v)
 {
-    return f.cents ? formatNumber(v) : plainNumber(v);
+    return f.cents ? QString::number(v, 'f', 2) : plainNumber(v);
 }
 
 }  // namespace

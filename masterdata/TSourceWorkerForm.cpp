@@ -75,6 +75,7 @@ void TSourceWorkerForm::loadSourceWorker(const SourceWorker& w)
     bad->setChecked(w.bad);
     employee->setPlainText(storedText(w.employee));
     remark->setPlainText(storedText(w.remark));
+    loadedHkid_ = hkid->text();
 }
 
 bool TSourceWorkerForm::storeSourceWorker(SourceWorker& w, queltBuffer& texts, QString* why) const
@@ -99,7 +100,8 @@ bool TSourceWorkerForm::YesActionExecute()
         hkid->setFocus();
         return false;
     }
-    const HkidCheck id = checkHkid(hkid->text());
+    // A number as it was stored is not checked again: it was taken before.
+    const HkidCheck id = hkid->text() == loadedHkid_ ? HkidCheck::good : checkHkid(hkid->text());
     if (id == HkidCheck::badForm) {
         showMessage(hkidBadFormText, this);
         hkid->setFocus();

@@ -251,6 +251,7 @@ void TWorkerForm::loadWorker(const Worker& w)
     shipDate->setValue(shownDate(w.shipDate));
     otherCert->setText(storedText(w.otherCert));
     remark->setPlainText(storedText(w.remark));
+    loadedHkid_ = hkid->text();
     loadedBirth_ = birthDate->hasDate() ? birthDate->date() : QDate();
     loadedEnter_ = enterDate->date();
     loadedEmploy_ = employDate->date();
@@ -314,7 +315,8 @@ bool TWorkerForm::YesActionExecute()
         hkid->setFocus();
         return false;
     }
-    const HkidCheck id = checkHkid(hkid->text());
+    // A number as it was stored is not checked again: it was taken before.
+    const HkidCheck id = hkid->text() == loadedHkid_ ? HkidCheck::good : checkHkid(hkid->text());
     if (id == HkidCheck::badForm) {
         showMessage(hkidBadFormText, this);
         hkid->setFocus();

@@ -155,8 +155,9 @@ private:
     // answers no.
     bool datesAgreed();
 
-    // The dates as loaded (invalid for a new worker), so that only a
-    // changed date is asked about.
+    // The identity card number and the dates as loaded (empty for a new
+    // worker), so that only a changed one is checked or asked about.
+    QString loadedHkid_;
     QDate loadedBirth_;
     QDate loadedEnter_;
     QDate loadedEmploy_;

@@ -104,7 +104,7 @@ TEST_F(SiteWindows, SiteSavedOnAnEmptyDatabaseAfterAddingABuilderAndACompany)
     }});
     list.insertAction->trigger();
     EXPECT_EQ(seam.messages(),
-              (QStringList{"請先加入總承建商.", "請先加入承接公司.", "請輸入名稱.", "承造金額錯誤."}));
+              (QStringList{"請先加入總承建商.", "請先加入承接公司.", "請輸入名稱.", "承造金額: 'abc' 不是有效的數字."}));
     EXPECT_EQ(seam.prompts(), (QStringList{"請輸入總承建商:", "請輸入公司名稱:"}));
     ASSERT_EQ(list.grid->rowCount(), 2);
     EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("將軍澳第一期"));
@@ -203,7 +203,8 @@ TEST_F(SiteChanges, RefusedCompanyRemovalsKeepTheIncomeJustAdded)
     }});
     EXPECT_EQ(seam.questions(), (QStringList{"刪除承接公司'東方工程'嗎?", "刪除承接公司'北方工程'嗎?",
                                              "刪除承接公司'南方工程'嗎?", "刪除承接公司'南方工程'嗎?"}));
-    EXPECT_EQ(seam.messages(), (QStringList{"金額錯誤.", "金額錯誤.", "還有地盤使用這公司.", "還有出糧記錄使用這公司."}));
+    const QString belowACent = QStringLiteral("金額必須在 0.01 至 1000000000.00 之間.");
+    EXPECT_EQ(seam.messages(), (QStringList{belowACent, belowACent, "還有地盤使用這公司.", "還有出糧記錄使用這公司."}));
     db.rollback();  // the list's search committed the window's work
     EXPECT_EQ(countRecords<Income1>(db), 1);
     EXPECT_EQ(countRecords<Income3>(db), 1);
@@ -302,7 +303,7 @@ TEST_F(SiteWindows, EnterWithOneMatchOpensOrPicksAndRemovalAsks)
 
 TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
 {
-    WorkerWriter(db).add({.hkid = "A123456(7)", .name = "陳大文"});
+    WorkerWriter(db).add({.hkid = "A123456(3)", .name = "陳大文"});
     db.commit();
     TSourceWorkerSearchForm list(nullptr, db, owner);
     drive<TSourceWorkerForm>({
@@ -311,15 +312,15 @@ TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
             press(&f, Qt::Key_F4);
             EXPECT_TRUE(f.isVisible());
             f.hkid->clear();
-            QTest::keyClicks(f.hkid, QStringLiteral("a123456(7)"));
+            QTest::keyClicks(f.hkid, QStringLiteral("a123456(3)"));
             f.name->setText(QStringLiteral("判頭甲"));
             f.employee->setPlainText(QStringLiteral("李四 B111111(1)"));
             press(&f, Qt::Key_F4);
         },
         [](TSourceWorkerForm& f) {
-            EXPECT_EQ(f.hkid->text(), QStringLiteral("A123456(7)"));  // reopened with what was typed
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("A123456(3)"));  // reopened with what was typed
             EXPECT_EQ(f.name->text(), QStringLiteral("判頭甲"));
-            f.hkid->setText(QStringLiteral("C765432(1)"));
+            f.hkid->setText(QStringLiteral("C765432(2)"));
             f.bad->setChecked(true);
             press(&f, Qt::Key_F4);
         },
@@ -327,11 +328,11 @@ TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
     list.insertAction->trigger();
     EXPECT_EQ(seam.messages(), (QStringList{"身份證錯誤.", "身份證已存在."}));
     ASSERT_EQ(list.grid->rowCount(), 2);
-    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("C765432(1)"));
+    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("C765432(2)"));
 
     // A second subcontract worker may share the card; a change to an own
     // worker's card is refused likewise.
-    SiteWriter(db).sourceWorker("C765432(1)", "判頭乙");
+    SiteWriter(db).sourceWorker("C765432(2)", "判頭乙");
     db.commit();
     list.searchButtonClick();
     ASSERT_EQ(list.grid->rowCount(), 3);
@@ -339,11 +340,11 @@ TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
     drive<TSourceWorkerForm>({
         [](TSourceWorkerForm& f) {
             EXPECT_EQ(f.name->text(), QStringLiteral("判頭乙"));
-            f.hkid->setText(QStringLiteral("A123456(7)"));
+            f.hkid->setText(QStringLiteral("A123456(3)"));
             press(&f, Qt::Key_F4);
         },
         [](TSourceWorkerForm& f) {
-            f.hkid->setText(QStringLiteral("C765432(1)"));  // unchanged: no lookup, stored
+            f.hkid->setText(QStringLiteral("C765432(2)"));  // unchanged: no lookup, stored
             f.tel->setText(QStringLiteral("21234567"));
             press(&f, Qt::Key_F4);
         },

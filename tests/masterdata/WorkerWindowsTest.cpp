@@ -52,8 +52,8 @@ protected:
         WorkerDatabase::SetUp();
         addSetting(9000.5f, 9200, 9400);
         WorkerWriter writer(db);
-        writer.add({.hkid = "A100001", .name = "陳大文", .studentNo = "AP001", .empNo = "E001"});
-        writer.add({.hkid = "A100002", .name = "李小明"});  // no employee or contract number
+        writer.add({.hkid = "A100001(5)", .name = "陳大文", .studentNo = "AP001", .empNo = "E001"});
+        writer.add({.hkid = "A100002(3)", .name = "李小明"});  // no employee or contract number
         db.commit();
     }
     int rowOf(const TWorkerSearchForm& list, const QString& hkid)
@@ -87,13 +87,13 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
             press(&f, Qt::Key_F4);
             EXPECT_TRUE(f.isVisible());  // blank identity card: stays open
             f.hkid->clear();
-            QTest::keyClicks(f.hkid, QStringLiteral("a100001"));  // typed in upper case
+            QTest::keyClicks(f.hkid, QStringLiteral("a100001(5)"));  // typed in upper case
             f.name->setText(QStringLiteral("新工人"));
             press(&f, Qt::Key_F4);
         },
         [](TWorkerForm& f) {
-            EXPECT_EQ(f.hkid->text(), QStringLiteral("A100001"));  // reopened with what was typed
-            f.hkid->setText(QStringLiteral("B200002"));
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("A100001(5)"));  // reopened with what was typed
+            f.hkid->setText(QStringLiteral("B200002(A)"));
             f.empNo->setText(QStringLiteral("E001"));
             press(&f, Qt::Key_F4);
         },
@@ -118,10 +118,10 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     });
     list.insertAction->trigger();
     EXPECT_EQ(seam.messages(), (QStringList{"身份證錯誤.", "身份證已存在.", "員工編號已存在.", "學徒合約編號已存在.",
-                                             "日薪金額錯誤.", notANumberText(QStringLiteral("七"))}));
+                                             "日薪金額: 'abc' 不是有效的數字.", "假期日數: '七' 不是有效的數字."}));
     db.rollback();  // the add and the list's search have committed
     Worker w;
-    ASSERT_TRUE(findWorker("B200002", w));
+    ASSERT_TRUE(findWorker("B200002(A)", w));
     EXPECT_EQ(storedText(w.name), QStringLiteral("新工人"));
     EXPECT_EQ(storedText(w.empNo), QStringLiteral("E002"));
     EXPECT_EQ(storedText(w.studentNo), QString());
@@ -132,7 +132,7 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     EXPECT_EQ(w.leaveDate.stamp, 0);
     EXPECT_EQ(w.birthDate.stamp, -1);  // not a field of the window
     ASSERT_EQ(list.grid->rowCount(), 4);
-    const int row = rowOf(list, QStringLiteral("B200002"));
+    const int row = rowOf(list, QStringLiteral("B200002(A)"));
     ASSERT_GT(row, 0);
     EXPECT_EQ(list.grid->cell(4, row), QStringLiteral("學徒1類"));
     EXPECT_EQ(list.grid->cell(8, row), QStringLiteral("9000.50"));
@@ -145,14 +145,14 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     list.grid->setCurrentRow(row);
     driveWorkerForm({
         [](TWorkerForm& f) {
-            EXPECT_EQ(f.hkid->text(), QStringLiteral("B200002"));
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("B200002(A)"));
             EXPECT_EQ(f.salaryText->text(), QStringLiteral("月薪金額: "));
             EXPECT_FALSE(f.adjustButton->isHidden());
-            f.hkid->setText(QStringLiteral("A100001"));
+            f.hkid->setText(QStringLiteral("A100001(5)"));
             press(&f, Qt::Key_F4);
         },
         [this](TWorkerForm& f) {
-            f.hkid->setText(QStringLiteral("B200002"));
+            f.hkid->setText(QStringLiteral("B200002(A)"));
             f.name->setText(QStringLiteral("新工人改"));
             f.isLeave->click();
             EXPECT_FALSE(f.leaveDate->isHidden());
@@ -163,10 +163,10 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     list.updateAction->trigger();
     EXPECT_EQ(seam.messages(), QStringList{"身份證已存在."});
     db.rollback();
-    ASSERT_TRUE(findWorker("B200002", w));
+    ASSERT_TRUE(findWorker("B200002(A)", w));
     EXPECT_EQ(storedText(w.name), QStringLiteral("新工人改"));
     EXPECT_NE(w.leaveDate.stamp, 0);
-    EXPECT_EQ(storedName("A100001"), QStringLiteral("陳大文"));
+    EXPECT_EQ(storedName("A100001(5)"), QStringLiteral("陳大文"));
     EXPECT_EQ(list.grid->cell(2, row), QStringLiteral("新工人改"));
 
     // A cancelled change stores nothing.
@@ -176,18 +176,18 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     }});
     list.updateAction->trigger();
     db.rollback();
-    EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
+    EXPECT_EQ(storedName("B200002(A)"), QStringLiteral("新工人改"));
 
     // Remove: the question names the worker; no keeps him.
     seam.clear();
     seam.answerYesNo(false);
     list.deleteAction->trigger();
     EXPECT_EQ(seam.questions(), QStringList{"刪除新工人改嗎?"});
-    EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
+    EXPECT_EQ(storedName("B200002(A)"), QStringLiteral("新工人改"));
     seam.answerYesNo(true);
     list.deleteAction->trigger();
     db.rollback();
-    EXPECT_EQ(storedName("B200002"), QString());
+    EXPECT_EQ(storedName("B200002(A)"), QString());
     EXPECT_EQ(countRecords<Worker>(db), 2);
     EXPECT_EQ(list.grid->rowCount(), 3);
     EXPECT_EQ(seam.unanswered(), 0);
@@ -223,7 +223,7 @@ TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
     // Changing the order searches at once; clearing lists everyone.
     list.refreshButton->click();
     EXPECT_EQ(list.name->text(), QString());
-    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("A100001"));
+    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("A100001(5)"));
     list.sortBy->setCurrentIndex(1);  // by name: 李 (A7F5) before 陳 (B3AF)
     EXPECT_EQ(list.grid->cell(2, 1), QStringLiteral("李小明"));
 }
