@@ -301,6 +301,36 @@ TEST_F(SiteWindows, EnterWithOneMatchOpensOrPicksAndRemovalAsks)
     EXPECT_NE(picker.chosenPlace.getOid(), qingyi.getOid());
 }
 
+TEST_F(SiteWindows, SourceWorkerIdentityCardAndNameAreChecked)
+{
+    TSourceWorkerForm form(nullptr, db, owner);
+    const struct {
+        const char* hkid;
+        const char* name;
+        int answer;  // -1: no question; 0 no; 1 yes
+        const char* message;
+        bool saved;
+    } steps[] = {
+        {"C76543(2)", "判頭甲", -1, "身份證號碼格式錯誤 (例如 A123456(3)).", false},
+        {"C765432(2)", " ", -1, "請輸入名稱.", false},
+        {"C765432(1)", "判頭甲", 0, nullptr, false},
+        {"C765432(1)", "判頭甲", 1, nullptr, true},
+        {"C7654322", "判頭甲", -1, nullptr, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.hkid);
+        seam.clear();
+        form.hkid->setText(QString::fromUtf8(s.hkid));
+        form.name->setText(QString::fromUtf8(s.name));
+        if (s.answer >= 0)
+            seam.answerYesNo(s.answer == 1);
+        EXPECT_EQ(form.YesActionExecute(), s.saved);
+        EXPECT_EQ(seam.messages(), s.message ? QStringList{QString::fromUtf8(s.message)} : QStringList());
+        EXPECT_EQ(seam.questions(), s.answer >= 0 ? QStringList{QStringLiteral("身份證號碼的檢查碼不符, 仍要儲存嗎?")}
+                                                  : QStringList());
+    }
+}
+
 TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
 {
     WorkerWriter(db).add({.hkid = "A123456(3)", .name = "陳大文"});

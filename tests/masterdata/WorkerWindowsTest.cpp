@@ -2,6 +2,7 @@
 // adding, changing and removing workers through the list, with every
 // message of both windows reached; the category rule; loading and storing.
 #include "WorkerTestSupport.h"
+#include "workerQuery.h"
 #include "workerRemoval.h"
 
 #include "TWorkerForm.h"
@@ -209,6 +210,8 @@ TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
         {list.salaryFrom, list.salaryTo, "1.5", "3", "工資必須是數值."},
         {list.enterFrom, list.enterTo, "二零一零", "2012", "入職年份必須是數值."},
         {list.ageFrom, list.ageTo, "1980", "x", "年齡必須是數值."},
+        // One end alone is no condition, but one that cannot be read says so.
+        {list.salaryFrom, list.salaryTo, "九百", "", "工資必須是數值."},
     };
     for (const auto& c : cases) {
         seam.clear();
@@ -292,6 +295,77 @@ TEST_F(WorkerWindows, MissingWindowsSayNotAvailable)
     form.hurtButton->click();
     form.reportButton->click();
     EXPECT_EQ(seam.messages(), QStringList(3, QStringLiteral("無法使用這功能.")));
+}
+
+TEST_F(WorkerWindows, IdentityCardNameAndDatesAreRefusedOrAsked)
+{
+    TWorkerForm form(nullptr, db, company);
+    // A new worker's birth date is not known yet: empty, not today.
+    EXPECT_FALSE(form.birthDate->hasDate());
+    EXPECT_EQ(form.birthDate->text(), QString());
+    const QDate today = QDate::currentDate();
+    const QDate tenYearsOld = today.addYears(-10);
+    const QString young = QStringLiteral("出生日期 %1 即年齡 10 歲, 仍要儲存嗎?").arg(tenYearsOld.toString("dd/MM/yyyy"));
+    const QString early = QStringLiteral("入職日期 01/03/1945 早於 1950 年, 仍要儲存嗎?");
+    struct Step {
+        std::function<void()> type;
+        int answer;            // -1: no question expected; 0 no; 1 yes
+        const char* message;   // the refusal shown, or null
+        QString question;      // the question asked, or empty
+        bool saved;
+    };
+    const Step steps[] = {
+        {[&] { form.hkid->setText(QStringLiteral("A12345(6)")); form.name->setText(QStringLiteral("新工人")); }, -1,
+         "身份證號碼格式錯誤 (例如 A123456(3)).", {}, false},
+        {[&] { form.hkid->setText(QStringLiteral("A123456(3)")); form.name->setText(QStringLiteral("  ")); }, -1,
+         "請輸入姓名.", {}, false},
+        {[&] { form.hkid->setText(QStringLiteral("A123456(7)")); form.name->setText(QStringLiteral("新工人")); }, 0,
+         nullptr, QStringLiteral("身份證號碼的檢查碼不符, 仍要儲存嗎?"), false},
+        {[] {}, 1, nullptr, QStringLiteral("身份證號碼的檢查碼不符, 仍要儲存嗎?"), true},
+        {[&] {
+             form.hkid->setText(QStringLiteral("A123456(3)"));
+             form.birthDate->setDate(tenYearsOld);
+         },
+         0, nullptr, young, false},
+        {[] {}, 1, nullptr, young, true},
+        {[&] { form.birthDate->setDate(QDate(1980, 6, 15)); }, -1, nullptr, {}, true},
+        {[&] { form.enterDate->setDate(QDate(1945, 3, 1)); }, 0, nullptr, early, false},
+        {[&] { form.enterDate->setDate(today); form.birthDate->clearDate(); }, -1, nullptr, {}, true},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(i++);
+        seam.clear();
+        step.type();
+        if (step.answer >= 0)
+            seam.answerYesNo(step.answer == 1);
+        EXPECT_EQ(form.YesActionExecute(), step.saved);
+        EXPECT_EQ(seam.messages(), step.message ? QStringList{QString::fromUtf8(step.message)} : QStringList());
+        EXPECT_EQ(seam.questions(), step.question.isEmpty() ? QStringList() : QStringList{step.question});
+    }
+
+    // An empty birth date is stored empty, loads empty and shows no age.
+    Worker w;
+    queltBuffer texts;
+    ASSERT_TRUE(form.storeWorker(w, texts));
+    EXPECT_EQ(w.birthTDate.stamp, 0);
+    EXPECT_EQ(workerRowTexts(w, queltTDateTime(2026, 1, 1)).last(), QString());
+    TWorkerForm loaded(nullptr, db, company);
+    loaded.loadWorker(w);
+    EXPECT_FALSE(loaded.birthDate->hasDate());
+
+    // A stored worker whose number and dates are unusual saves unchanged
+    // without a word: they were taken before.
+    w.hkid = texts.store("A123456(7)");
+    w.birthTDate = queltTDateTime(1930, 1, 1);
+    w.enterDate = dbDateTime(1945, 3, 1);
+    TWorkerForm old(nullptr, db, company);
+    old.loadWorker(w);
+    seam.clear();
+    EXPECT_TRUE(old.YesActionExecute());
+    EXPECT_TRUE(seam.questions().isEmpty());
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(seam.unanswered(), 0);
 }
 
 TEST_F(WorkerWindows, CategoryDecidesSalaryLabelAndApprenticeSalary)
