@@ -170,6 +170,69 @@ QString notANumberText(const QString& text)
     return QStringLiteral("'%1' 不是有效的數字.").arg(text);
 }
 
+bool keepsCents(double value)
+{
+    return formatNumber(static_cast<float>(value)) == formatNumber(value);
+}
+
+double nearestKeptAmount(double value)
+{
+    const double stored = shownMoney(static_cast<float>(value));
+    if (keepsCents(stored))
+        return stored;
+    // The cents on either side, nearest first. A 4-byte real keeps at least
+    // one amount in every step of its spacing, so the search ends quickly
+    // for any amount a box allows.
+    const double cents = std::round(value * 100);
+    for (double k = 1; k < 1e7; ++k) {
+        for (const double c : {cents - k, cents + k})
+            if (keepsCents(c / 100))
+                return c / 100;
+    }
+    return stored;
+}
+
+NumberField wageField(bool monthly, const QString& name)
+{
+    NumberField f;
+    f.name = name;
+    f.max = monthly ? 100000 : 10000;
+    f.cents = true;
+    return f;
+}
+
+namespace {
+
+QString rangeEnd(const NumberField& f, double v)
+{
+    return f.cents ? QString::number(v, 'f', 2) : plainNumber(v);
+}
+
+}  // namespace
+
+std::optional<double> readNumberField(const NumberField& f, const QString& text, QString* why)
+{
+    const auto refuse = [&](const QString& message) -> std::optional<double> {
+        if (why)
+            *why = message;
+        return std::nullopt;
+    };
+    const std::optional<double> v = parseNumber(text);
+    if (!v)
+        return refuse(f.name + QStringLiteral(": ") + notANumberText(text));
+    if (f.whole && *v != std::trunc(*v))
+        return refuse(f.name + QStringLiteral(": '%1' 不是整數.").arg(text));
+    if (f.aboveMin ? !(*v > f.min && *v <= f.max) : !(*v >= f.min && *v <= f.max)) {
+        if (f.aboveMin)
+            return refuse(f.name + QStringLiteral("必須大過 %1, 最多 %2.").arg(rangeEnd(f, f.min), rangeEnd(f, f.max)));
+        return refuse(f.name + QStringLiteral("必須在 %1 至 %2 之間.").arg(rangeEnd(f, f.min), rangeEnd(f, f.max)));
+    }
+    if (f.cents && !keepsCents(*v))
+        return refuse(f.name + QStringLiteral(": %1 不能準確儲存, 最接近可儲存的金額是 %2.")
+                                   .arg(formatNumber(*v), formatNumber(nearestKeptAmount(*v))));
+    return v;
+}
+
 QString timeText(std::int64_t stamp)
 {
     if (stamp < 0)

@@ -49,6 +49,39 @@ bool amountsEqual(double a, double b);
 std::optional<double> parseNumber(const QString& text);
 QString notANumberText(const QString& text);
 
+// A number box as the clerk sees it: the name it is captioned with, for the
+// messages, and the range a contractor's office can mean. Every window reads
+// its number boxes through readNumberField (and the widget side,
+// numberBox.h), so that a bad entry is refused the same way everywhere,
+// naming the field, before anything is stored.
+struct NumberField {
+    QString name;           // "日薪金額", as the box is captioned
+    double min = 0;
+    double max = 0;
+    bool aboveMin = false;  // the value must be greater than min
+    bool whole = false;     // whole numbers only
+    // Stored as a 4-byte real and shown with two decimals (money, and the
+    // quantities shown like it): the stored value must show the typed cents.
+    bool cents = false;
+};
+
+// The number in `text` as `field`: parseNumber's reading, then the form and
+// the range. nullopt, with `why` (when given) set to a message that names
+// the field: "工資: '七' 不是有效的數字.", "工資必須在 0.00 至 10000.00 之間.",
+// "承造金額: 12345678.91 不能準確儲存, 最接近可儲存的金額是 12345679.00.".
+std::optional<double> readNumberField(const NumberField& field, const QString& text, QString* why = nullptr);
+
+// A worker's wage box: a daily wage from 0 to 10,000, or an apprentice's
+// monthly salary from 0 to 100,000, kept to the cent. `name` is the box's
+// caption ("日薪金額", "薪金金額").
+NumberField wageField(bool monthly, const QString& name);
+
+// Whether a 4-byte real keeps `value` to the cent: the stored value shows
+// the same two decimals as the value itself.
+bool keepsCents(double value);
+// The amount nearest to `value`, in whole cents, that a 4-byte real keeps.
+double nearestKeptAmount(double value);
+
 // The time of day of a stored date's stamp (seconds since 1970-01-01 UTC,
 // read in local time) as "HH:MM"; a stamp below 0 gives "00:00".
 QString timeText(std::int64_t stamp);

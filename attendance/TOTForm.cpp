@@ -6,7 +6,9 @@
 #include <QPushButton>
 
 #include "commonDialogs.h"
+#include "numberBox.h"
 #include "numberText.h"
+#include "sheetRules.h"
 #include "windowKeys.h"
 
 TOTForm::TOTForm(QWidget* owner) : FormBase(owner, QStringLiteral("加班"), 400, 230)
@@ -61,28 +63,21 @@ bool TOTForm::eventFilter(QObject* watched, QEvent* event)
 
 void TOTForm::hourReturnPressed()
 {
-    if (!parseNumber(hour->text())) {
-        showMessage(QStringLiteral("小時輸入錯誤."), this);
+    if (!readNumberBox(hour, overtimeHoursField(), this))
         return;
-    }
     rate->setFocus();
     rate->selectAll();
 }
 
 void TOTForm::rateReturnPressed()
 {
-    const auto r = parseNumber(rate->text());
-    if (!r) {
-        showMessage(QStringLiteral("比率輸入錯誤."), this);
+    const auto r = readNumberBox(rate, overtimeRateField(), this);
+    if (!r)
         return;
-    }
     // The hours may have been changed since their Enter.
-    const auto h = parseNumber(hour->text());
-    if (!h) {
-        showMessage(QStringLiteral("小時輸入錯誤."), this);
-        hour->setFocus();
+    const auto h = readNumberBox(hour, overtimeHoursField(), this);
+    if (!h)
         return;
-    }
     result->setText(formatNumber(*h * *r * 0.125, 3));
     YesButton->setFocus();
 }

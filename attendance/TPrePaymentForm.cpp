@@ -8,6 +8,7 @@
 
 #include "TDatePicker.h"
 #include "commonDialogs.h"
+#include "numberBox.h"
 #include "numberText.h"
 
 namespace {
@@ -51,12 +52,8 @@ TPrePaymentForm::TPrePaymentForm(QWidget* owner) : FormBase(owner, QStringLitera
 
 bool TPrePaymentForm::YesActionExecute()
 {
-    if (!advanceAmount(amount->text())) {
-        showMessage(advanceAmountRefused, this);
-        amount->setFocus();
-        amount->selectAll();
+    if (!readNumberBox(amount, advanceAmountField(), this))
         return false;
-    }
     std::string bad;
     if (!toBig5(description->text().toStdString(), &bad)) {
         showMessage(QString::fromStdString(big5RefusalMessage(bad)), this);

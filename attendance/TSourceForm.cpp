@@ -14,6 +14,7 @@
 #include "TPlaceSearchForm.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "numberBox.h"
 #include "numberText.h"
 #include "outSourceRules.h"
 
@@ -127,17 +128,24 @@ void TSourceForm::showEvent(QShowEvent* event)
 
 bool TSourceForm::YesActionExecute()
 {
-    std::vector<QLineEdit*> numbers{unitCost, total};
-    if (completePanel->isVisible())
-        numbers.push_back(completeTotal);
-    for (QLineEdit* e : numbers) {
-        if (!parseNumber(e->text())) {
-            showMessage(outSourceText::badNumber, this);
-            if (e->isEnabled() && e->isVisible())
-                e->setFocus();
+    // Completing reads only the completed quantity: the job's own figures
+    // are shown, not edited.
+    if (outSourcePanel->isEnabled()) {
+        const auto cost = readNumberBox(unitCost, jobUnitCostField(), this);
+        if (!cost)
+            return false;
+        const auto quantity = readNumberBox(total, jobQuantityField(), this);
+        if (!quantity)
+            return false;
+        if (const auto refusal = jobValueRefusal(*cost, *quantity)) {
+            showMessage(*refusal, this);
+            total->setFocus();
+            total->selectAll();
             return false;
         }
     }
+    if (completePanel->isVisible() && !readNumberBox(completeTotal, completedQuantityField(), this))
+        return false;
     if (completePanel->isVisible()) {
         // Refused here, so that the dialog stays open with what was typed.
         const CompletionPlan plan = planCompletion(remaining_, completeTotalValue(), given_, completeDate->date());

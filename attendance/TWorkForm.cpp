@@ -31,6 +31,7 @@
 #include "advanceDialogs.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "numberBox.h"
 #include "numberText.h"
 #include "windowKeys.h"
 
@@ -379,12 +380,9 @@ void TWorkForm::monthGridSelectCell(int col, int row)
     const DayEntry entry = checkedEntry();
     double otDays = 0;
     if (entry == DayEntry::ot) {
-        const auto v = parseNumber(otDay->text());
-        if (!v) {
-            showMessage(sheetText::badOvertime, this);
-            otDay->setFocus();
+        const auto v = readNumberBox(otDay, overtimeDaysField(), this);
+        if (!v)
             return;
-        }
         otDays = *v;
     }
     QString message;

@@ -19,6 +19,31 @@ QString outSourceText::deleteQuestion(const QString& description)
     return QStringLiteral("刪除") + description + QStringLiteral("嗎?");
 }
 
+const NumberField& jobUnitCostField()
+{
+    static const NumberField f{QStringLiteral("單額"), 0, 1000000, true, false, true};
+    return f;
+}
+
+const NumberField& jobQuantityField()
+{
+    static const NumberField f{QStringLiteral("數量"), 0, 1000000, true, false, true};
+    return f;
+}
+
+const NumberField& completedQuantityField()
+{
+    static const NumberField f{QStringLiteral("完成數量"), 0, 1000000, true, false, true};
+    return f;
+}
+
+std::optional<QString> jobValueRefusal(double unitCost, double total)
+{
+    if (unitCost * total <= maxJobValue)
+        return std::nullopt;
+    return QStringLiteral("工作總額 (數量 × 單額) 不能超過 %1.").arg(formatNumber(maxJobValue));
+}
+
 CompletionPlan planCompletion(double remaining, double typed, const QDate& given, const QDate& done)
 {
     CompletionPlan plan;

@@ -9,6 +9,8 @@
 
 #include "numberText.h"  // shownMoney
 
+#include <optional>
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,6 @@
 namespace outSourceText {
 inline const QString noSourceWorker = QStringLiteral("請先選擇判工.");
 inline const QString noPlace = QStringLiteral("請先加入地盤.");
-inline const QString badNumber = QStringLiteral("數值錯誤.");
 inline const QString choosePlace = QStringLiteral("請選擇地盤.");
 inline const QString notPositive = QStringLiteral("完成數量必須大過 0.");
 inline const QString noOpenJob = QStringLiteral("沒有未完成的工作, 不能加金額.");
@@ -40,6 +41,17 @@ struct CompletionPlan {
     double quantity = 0;
     double remainingAfter = 0;
 };
+
+// The job dialog's number boxes: the unit amount ("單額") and the quantity
+// ("數量") each above 0 and at most 1,000,000, kept to the cent as the grid
+// shows them; the completed quantity ("完成數量") likewise.
+const NumberField& jobUnitCostField();
+const NumberField& jobQuantityField();
+const NumberField& completedQuantityField();
+// A job is worth at most this (quantity × unit amount).
+constexpr double maxJobValue = 10000000;
+// The refusal of a job worth more, or nothing.
+std::optional<QString> jobValueRefusal(double unitCost, double total);
 
 // Completing `typed` of a job whose open quantity is `remaining`. A quantity
 // above what is open is refused even when it is within a cent of it

@@ -179,12 +179,33 @@ QString workingDayLabel(int day, const QString& value)
     return QString::number(day) + QStringLiteral(" 上班日數: ") + value;
 }
 
-std::optional<double> advanceAmount(const QString& text)
+const NumberField& advanceAmountField()
 {
-    const auto v = parseNumber(text);
-    if (!v || !(*v >= 0.01))
-        return std::nullopt;
-    return v;
+    static const NumberField f{QStringLiteral("金額"), 0.01, 100000, false, false, true};
+    return f;
+}
+
+std::optional<double> advanceAmount(const QString& text, QString* why)
+{
+    return readNumberField(advanceAmountField(), text, why);
+}
+
+const NumberField& overtimeDaysField()
+{
+    static const NumberField f{QStringLiteral("加班日數"), 0, 9, true};
+    return f;
+}
+
+const NumberField& overtimeHoursField()
+{
+    static const NumberField f{QStringLiteral("加班小時"), 0, 24};
+    return f;
+}
+
+const NumberField& overtimeRateField()
+{
+    static const NumberField f{QStringLiteral("日計比率"), 0, 3};
+    return f;
 }
 
 QString dayCodeName(const QString& value)

@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "numberText.h"
+
 // The buttons that say what a click records, in the window's order.
 enum class DayEntry { rest, halfDay, oneDay, halfDayRest, oneDayRest, oneDayHurt, oneDayIll, ot };
 
@@ -103,10 +105,18 @@ QString totalWorkingDayLabel(const HalfMonthTotals& t);
 // The hover text of a day: "12 上班日數: 1.375".
 QString workingDayLabel(int day, const QString& value);
 
-// An advance's amount as typed: a number of at least 0.01, else nothing
-// (the dialog then says advanceAmountRefused).
-std::optional<double> advanceAmount(const QString& text);
-inline const QString advanceAmountRefused = QStringLiteral("金額錯誤.");
+// An advance's amount box ("金額"): from 0.01 to 100,000, kept to the cent.
+const NumberField& advanceAmountField();
+// An advance's amount as typed, or nothing with `why` naming the refusal.
+std::optional<double> advanceAmount(const QString& text, QString* why = nullptr);
+
+// The overtime box ("加班日數"): a day's overtime as a fraction of a day,
+// above 0 and at most 9 (24 hours at the calculator's highest rate, 3).
+const NumberField& overtimeDaysField();
+// The overtime calculator's boxes: hours in a day (0 to 24) and the rate
+// (0 to 3).
+const NumberField& overtimeHoursField();
+const NumberField& overtimeRateField();
 
 // The short name of what a day holds, written under its number: the day
 // code's name, or the value itself for overtime and several records.

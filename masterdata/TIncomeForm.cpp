@@ -6,7 +6,19 @@
 
 #include "TDatePicker.h"
 #include "commonDialogs.h"
+#include "numberBox.h"
 #include "numberText.h"
+
+namespace {
+
+// Money received for a site: at least a cent, at most a thousand million.
+const NumberField& incomeAmountField()
+{
+    static const NumberField f{QStringLiteral("金額"), 0.01, 1e9, false, false, true};
+    return f;
+}
+
+}  // namespace
 
 TIncomeForm::TIncomeForm(QWidget* owner) : FormBase(owner, QStringLiteral("已收之糧金"), 300, 140)
 {
@@ -28,12 +40,7 @@ TIncomeForm::~TIncomeForm() = default;
 
 bool TIncomeForm::YesActionExecute()
 {
-    const auto v = parseNumber(amount->text());
-    if (!v || *v < 0.01) {
-        showMessage(QStringLiteral("金額錯誤."), this);
-        return false;
-    }
-    return true;
+    return readNumberBox(amount, incomeAmountField(), this).has_value();
 }
 
 dbDateTime TIncomeForm::storedTransDate() const { return storedDate(transDate); }

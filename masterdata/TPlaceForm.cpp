@@ -18,6 +18,7 @@
 #include "TIncomeForm.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "numberBox.h"
 #include "numberText.h"
 #include "pickerDates.h"
 #include "typedTexts.h"
@@ -38,6 +39,13 @@ QPushButton* sideButton(FormBase* form, const char* name, const QString& text, c
     QPushButton* b = form->button(name, a, at);
     b->setToolTip(hint);
     return b;
+}
+
+// A contract sum up to a thousand million dollars, kept to the cent.
+const NumberField& contractSumField()
+{
+    static const NumberField f{QStringLiteral("承造金額"), 0, 1e9, false, false, true};
+    return f;
 }
 
 }  // namespace
@@ -146,12 +154,9 @@ void TPlaceForm::loadPlace(const Place& p)
 
 bool TPlaceForm::storePlace(Place& p, queltBuffer& texts, QString* why) const
 {
-    const auto amountValue = parseNumber(amount->text());
-    if (!amountValue) {
-        if (why)
-            *why = QStringLiteral("承造金額錯誤.");
+    const auto amountValue = readNumberField(contractSumField(), amount->text(), why);
+    if (!amountValue)
         return false;
-    }
     const CompanyDirectory companies(db_);
     const int c = company->currentIndex();
     if (c < 0 || c >= int(companies.refs().size())) {
@@ -187,10 +192,8 @@ bool TPlaceForm::YesActionExecute()
         name->setFocus();
         return false;
     }
-    if (!parseNumber(amount->text())) {
-        showMessage(QStringLiteral("承造金額錯誤."), this);
+    if (!readNumberBox(amount, contractSumField(), this))
         return false;
-    }
     // A text Big5 cannot hold is refused here, while the window is open.
     Place scratch;
     queltBuffer texts;

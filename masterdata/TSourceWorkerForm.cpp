@@ -17,6 +17,7 @@
 #include "TPrintPreviewForm.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "identityCard.h"
 #include "typedTexts.h"
 
 std::function<bool(TPrintPreviewForm&)> TSourceWorkerForm::printJob;
@@ -74,6 +75,7 @@ void TSourceWorkerForm::loadSourceWorker(const SourceWorker& w)
     bad->setChecked(w.bad);
     employee->setPlainText(storedText(w.employee));
     remark->setPlainText(storedText(w.remark));
+    loadedHkid_ = hkid->text();
 }
 
 bool TSourceWorkerForm::storeSourceWorker(SourceWorker& w, queltBuffer& texts, QString* why) const
@@ -95,6 +97,19 @@ bool TSourceWorkerForm::YesActionExecute()
 {
     if (hkid->text().trimmed().isEmpty()) {
         showMessage(QStringLiteral("身份證錯誤."), this);
+        hkid->setFocus();
+        return false;
+    }
+    // A number as it was stored is not checked again: it was taken before.
+    const HkidCheck id = hkid->text() == loadedHkid_ ? HkidCheck::good : checkHkid(hkid->text());
+    if (id == HkidCheck::badForm) {
+        showMessage(hkidBadFormText, this);
+        hkid->setFocus();
+        return false;
+    }
+    if (name->text().trimmed().isEmpty()) {
+        showMessage(QStringLiteral("請輸入名稱."), this);
+        name->setFocus();
         return false;
     }
     SourceWorker scratch;
@@ -102,6 +117,10 @@ bool TSourceWorkerForm::YesActionExecute()
     QString why;
     if (!storeSourceWorker(scratch, texts, &why)) {
         showMessage(why, this);
+        return false;
+    }
+    if (id == HkidCheck::badCheckDigit && !askYesNo(hkidBadCheckDigitQuestion, this)) {
+        hkid->setFocus();
         return false;
     }
     return true;

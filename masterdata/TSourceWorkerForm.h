@@ -62,6 +62,7 @@ public:
 private:
     queltDatabase& db_;
     QString ownerCompany_;
+    QString loadedHkid_;  // as stored: not checked again
 };
 
 // Adds a subcontract worker: shows a new window until it is cancelled or its

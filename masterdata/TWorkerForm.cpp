@@ -22,6 +22,8 @@
 #include "TPrintPreviewForm.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "identityCard.h"
+#include "numberBox.h"
 #include "numberText.h"
 #include "pickerDates.h"
 #include "typedTexts.h"
@@ -41,6 +43,26 @@ QRect leftField(int row, int width = 250) { return {124, 10 + row * rowStep, wid
 QRect rightLabel(int row) { return {392, 10 + row * rowStep, 112, rowHeight}; }
 QRect rightField(int row, int width = 260) { return {508, 10 + row * rowStep, width, rowHeight}; }
 constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
+
+const NumberField& holidayField()
+{
+    static const NumberField f{QStringLiteral("假期日數"), 0, 366, false, false, true};
+    return f;
+}
+
+// The ages and dates that are more likely a slip of the keys than a fact:
+// asked about, not refused.
+constexpr int youngestAge = 15;
+constexpr int oldestAge = 80;
+constexpr int earliestStartYear = 1950;
+
+int yearsBetween(const QDate& from, const QDate& to)
+{
+    int years = to.year() - from.year();
+    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day()))
+        --years;
+    return years;
+}
 
 }  // namespace
 
@@ -63,6 +85,7 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     address = edit("address", leftField(4));
     label("birthDateLabel", QStringLiteral("出生日期:"), leftLabel(5), captionAlign);
     birthDate = datePicker(this, "birthDate", leftField(5, 130));
+    birthDate->setEmptyAllowed(true);  // not known yet is better than today
     label("sexLabel", QStringLiteral("性別:"), leftLabel(6), captionAlign);
     sexM = control<QRadioButton>("sexM", leftField(6, 60));
     sexM->setText(QStringLiteral("男"));
@@ -164,7 +187,7 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     category->setCurrentIndex(0);
-    birthDate->setValue(now);
+    birthDate->clearDate();
     enterDate->setValue(today);
     employDate->setValue(today);
     holidayDate->setValue(now.addDays(365));
@@ -191,7 +214,10 @@ void TWorkerForm::loadWorker(const Worker& w)
     empNo->setText(storedText(w.empNo));
     studentNo->setText(storedText(w.studentNo));
     address->setText(storedText(w.address));
-    birthDate->setValue(shownDate(w.birthTDate));
+    if (w.birthTDate.stamp > 0)
+        birthDate->setValue(shownDate(w.birthTDate));
+    else
+        birthDate->clearDate();
     (w.sex ? sexM : sexF)->setChecked(true);
     married->setChecked(w.married);
     bad->setChecked(w.bad);
@@ -228,17 +254,26 @@ void TWorkerForm::loadWorker(const Worker& w)
     shipDate->setValue(shownDate(w.shipDate));
     otherCert->setText(storedText(w.otherCert));
     remark->setPlainText(storedText(w.remark));
+    loadedHkid_ = hkid->text();
+    loadedBirth_ = birthDate->hasDate() ? birthDate->date() : QDate();
+    loadedEnter_ = enterDate->date();
+    loadedEmploy_ = employDate->date();
+}
+
+NumberField TWorkerForm::salaryField() const
+{
+    const bool monthly = category->currentIndex() > 1;
+    return wageField(monthly, monthly ? QStringLiteral("月薪金額") : QStringLiteral("日薪金額"));
 }
 
 bool TWorkerForm::storeWorker(Worker& w, queltBuffer& texts, QString* why) const
 {
-    const auto salaryValue = parseNumber(salary->text());
-    const auto holidayValue = parseNumber(holiday->text());
-    if (!salaryValue || !holidayValue) {
-        if (why)
-            *why = notANumberText(!salaryValue ? salary->text() : holiday->text());
+    const auto salaryValue = readNumberField(salaryField(), salary->text(), why);
+    if (!salaryValue)
         return false;
-    }
+    const auto holidayValue = readNumberField(holidayField(), holiday->text(), why);
+    if (!holidayValue)
+        return false;
     if (!storeTypedTexts({{&w.hkid, hkid->text()},
                           {&w.name, name->text()},
                           {&w.empNo, empNo->text()},
@@ -280,31 +315,67 @@ bool TWorkerForm::YesActionExecute()
 {
     if (hkid->text().trimmed().isEmpty()) {
         showMessage(QStringLiteral("身份證錯誤."), this);
+        hkid->setFocus();
         return false;
     }
-    const auto salaryValue = parseNumber(salary->text());
-    if (!salaryValue) {
-        showMessage(QStringLiteral("日薪金額錯誤."), this);
+    // A number as it was stored is not checked again: it was taken before.
+    const HkidCheck id = hkid->text() == loadedHkid_ ? HkidCheck::good : checkHkid(hkid->text());
+    if (id == HkidCheck::badForm) {
+        showMessage(hkidBadFormText, this);
+        hkid->setFocus();
         return false;
     }
-    if (!salary->isReadOnly()) {
-        // A typed starting wage: per day up to 10,000, an apprentice's
-        // monthly salary up to 100,000.
-        const bool daily = category->currentIndex() <= 1;
-        if (*salaryValue < 0 || *salaryValue > (daily ? 10000 : 100000)) {
-            showMessage(daily ? QStringLiteral("日薪金額錯誤.") : QStringLiteral("月薪金額錯誤."), this);
-            return false;
-        }
+    if (name->text().trimmed().isEmpty()) {
+        showMessage(QStringLiteral("請輸入姓名."), this);
+        name->setFocus();
+        return false;
     }
-    // The rest is refused here rather than after the window has closed, so
-    // that nothing typed is lost: a leave balance that is not a number, a
-    // character that Big5 cannot hold.
+    // The numbers and the rest are refused here rather than after the
+    // window has closed, so that nothing typed is lost.
+    if (!readNumberBox(salary, salaryField(), this) || !readNumberBox(holiday, holidayField(), this))
+        return false;
     Worker scratch;
     queltBuffer texts;
     QString why;
     if (!storeWorker(scratch, texts, &why)) {
         showMessage(why, this);
         return false;
+    }
+    // Then what is unusual but may be true.
+    if (id == HkidCheck::badCheckDigit && !askYesNo(hkidBadCheckDigitQuestion, this)) {
+        hkid->setFocus();
+        return false;
+    }
+    return datesAgreed();
+}
+
+bool TWorkerForm::datesAgreed()
+{
+    // Asked only of a date that differs from the one loaded, so that an
+    // unusual date once agreed to is not asked about at every save.
+    const QDate today = QDate::currentDate();
+    if (birthDate->hasDate() && birthDate->date() != loadedBirth_) {
+        const int age = yearsBetween(birthDate->date(), today);
+        if ((age < youngestAge || age > oldestAge) &&
+            !askYesNo(QStringLiteral("出生日期 %1 即年齡 %2 歲, 仍要儲存嗎?").arg(birthDate->text()).arg(age), this)) {
+            birthDate->setFocus();
+            return false;
+        }
+    }
+    const struct {
+        TDatePicker* box;
+        QDate loaded;
+        QString caption;
+    } starts[] = {{enterDate, loadedEnter_, QStringLiteral("入職日期")},
+                  {employDate, loadedEmploy_, QStringLiteral("連續性開始日期")}};
+    for (const auto& s : starts) {
+        if (s.box->date() == s.loaded || s.box->date().year() >= earliestStartYear)
+            continue;
+        if (!askYesNo(s.caption + QStringLiteral(" %1 早於 %2 年, 仍要儲存嗎?").arg(s.box->text()).arg(earliestStartYear),
+                      this)) {
+            s.box->setFocus();
+            return false;
+        }
     }
     return true;
 }

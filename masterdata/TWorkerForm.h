@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "FormBase.h"
+#include "numberText.h"
 
 class QCheckBox;
 class QComboBox;
@@ -143,8 +144,23 @@ public:
     void reportButtonClick();
     void printButtonClick();
 
+    // The salary box as a number field: a daily wage, or an apprentice's
+    // monthly salary, by the category chosen.
+    NumberField salaryField() const;
+
 private:
     StaffWindowRequest staffRequest() const;
+    // Asks about a birth date that makes the worker younger than 15 or
+    // older than 80, and a start date before 1950; false when the clerk
+    // answers no.
+    bool datesAgreed();
+
+    // The identity card number and the dates as loaded (empty for a new
+    // worker), so that only a changed one is checked or asked about.
+    QString loadedHkid_;
+    QDate loadedBirth_;
+    QDate loadedEnter_;
+    QDate loadedEmploy_;
 
     queltDatabase& db_;
     QString ownerCompany_;

@@ -20,6 +20,8 @@ QDateTime shownDate(const queltTDateTime& d)
 
 dbDateTime storedDate(const TDatePicker* picker)
 {
+    if (!picker->hasDate())
+        return dbDateTime(0);
     const QDateTime v = picker->value();
     return dbDateTime(v.date().year(), v.date().month(), v.date().day(), v.time().hour(), v.time().minute(),
                       v.time().second());
@@ -27,6 +29,8 @@ dbDateTime storedDate(const TDatePicker* picker)
 
 queltTDateTime storedDateTime(const TDatePicker* picker)
 {
+    if (!picker->hasDate())
+        return queltTDateTime(0.0);
     const QDateTime v = picker->value();
     return queltTDateTime(v.date().year(), v.date().month(), v.date().day(), v.time().hour(), v.time().minute(),
                           v.time().second());

@@ -2,7 +2,8 @@
 //
 // A stored date that is empty (stamp 0 or below) shows as now, so that the
 // clerk starts from today. A picker's value is stored as its local date and
-// time of day, both kept. GUI thread only.
+// time of day, both kept; a picker that holds no date (one allowed to be
+// empty) is stored as the empty date, stamp 0. GUI thread only.
 #pragma once
 
 #include "DateTime.h"

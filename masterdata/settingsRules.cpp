@@ -11,14 +11,18 @@
 
 namespace {
 
-constexpr SettingField amountField(const char* name, const char* caption, float Setting::*member)
+constexpr SettingField amountField(const char* name, const char* caption, float Setting::*member, double max)
 {
-    return {name, caption, SettingFieldKind::amount, member, nullptr};
+    return {name, caption, SettingFieldKind::amount, member, nullptr, max};
 }
+
+// Annual leave under the law grows to 14 days; 30 leaves room for a more
+// generous contractor and still refuses a slip of the keys.
+constexpr double maxLeaveDays = 30;
 
 constexpr SettingField leaveField(const char* name, const char* caption, int8_t Setting::*member)
 {
-    return {name, caption, SettingFieldKind::leaveDays, nullptr, member};
+    return {name, caption, SettingFieldKind::leaveDays, nullptr, member, maxLeaveDays};
 }
 
 }  // namespace
@@ -26,16 +30,18 @@ constexpr SettingField leaveField(const char* name, const char* caption, int8_t 
 const std::array<SettingField, settingFieldCount>& settingFields()
 {
     static const std::array<SettingField, settingFieldCount> fields = {{
-        amountField("belowAmount", "強積金", &Setting::belowAmount),
-        amountField("belowPercent", "強積金", &Setting::belowPercent),
-        amountField("betweenAmount", "強積金", &Setting::betweenAmount),
-        amountField("betweenPercent", "強積金", &Setting::betweenPercent),
-        amountField("moreAmount", "強積金", &Setting::moreAmount),
-        amountField("moreValue", "強積金", &Setting::moreValue),
-        amountField("firstTypeSalary", "學徒1類底薪", &Setting::firstTypeSalary),
-        amountField("secondTypeSalary", "學徒1A類底薪", &Setting::secondTypeSalary),
-        amountField("thirdTypeSalary", "學徒1B類底薪", &Setting::thirdTypeSalary),
-        amountField("sourceAmount", "判工工數金額", &Setting::sourceAmount),
+        // Monthly incomes and contributions, percentages, monthly base
+        // salaries and one day's work of a subcontractor.
+        amountField("belowAmount", "強積金第一級入息", &Setting::belowAmount, 1000000),
+        amountField("belowPercent", "強積金第一級供款率", &Setting::belowPercent, 100),
+        amountField("betweenAmount", "強積金第二級入息", &Setting::betweenAmount, 1000000),
+        amountField("betweenPercent", "強積金第二級供款率", &Setting::betweenPercent, 100),
+        amountField("moreAmount", "強積金最高入息", &Setting::moreAmount, 1000000),
+        amountField("moreValue", "強積金定額供款", &Setting::moreValue, 100000),
+        amountField("firstTypeSalary", "學徒1類底薪", &Setting::firstTypeSalary, 100000),
+        amountField("secondTypeSalary", "學徒1A類底薪", &Setting::secondTypeSalary, 100000),
+        amountField("thirdTypeSalary", "學徒1B類底薪", &Setting::thirdTypeSalary, 100000),
+        amountField("sourceAmount", "判工工數金額", &Setting::sourceAmount, 10000),
         leaveField("year1", "一年日數", &Setting::year1),
         leaveField("year2", "二年日數", &Setting::year2),
         leaveField("year3", "三年日數", &Setting::year3),
@@ -96,30 +102,16 @@ SettingTexts settingTexts(const Setting& s)
     return texts;
 }
 
-std::optional<float> parseAmountText(const QString& text)
+NumberField settingNumberField(int i)
 {
-    const std::optional<double> v = parseNumber(text);
-    // A real4 holds about ±3.4e38; beyond that the stored value would be
-    // infinite.
-    if (!v || std::fabs(*v) > FLT_MAX)
-        return std::nullopt;
-    return static_cast<float>(*v);
-}
-
-std::optional<int8_t> parseLeaveDaysText(const QString& text)
-{
-    const QString t = text.trimmed();
-    bool ok = false;
-    // Decimal only: base 10 refuses "0x10" and "1e2" alike.
-    const int v = t.toInt(&ok, 10);
-    if (!ok || v < INT8_MIN || v > INT8_MAX)
-        return std::nullopt;
-    return static_cast<int8_t>(v);
-}
-
-QString leaveDaysRefusal(const char* caption)
-{
-    return QString::fromUtf8(caption) + QStringLiteral("必須是 -128 至 127 之間的整數.");
+    const SettingField& f = settingFields()[i];
+    NumberField n;
+    n.name = QString::fromUtf8(f.caption);
+    n.min = 0;
+    n.max = f.max;
+    n.whole = f.kind == SettingFieldKind::leaveDays;
+    n.cents = f.kind == SettingFieldKind::amount;
+    return n;
 }
 
 std::optional<SettingRefusal> settingFromTexts(const SettingTexts& texts, Setting& out)
@@ -128,20 +120,23 @@ std::optional<SettingRefusal> settingFromTexts(const SettingTexts& texts, Settin
     const auto& fields = settingFields();
     for (int i = 0; i < settingFieldCount; ++i) {
         const SettingField& f = fields[i];
-        if (f.kind == SettingFieldKind::amount) {
-            const std::optional<float> v = parseAmountText(texts[i]);
-            if (!v)
-                return SettingRefusal{i, notANumberText(texts[i])};
-            s.*f.amount = *v;
-        } else {
-            const std::optional<int8_t> v = parseLeaveDaysText(texts[i]);
-            if (!v)
-                return SettingRefusal{i, leaveDaysRefusal(f.caption)};
-            s.*f.days = *v;
-        }
+        QString why;
+        const std::optional<double> v = readNumberField(settingNumberField(i), texts[i], &why);
+        if (!v)
+            return SettingRefusal{i, why};
+        if (f.kind == SettingFieldKind::amount)
+            s.*f.amount = static_cast<float>(*v);
+        else
+            s.*f.days = static_cast<int8_t>(*v);
     }
     out = s;
     return std::nullopt;
+}
+
+const NumberField& chargeAmountField()
+{
+    static const NumberField f{QStringLiteral("費用"), 0, 100000, false, false, true};
+    return f;
 }
 
 std::optional<Setting> readSetting(dbDatabase& db)
@@ -184,11 +179,12 @@ std::optional<ChargeTypeRefusal> checkChargeType(const QString& description, con
     std::optional<std::string> big5 = toBig5(description.toStdString(), &bad);
     if (!big5)
         return ChargeTypeRefusal{false, QString::fromStdString(big5RefusalMessage(bad))};
-    const std::optional<float> amount = parseAmountText(amountText);
+    QString why;
+    const std::optional<double> amount = readNumberField(chargeAmountField(), amountText, &why);
     if (!amount)
-        return ChargeTypeRefusal{true, notANumberText(amountText)};
+        return ChargeTypeRefusal{true, why};
     out.description = std::move(*big5);
-    out.amount = *amount;
+    out.amount = static_cast<float>(*amount);
     return std::nullopt;
 }
 

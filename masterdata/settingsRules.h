@@ -23,6 +23,8 @@
 
 #include <QString>
 
+#include "numberText.h"
+
 class dbDatabase;
 
 // ---- The Setting record ----
@@ -36,10 +38,11 @@ enum class SettingFieldKind {
 struct SettingField {
     const char* name;  // the Setting member, and the name of its edit
     const char* caption;  // UTF-8, without ":"; labels the salary and leave edits and names
-                          // the field in the leave message (the brackets share "強積金")
+                          // the field in the messages
     SettingFieldKind kind;
     float Setting::*amount;    // for amount fields
     int8_t Setting::*days;     // for leave fields
+    double max;                // the largest value the office can mean; the least is 0
 };
 
 constexpr int settingFieldCount = 20;
@@ -63,21 +66,18 @@ struct SettingRefusal {
     QString message;
 };
 
-// The twenty texts as a Setting. Amounts are read with parseNumber (the empty
-// text is 0, thousands commas are allowed) and must fit a real4; leave days
-// must be whole numbers that fit the 8-bit field (-128 to 127). The first
-// text that does not is refused and `out` is left untouched.
+// The box of field `i` as a described number (numberText.h): amounts from
+// 0 to the field's maximum, kept to the cent; leave days whole, 0 to 30.
+NumberField settingNumberField(int i);
+
+// The twenty texts as a Setting, each read as its settingNumberField (the
+// empty text is 0, thousands commas are allowed). The first text that does
+// not read is refused, with a message naming its field, and `out` is left
+// untouched.
 std::optional<SettingRefusal> settingFromTexts(const SettingTexts& texts, Setting& out);
 
-// An amount typed by the user as a real4; nullopt for bad text or a value
-// beyond a real4's range.
-std::optional<float> parseAmountText(const QString& text);
-// Leave days as typed: an optional sign and decimal digits (spaces around
-// allowed) within -128 to 127.
-std::optional<int8_t> parseLeaveDaysText(const QString& text);
-// The message for a leave value the table cannot hold; `caption` is the
-// field's caption ("一年日數").
-QString leaveDaysRefusal(const char* caption);
+// The charge type's amount box ("費用").
+const NumberField& chargeAmountField();
 
 // The one Setting record, or nullopt when the database has none.
 std::optional<Setting> readSetting(dbDatabase& db);
@@ -108,7 +108,7 @@ struct ChargeTypeRefusal {
 };
 
 // Checks the dialog's two texts: the description must have a Big5 form, the
-// amount must be a number (parseAmountText). On success fills `out`.
+// amount must read as chargeAmountField(). On success fills `out`.
 std::optional<ChargeTypeRefusal> checkChargeType(const QString& description, const QString& amountText,
                                                  ChargeTypeInput& out);
 

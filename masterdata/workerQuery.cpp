@@ -91,12 +91,14 @@ QString WorkerSearch::build(const WorkerCriteria& c)
     bool rangeUsed[3] = {};
     for (int i = 0; i < 3; ++i) {
         RangeCheck& r = ranges[i];
-        if (!filled(r.from) || !filled(r.to))
-            continue;  // one end alone is no condition
+        // A box that cannot be read says so, even when the other is empty;
+        // one end alone is no condition.
         const auto from = integerText(r.from);
         const auto to = integerText(r.to);
-        if (!from || !to)
+        if ((filled(r.from) && !from) || (filled(r.to) && !to))
             return r.message;
+        if (!filled(r.from) || !filled(r.to))
+            continue;
         r.fromVar = *from;
         r.toVar = *to;
         rangeUsed[i] = true;
@@ -267,6 +269,7 @@ QStringList workerRowTexts(const Worker& w, const queltTDateTime& now)
         storedText(w.silver),
         formatNumber(w.salary),
         QString::number(w.enterDate.year()),
-        QString::number(workerAge(w.birthTDate, now)),
+        // A birth date not entered shows no age.
+        w.birthTDate.stamp > 0 ? QString::number(workerAge(w.birthTDate, now)) : QString(),
     };
 }

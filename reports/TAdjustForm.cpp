@@ -8,6 +8,7 @@
 #include "TDatePicker.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "numberBox.h"
 #include "numberText.h"
 
 namespace {
@@ -37,12 +38,9 @@ TAdjustForm::~TAdjustForm() = default;
 
 bool TAdjustForm::storeAdjust(Adjust& a, QString* why) const
 {
-    const std::optional<double> value = parseNumber(salary->text());
-    if (!value) {
-        if (why)
-            *why = QStringLiteral("金額錯誤.");
+    const std::optional<double> value = readNumberField(wageField(monthly, QStringLiteral("薪金金額")), salary->text(), why);
+    if (!value)
         return false;
-    }
     a.adjustDate = storedDate(adjustDate);
     a.salary = float(*value);
     return true;
@@ -50,11 +48,5 @@ bool TAdjustForm::storeAdjust(Adjust& a, QString* why) const
 
 bool TAdjustForm::saveActionExecute()
 {
-    Adjust scratch;
-    QString why;
-    if (!storeAdjust(scratch, &why)) {
-        showMessage(why, this);
-        return false;
-    }
-    return true;
+    return readNumberBox(salary, wageField(monthly, QStringLiteral("薪金金額")), this).has_value();
 }

@@ -75,6 +75,11 @@ void TAdjustListForm::insertActionExecute()
         return;
     TAdjustForm form(this);
     form.salary->setText(salary->text());
+    guardedStoreWork(db_, this, [&] {
+        queltCursor<Worker> workers(&db_);
+        if (const Worker* w = workers.find(worker))
+            form.monthly = w->category > 1;  // apprentices are paid by the month
+    });
     if (form.exec() != mrOK)
         return;
     bool stored = false;

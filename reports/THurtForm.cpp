@@ -10,17 +10,23 @@
 #include "TDatePicker.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "numberBox.h"
 #include "numberText.h"
 
 namespace {
 
 constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
 
-// The amount in an edit; none for a text that is not a number.
-std::optional<float> amountOf(const QLineEdit* edit)
+// Compensation up to ten million dollars, kept to the cent.
+const NumberField& companyAmountField()
 {
-    const std::optional<double> v = parseNumber(edit->text());
-    return v ? std::optional<float>(float(*v)) : std::nullopt;
+    static const NumberField f{QStringLiteral("公司賠償金額"), 0, 10000000, false, false, true};
+    return f;
+}
+const NumberField& insuranceAmountField()
+{
+    static const NumberField f{QStringLiteral("保險公司賠償金額"), 0, 10000000, false, false, true};
+    return f;
 }
 
 }  // namespace
@@ -67,24 +73,26 @@ void THurtForm::loadHurt(const Hurt& h)
 
 bool THurtForm::storeHurt(Hurt& h, queltBuffer& texts, QString* why) const
 {
-    const std::optional<float> company = amountOf(companyAmount);
-    const std::optional<float> insurance = amountOf(insuranceAmount);
-    if (!company || !insurance) {
-        if (why)
-            *why = QStringLiteral("金額錯誤.");
+    const std::optional<double> company = readNumberField(companyAmountField(), companyAmount->text(), why);
+    if (!company)
         return false;
-    }
+    const std::optional<double> insurance = readNumberField(insuranceAmountField(), insuranceAmount->text(), why);
+    if (!insurance)
+        return false;
     if (!storeTypedTexts({{&h.description, description->text()}}, texts, why))
         return false;
     h.fromDate = storedDate(fromDate);
     h.toDate = storedDate(toDate);
-    h.companyAmount = *company;
-    h.insuranceAmount = *insurance;
+    h.companyAmount = float(*company);
+    h.insuranceAmount = float(*insurance);
     return true;
 }
 
 bool THurtForm::saveActionExecute()
 {
+    if (!readNumberBox(companyAmount, companyAmountField(), this) ||
+        !readNumberBox(insuranceAmount, insuranceAmountField(), this))
+        return false;
     Hurt scratch;
     queltBuffer texts;
     QString why;

@@ -33,8 +33,9 @@ void TDatePicker::setDate(const QDate& date)
     if (!date.isValid())
         return;
     const QDate d = std::clamp(date, minimum_, maximum_);
-    const bool changed = d != date_;
+    const bool changed = d != date_ || empty_;
     date_ = d;
+    empty_ = false;
     showDate();
     if (changed)
         emit dateChanged(date_);
@@ -42,11 +43,21 @@ void TDatePicker::setDate(const QDate& date)
 
 void TDatePicker::showDate()
 {
-    setText(officeDateText(date_));
+    setText(empty_ ? QString() : officeDateText(date_));
+}
+
+void TDatePicker::clearDate()
+{
+    if (!emptyAllowed_)
+        return;
+    empty_ = true;
+    showDate();
 }
 
 QDateTime TDatePicker::value() const
 {
+    if (empty_)
+        return QDateTime();
     return QDateTime(date_, keepTimeOfDay_ ? time_ : QTime(0, 0));
 }
 
@@ -58,7 +69,7 @@ void TDatePicker::setValue(const QDateTime& dt)
 
 bool TDatePicker::isTyping() const
 {
-    return text() != officeDateText(date_);
+    return text() != (empty_ ? QString() : officeDateText(date_));
 }
 
 bool TDatePicker::commitTyped()
@@ -66,6 +77,10 @@ bool TDatePicker::commitTyped()
     if (!isTyping() || refusing_)
         return true;
     const QString typed = text();
+    if (emptyAllowed_ && typed.trimmed().isEmpty()) {
+        clearDate();
+        return true;
+    }
     const std::optional<QDate> d = readOfficeDate(typed);
     QString refusal;
     if (!d)

@@ -12,6 +12,9 @@
 // (1902 .. 2037: a 32-bit count of seconds from 1970), is refused with a
 // message, and the box shows its old value again.
 //
+// A box allowed to be empty (setEmptyAllowed) also takes a blank text: it
+// then holds no date, shows nothing and its value() is invalid.
+//
 // A box made with keepTimeOfDay keeps the time of day of the value it was
 // given when another date is chosen (the design's date-and-time fields);
 // otherwise its value is always at 00:00:00. GUI thread only.
@@ -46,6 +49,13 @@ public:
     // REQUIRES: `dt` is valid.
     void setValue(const QDateTime& dt);
 
+    // Whether a blank text may be taken as "no date"; and the box's state.
+    void setEmptyAllowed(bool allowed) { emptyAllowed_ = allowed; }
+    bool emptyAllowed() const { return emptyAllowed_; }
+    bool hasDate() const { return !empty_; }
+    // Holds no date. REQUIRES: emptyAllowed().
+    void clearDate();
+
     // Takes a typed text as the date. True when the box holds a date again
     // (nothing was typed, or the text was a date); false when the text was
     // refused: the user has been told, and the old date shows again.
@@ -76,6 +86,8 @@ private:
     QDate minimum_{1902, 1, 1};
     QDate maximum_{2037, 12, 31};
     bool refusing_ = false;
+    bool emptyAllowed_ = false;
+    bool empty_ = false;
     QAction* calendarAction_;
     QCalendarWidget* calendar_ = nullptr;
 };

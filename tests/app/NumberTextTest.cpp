@@ -144,6 +144,72 @@ TEST(ParseNumber, ReadsTypedNumbersAndRefusesTheRest)
     EXPECT_EQ(notANumberText(QStringLiteral("12a")), QStringLiteral("'12a' 不是有效的數字."));
 }
 
+TEST(NumberField, RefusesWithTheFieldNamedOrGivesTheValue)
+{
+    const NumberField wage = wageField(false, QStringLiteral("工資"));
+    const NumberField quantity{QStringLiteral("數量"), 0, 1000000, true, false, true};
+    const NumberField days{QStringLiteral("一年日數"), 0, 30, false, true, false};
+    const NumberField contract{QStringLiteral("承造金額"), 0, 1e9, false, false, true};
+    struct Case {
+        const NumberField* field;
+        const char* text;
+        double value;         // when read
+        const char* message;  // when refused
+    };
+    const Case cases[] = {
+        {&wage, "850.5", 850.5, nullptr},
+        {&wage, "10,000", 10000, nullptr},
+        {&wage, "", 0, nullptr},
+        {&wage, "七", 0, "工資: '七' 不是有效的數字."},
+        {&wage, "-800", 0, "工資必須在 0.00 至 10000.00 之間."},
+        {&wage, "1e12", 0, "工資必須在 0.00 至 10000.00 之間."},
+        {&wage, "10000.01", 0, "工資必須在 0.00 至 10000.00 之間."},
+        {&quantity, "0", 0, "數量必須大過 0.00, 最多 1000000.00."},
+        {&quantity, "-100", 0, "數量必須大過 0.00, 最多 1000000.00."},
+        {&quantity, "0.01", 0.01, nullptr},
+        {&days, "14", 14, nullptr},
+        {&days, "7.5", 0, "一年日數: '7.5' 不是整數."},
+        {&days, "31", 0, "一年日數必須在 0 至 30 之間."},
+        // A 4-byte real cannot hold these to the cent: refused with the
+        // nearest amount it can.
+        {&contract, "12,345,678.91", 0, "承造金額: 12345678.91 不能準確儲存, 最接近可儲存的金額是 12345679.00."},
+        {&contract, "1234567.89", 0, "承造金額: 1234567.89 不能準確儲存, 最接近可儲存的金額是 1234567.88."},
+        {&contract, "1234567.88", 1234567.88, nullptr},
+        {&contract, "12345679", 12345679, nullptr},
+        {&contract, "131072.01", 0, "承造金額: 131072.01 不能準確儲存, 最接近可儲存的金額是 131072.02."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString why;
+        const std::optional<double> v = readNumberField(*c.field, QString::fromUtf8(c.text), &why);
+        if (c.message) {
+            EXPECT_FALSE(v.has_value());
+            EXPECT_EQ(why.toStdString(), c.message);
+        } else {
+            ASSERT_TRUE(v.has_value()) << why.toStdString();
+            EXPECT_DOUBLE_EQ(*v, c.value);
+        }
+    }
+}
+
+TEST(NumberField, EveryAmountAFourByteRealKeepsIsAcceptedAndTheNearestIsKept)
+{
+    // Below 131,072 every cent survives a 4-byte real; above it the nearest
+    // kept amount is itself kept, and within one step of the real.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<long long> small(0, 13107199), large(13107200, 99999999999LL);
+    for (int i = 0; i < 2000; ++i) {
+        const double a = double(small(rng)) / 100;
+        EXPECT_TRUE(keepsCents(a)) << a;
+        const double b = double(large(rng)) / 100;
+        const double kept = nearestKeptAmount(b);
+        EXPECT_TRUE(keepsCents(kept)) << b;
+        EXPECT_LE(std::fabs(kept - b), std::fabs(double(std::nextafter(float(b), 1e30f)) - float(b)) + 0.01) << b;
+        if (keepsCents(b))
+            EXPECT_EQ(formatNumber(kept), formatNumber(b)) << b;
+    }
+}
+
 TEST(TimeText, HoursAndMinutesInLocalTime)
 {
     // The tests run in Hong Kong time (UTC+8, no daylight saving).

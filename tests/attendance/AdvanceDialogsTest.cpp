@@ -36,7 +36,8 @@ TEST_F(AdvanceDialogs, AmountRefusedUntilAtLeastOneCent)
             pressKey(form, Qt::Key_F4);
             EXPECT_TRUE(form->isVisible()) << bad;
         }
-        EXPECT_EQ(seam.messages(), QStringList(5, QStringLiteral("金額錯誤.")));
+        const QString range = QStringLiteral("金額必須在 0.01 至 100000.00 之間.");
+        EXPECT_EQ(seam.messages(), (QStringList{range, range, range, QStringLiteral("金額: 'abc' 不是有效的數字."), range}));
         // A description that no stored text can hold is refused too.
         form->description->setText(QStringLiteral("买鞋"));
         form->amount->setText(QStringLiteral("0.01"));

@@ -86,6 +86,8 @@ void complete(TOutSourceForm& f, int row, const char* quantity)
         EXPECT_EQ(QApplication::focusWidget(), job->completeTotal);
         job->completeTotal->setText(QString::fromUtf8(quantity));
         pressKey(job, Qt::Key_F4);
+        if (job->isVisible())  // refused by the dialog itself
+            pressKey(job, Qt::Key_Escape);
     });
     f.completeJob->click();
 }
@@ -156,7 +158,7 @@ TEST_F(OutSourceWindow, AddCompleteInPartThenInFull)
         pressKey(job, Qt::Key_F4);
     });
     f.insertJob->click();
-    EXPECT_EQ(seam.messages(), QStringList(2, QStringLiteral("數值錯誤.")));
+    EXPECT_EQ(seam.messages(), (QStringList{"單額: '五十' 不是有效的數字.", "數量: 'x' 不是有效的數字."}));
     ASSERT_EQ(f.sourceGrid->rowCount(), 2);
     EXPECT_EQ(rowTexts(f, 1).mid(1), (QStringList{"沙田第一城", "外牆", "50.00", "10.00", "500.00"}));
     EXPECT_EQ(f.sourceGrid->fixedRows(), 1);
@@ -191,7 +193,7 @@ TEST_F(OutSourceWindow, AddCompleteInPartThenInFull)
         pressKey(job, Qt::Key_Escape);
     });
     f.completeJob->click();
-    EXPECT_EQ(seam.messages(), (QStringList{"完成數量不能多過 6.00.", "完成數量必須大過 0.",
+    EXPECT_EQ(seam.messages(), (QStringList{"完成數量不能多過 6.00.", "完成數量必須大過 0.00, 最多 1000000.00.",
                                             "完成日期不能早過工作日期 " + officeDateText(QDate::currentDate()) + "."}));
     EXPECT_EQ(countRecords<OutSourceDone>(db), 1);
     EXPECT_EQ(rowTexts(f, 1).mid(4), (QStringList{"6.00", "300.00"}));

@@ -316,7 +316,8 @@ TEST_F(WorkSheet, OvertimeCalculator)
         pressKey(calc, Qt::Key_F4);
     });
     f.calculateButton->click();
-    EXPECT_EQ(seam.messages(), (QStringList{QStringLiteral("小時輸入錯誤."), QStringLiteral("比率輸入錯誤.")}));
+    EXPECT_EQ(seam.messages(), (QStringList{QStringLiteral("加班小時: '兩' 不是有效的數字."),
+                                            QStringLiteral("日計比率: 'x' 不是有效的數字.")}));
     EXPECT_EQ(f.otDay->text(), QStringLiteral("0.375"));
     EXPECT_TRUE(f.ot->isChecked());
     // Recorded on the worked day: 1.375, aqua, counted in the first half.
@@ -344,11 +345,12 @@ TEST_F(WorkSheet, OvertimeCalculator)
 
     // Overtime that is no number, or nothing, is refused before any record.
     seam.clear();
-    for (const char* bad : {"abc", "0"}) {
+    for (const char* bad : {"abc", "0", "1e12"}) {
         f.otDay->setText(QString::fromUtf8(bad));
         clickDay(f, 3);
     }
-    EXPECT_EQ(seam.messages(), QStringList(2, QStringLiteral("加班日數輸入錯誤.")));
+    const QString range = QStringLiteral("加班日數必須大過 0, 最多 9.");
+    EXPECT_EQ(seam.messages(), (QStringList{QStringLiteral("加班日數: 'abc' 不是有效的數字."), range, range}));
     EXPECT_EQ(countRecords<Work>(db), 2);
 }
 

@@ -15,3 +15,10 @@ target_include_directories(work_sheet_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/m
 add_executable(work_sheet_screenshot ${CMAKE_CURRENT_LIST_DIR}/WorkSheetScreenshot.cpp)
 target_include_directories(work_sheet_screenshot PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
 target_link_libraries(work_sheet_screenshot PRIVATE brakmoor_attendance GTest::gtest)
+
+# Every number box of every window, refused the same way.
+brakmoor_add_test(number_boxes_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NumberBoxesTest.cpp
+  LIBS brakmoor_windows Qt6::Test
+  TIMEOUT 180)
+target_include_directories(number_boxes_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)

@@ -145,6 +145,8 @@ TEST_F(SettingWindow, EveryFieldAndTheCompanyNameRoundTrip)
         typed[i] = settingFields()[i].kind == SettingFieldKind::amount ? QString::number(3000 + 17 * i) + ".5"
                                                                        : QString::number(i + 3);
     typed[settingFieldIndex("betweenAmount")] = QStringLiteral("25,000");
+    typed[settingFieldIndex("belowPercent")] = QStringLiteral("2.5");   // percentages stay within 100
+    typed[settingFieldIndex("betweenPercent")] = QStringLiteral("5.5");
     const QString company = QStringLiteral("恒發油漆工程有限公司");
     EXPECT_EQ(run([&](TSettingForm* f) {
                   f->companyName->setText(QStringLiteral("  ") + company + QStringLiteral(" "));
@@ -221,12 +223,13 @@ TEST_P(SettingBadInput, KeepsTheWindowOpenAndStoresNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, SettingBadInput,
-    ::testing::Values(BadInput{"belowAmount", "4千", "'4千' 不是有效的數字."},
-                      BadInput{"moreValue", "1000$", "'1000$' 不是有效的數字."},
-                      BadInput{"thirdTypeSalary", "1e40", "'1e40' 不是有效的數字."},
-                      BadInput{"year1", "200", "一年日數必須是 -128 至 127 之間的整數."},
-                      BadInput{"year10", "十四", "十年日數必須是 -128 至 127 之間的整數."},
-                      BadInput{"year4", "", "四年日數必須是 -128 至 127 之間的整數."},
+    ::testing::Values(BadInput{"belowAmount", "4千", "強積金第一級入息: '4千' 不是有效的數字."},
+                      BadInput{"moreValue", "1000$", "強積金定額供款: '1000$' 不是有效的數字."},
+                      BadInput{"thirdTypeSalary", "1e40", "學徒1B類底薪必須在 0.00 至 100000.00 之間."},
+                      BadInput{"firstTypeSalary", "-7000", "學徒1類底薪必須在 0.00 至 100000.00 之間."},
+                      BadInput{"year1", "200", "一年日數必須在 0 至 30 之間."},
+                      BadInput{"year3", "-5", "三年日數必須在 0 至 30 之間."},
+                      BadInput{"year10", "十四", "十年日數: '十四' 不是有效的數字."},
                       BadInput{"companyName", "   ", "請輸入公司名稱."},
                       BadInput{"companyName", "東方建築🙂", "「🙂」不能儲存, 請改用繁體中文字."}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return "case" + std::to_string(info.index); });
@@ -321,7 +324,7 @@ TEST_F(SettingWindow, ChargeTypeDialogRefusesBadTextAndKeepsWhatWasTyped)
               }),
               mrOK);
     EXPECT_EQ(stillTyped, (QStringList{QStringLiteral("代收信件"), QStringLiteral("一百")}));
-    EXPECT_EQ(seam.messages(), (QStringList{QStringLiteral("'一百' 不是有效的數字."),
+    EXPECT_EQ(seam.messages(), (QStringList{QStringLiteral("費用: '一百' 不是有效的數字."),
                                             QStringLiteral("「过」不能儲存, 請改用繁體中文字.")}));
     SettingState expected = before;
     expected.chargeTypes.emplace_back(QStringLiteral("代收信件過多"), 100.0f);

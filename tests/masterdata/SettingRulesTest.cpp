@@ -29,13 +29,12 @@ TEST(SettingTexts, EveryFieldRoundTripsThroughItsText)
     int i = 0;
     for (const SettingField& f : settingFields()) {
         if (f.kind == SettingFieldKind::amount)
-            in.*f.amount = 1000.25f + 111.5f * i;
+            in.*f.amount = f.max <= 100 ? 1.25f + i : 1000.25f + 111.5f * i;
         else
-            in.*f.days = static_cast<int8_t>(i * 6 - 100);  // -40 .. 14, and back up to 14
+            in.*f.days = static_cast<int8_t>(i * 3 - 30);  // 0 .. 27
         ++i;
     }
-    in.year10 = 127;
-    in.year9 = -128;
+    in.year10 = 30;
     Setting out;
     ASSERT_FALSE(settingFromTexts(settingTexts(in), out).has_value());
     for (const SettingField& f : settingFields()) {
@@ -86,22 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"belowAmount", "1,234.50", true, 1234.5, ""},
         TextCase{"belowAmount", "", true, 0, ""},
         TextCase{"betweenPercent", " 5.5 ", true, 5.5, ""},
-        TextCase{"moreValue", "-20", true, -20, ""},
-        TextCase{"belowAmount", "abc", false, 0, "'abc' 不是有效的數字."},
-        TextCase{"sourceAmount", "75O", false, 0, "'75O' 不是有效的數字."},
-        // Finite as a double, infinite as the stored real4.
-        TextCase{"firstTypeSalary", "1e39", false, 0, "'1e39' 不是有效的數字."},
-        TextCase{"moreAmount", "nan", false, 0, "'nan' 不是有效的數字."},
+        TextCase{"moreValue", "-20", false, 0, "強積金定額供款必須在 0.00 至 100000.00 之間."},
+        TextCase{"belowPercent", "100.5", false, 0, "強積金第一級供款率必須在 0.00 至 100.00 之間."},
+        TextCase{"belowAmount", "abc", false, 0, "強積金第一級入息: 'abc' 不是有效的數字."},
+        TextCase{"sourceAmount", "75O", false, 0, "判工工數金額: '75O' 不是有效的數字."},
+        TextCase{"firstTypeSalary", "-7000", false, 0, "學徒1類底薪必須在 0.00 至 100000.00 之間."},
+        TextCase{"firstTypeSalary", "1e39", false, 0, "學徒1類底薪必須在 0.00 至 100000.00 之間."},
+        TextCase{"moreAmount", "nan", false, 0, "強積金最高入息: 'nan' 不是有效的數字."},
+        // A real4 keeps 999,999.99 as 1,000,000.00.
+        TextCase{"betweenAmount", "999999.99", false, 0,
+                 "強積金第二級入息: 999999.99 不能準確儲存, 最接近可儲存的金額是 1000000.00."},
         TextCase{"year1", "7", true, 7, ""},
         TextCase{"year2", " 14 ", true, 14, ""},
-        TextCase{"year3", "127", true, 127, ""},
-        TextCase{"year4", "-128", true, -128, ""},
-        TextCase{"year5", "128", false, 0, "五年日數必須是 -128 至 127 之間的整數."},
-        TextCase{"year6", "-129", false, 0, "六年日數必須是 -128 至 127 之間的整數."},
-        TextCase{"year7", "300", false, 0, "七年日數必須是 -128 至 127 之間的整數."},
-        TextCase{"year8", "7.5", false, 0, "八年日數必須是 -128 至 127 之間的整數."},
-        TextCase{"year9", "", false, 0, "九年日數必須是 -128 至 127 之間的整數."},
-        TextCase{"year10", "0x0E", false, 0, "十年日數必須是 -128 至 127 之間的整數."}));
+        TextCase{"year3", "30", true, 30, ""},
+        TextCase{"year4", "0", true, 0, ""},
+        TextCase{"year9", "", true, 0, ""},
+        TextCase{"year5", "31", false, 0, "五年日數必須在 0 至 30 之間."},
+        TextCase{"year6", "-5", false, 0, "六年日數必須在 0 至 30 之間."},
+        TextCase{"year8", "7.5", false, 0, "八年日數: '7.5' 不是整數."},
+        TextCase{"year10", "0x0E", false, 0, "十年日數: '0x0E' 不是有效的數字."}));
 
 // ---- the Setting record ----
 
@@ -135,7 +137,11 @@ TEST(ChargeTypeCheck, RefusesTextWithoutBig5AndBadAmounts)
     r = checkChargeType(QStringLiteral("遲到"), QStringLiteral("五十"), in);
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(r->inAmount);
-    EXPECT_EQ(r->message, QStringLiteral("'五十' 不是有效的數字."));
+    EXPECT_EQ(r->message, QStringLiteral("費用: '五十' 不是有效的數字."));
+
+    r = checkChargeType(QStringLiteral("遲到"), QStringLiteral("-50"), in);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, QStringLiteral("費用必須在 0.00 至 100000.00 之間."));
 
     ASSERT_FALSE(checkChargeType(QStringLiteral("遲到"), QStringLiteral("1,050.5"), in).has_value());
     EXPECT_EQ(fromBig5(in.description), "遲到");

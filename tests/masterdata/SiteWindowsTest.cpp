@@ -104,7 +104,7 @@ TEST_F(SiteWindows, SiteSavedOnAnEmptyDatabaseAfterAddingABuilderAndACompany)
     }});
     list.insertAction->trigger();
     EXPECT_EQ(seam.messages(),
-              (QStringList{"請先加入總承建商.", "請先加入承接公司.", "請輸入名稱.", "承造金額錯誤."}));
+              (QStringList{"請先加入總承建商.", "請先加入承接公司.", "請輸入名稱.", "承造金額: 'abc' 不是有效的數字."}));
     EXPECT_EQ(seam.prompts(), (QStringList{"請輸入總承建商:", "請輸入公司名稱:"}));
     ASSERT_EQ(list.grid->rowCount(), 2);
     EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("將軍澳第一期"));
@@ -203,7 +203,8 @@ TEST_F(SiteChanges, RefusedCompanyRemovalsKeepTheIncomeJustAdded)
     }});
     EXPECT_EQ(seam.questions(), (QStringList{"刪除承接公司'東方工程'嗎?", "刪除承接公司'北方工程'嗎?",
                                              "刪除承接公司'南方工程'嗎?", "刪除承接公司'南方工程'嗎?"}));
-    EXPECT_EQ(seam.messages(), (QStringList{"金額錯誤.", "金額錯誤.", "還有地盤使用這公司.", "還有出糧記錄使用這公司."}));
+    const QString belowACent = QStringLiteral("金額必須在 0.01 至 1000000000.00 之間.");
+    EXPECT_EQ(seam.messages(), (QStringList{belowACent, belowACent, "還有地盤使用這公司.", "還有出糧記錄使用這公司."}));
     db.rollback();  // the list's search committed the window's work
     EXPECT_EQ(countRecords<Income1>(db), 1);
     EXPECT_EQ(countRecords<Income3>(db), 1);
@@ -347,9 +348,39 @@ TEST_F(SiteWindows, SiteRemovalAsksWithCountsRefusesPaidAndGivesLeaveBack)
     EXPECT_FLOAT_EQ(workers.find(worker)->holiday, 4);
 }
 
+TEST_F(SiteWindows, SourceWorkerIdentityCardAndNameAreChecked)
+{
+    TSourceWorkerForm form(nullptr, db, owner);
+    const struct {
+        const char* hkid;
+        const char* name;
+        int answer;  // -1: no question; 0 no; 1 yes
+        const char* message;
+        bool saved;
+    } steps[] = {
+        {"C76543(2)", "判頭甲", -1, "身份證號碼格式錯誤 (例如 A123456(3)).", false},
+        {"C765432(2)", " ", -1, "請輸入名稱.", false},
+        {"C765432(1)", "判頭甲", 0, nullptr, false},
+        {"C765432(1)", "判頭甲", 1, nullptr, true},
+        {"C7654322", "判頭甲", -1, nullptr, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.hkid);
+        seam.clear();
+        form.hkid->setText(QString::fromUtf8(s.hkid));
+        form.name->setText(QString::fromUtf8(s.name));
+        if (s.answer >= 0)
+            seam.answerYesNo(s.answer == 1);
+        EXPECT_EQ(form.YesActionExecute(), s.saved);
+        EXPECT_EQ(seam.messages(), s.message ? QStringList{QString::fromUtf8(s.message)} : QStringList());
+        EXPECT_EQ(seam.questions(), s.answer >= 0 ? QStringList{QStringLiteral("身份證號碼的檢查碼不符, 仍要儲存嗎?")}
+                                                  : QStringList());
+    }
+}
+
 TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
 {
-    WorkerWriter(db).add({.hkid = "A123456(7)", .name = "陳大文"});
+    WorkerWriter(db).add({.hkid = "A123456(3)", .name = "陳大文"});
     db.commit();
     TSourceWorkerSearchForm list(nullptr, db, owner);
     drive<TSourceWorkerForm>({
@@ -358,15 +389,15 @@ TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
             press(&f, Qt::Key_F4);
             EXPECT_TRUE(f.isVisible());
             f.hkid->clear();
-            QTest::keyClicks(f.hkid, QStringLiteral("a123456(7)"));
+            QTest::keyClicks(f.hkid, QStringLiteral("a123456(3)"));
             f.name->setText(QStringLiteral("判頭甲"));
             f.employee->setPlainText(QStringLiteral("李四 B111111(1)"));
             press(&f, Qt::Key_F4);
         },
         [](TSourceWorkerForm& f) {
-            EXPECT_EQ(f.hkid->text(), QStringLiteral("A123456(7)"));  // reopened with what was typed
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("A123456(3)"));  // reopened with what was typed
             EXPECT_EQ(f.name->text(), QStringLiteral("判頭甲"));
-            f.hkid->setText(QStringLiteral("C765432(1)"));
+            f.hkid->setText(QStringLiteral("C765432(2)"));
             f.bad->setChecked(true);
             press(&f, Qt::Key_F4);
         },
@@ -374,11 +405,11 @@ TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
     list.insertAction->trigger();
     EXPECT_EQ(seam.messages(), (QStringList{"身份證錯誤.", "身份證已存在."}));
     ASSERT_EQ(list.grid->rowCount(), 2);
-    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("C765432(1)"));
+    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("C765432(2)"));
 
     // A second subcontract worker may share the card; a change to an own
     // worker's card is refused likewise.
-    SiteWriter(db).sourceWorker("C765432(1)", "判頭乙");
+    SiteWriter(db).sourceWorker("C765432(2)", "判頭乙");
     db.commit();
     list.searchButtonClick();
     ASSERT_EQ(list.grid->rowCount(), 3);
@@ -386,11 +417,11 @@ TEST_F(SiteWindows, SourceWorkerWithAnOwnWorkersCardIsRefusedAndReopened)
     drive<TSourceWorkerForm>({
         [](TSourceWorkerForm& f) {
             EXPECT_EQ(f.name->text(), QStringLiteral("判頭乙"));
-            f.hkid->setText(QStringLiteral("A123456(7)"));
+            f.hkid->setText(QStringLiteral("A123456(3)"));
             press(&f, Qt::Key_F4);
         },
         [](TSourceWorkerForm& f) {
-            f.hkid->setText(QStringLiteral("C765432(1)"));  // unchanged: no lookup, stored
+            f.hkid->setText(QStringLiteral("C765432(2)"));  // unchanged: no lookup, stored
             f.tel->setText(QStringLiteral("21234567"));
             press(&f, Qt::Key_F4);
         },

@@ -2,6 +2,7 @@
 // adding, changing and removing workers through the list, with every
 // message of both windows reached; the category rule; loading and storing.
 #include "WorkerTestSupport.h"
+#include "workerQuery.h"
 #include "workerRemoval.h"
 
 #include "TWorkerForm.h"
@@ -52,8 +53,8 @@ protected:
         WorkerDatabase::SetUp();
         addSetting(9000.5f, 9200, 9400);
         WorkerWriter writer(db);
-        writer.add({.hkid = "A100001", .name = "陳大文", .studentNo = "AP001", .empNo = "E001"});
-        writer.add({.hkid = "A100002", .name = "李小明"});  // no employee or contract number
+        writer.add({.hkid = "A100001(5)", .name = "陳大文", .studentNo = "AP001", .empNo = "E001"});
+        writer.add({.hkid = "A100002(3)", .name = "李小明"});  // no employee or contract number
         db.commit();
     }
     int rowOf(const TWorkerSearchForm& list, const QString& hkid)
@@ -87,13 +88,13 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
             press(&f, Qt::Key_F4);
             EXPECT_TRUE(f.isVisible());  // blank identity card: stays open
             f.hkid->clear();
-            QTest::keyClicks(f.hkid, QStringLiteral("a100001"));  // typed in upper case
+            QTest::keyClicks(f.hkid, QStringLiteral("a100001(5)"));  // typed in upper case
             f.name->setText(QStringLiteral("新工人"));
             press(&f, Qt::Key_F4);
         },
         [](TWorkerForm& f) {
-            EXPECT_EQ(f.hkid->text(), QStringLiteral("A100001"));  // reopened with what was typed
-            f.hkid->setText(QStringLiteral("B200002"));
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("A100001(5)"));  // reopened with what was typed
+            f.hkid->setText(QStringLiteral("B200002(A)"));
             f.empNo->setText(QStringLiteral("E001"));
             press(&f, Qt::Key_F4);
         },
@@ -118,10 +119,10 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     });
     list.insertAction->trigger();
     EXPECT_EQ(seam.messages(), (QStringList{"身份證錯誤.", "身份證已存在.", "員工編號已存在.", "學徒合約編號已存在.",
-                                             "日薪金額錯誤.", notANumberText(QStringLiteral("七"))}));
+                                             "日薪金額: 'abc' 不是有效的數字.", "假期日數: '七' 不是有效的數字."}));
     db.rollback();  // the add and the list's search have committed
     Worker w;
-    ASSERT_TRUE(findWorker("B200002", w));
+    ASSERT_TRUE(findWorker("B200002(A)", w));
     EXPECT_EQ(storedText(w.name), QStringLiteral("新工人"));
     EXPECT_EQ(storedText(w.empNo), QStringLiteral("E002"));
     EXPECT_EQ(storedText(w.studentNo), QString());
@@ -132,7 +133,7 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     EXPECT_EQ(w.leaveDate.stamp, 0);
     EXPECT_EQ(w.birthDate.stamp, -1);  // not a field of the window
     ASSERT_EQ(list.grid->rowCount(), 4);
-    const int row = rowOf(list, QStringLiteral("B200002"));
+    const int row = rowOf(list, QStringLiteral("B200002(A)"));
     ASSERT_GT(row, 0);
     EXPECT_EQ(list.grid->cell(4, row), QStringLiteral("學徒1類"));
     EXPECT_EQ(list.grid->cell(8, row), QStringLiteral("9000.50"));
@@ -145,14 +146,14 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     list.grid->setCurrentRow(row);
     driveWorkerForm({
         [](TWorkerForm& f) {
-            EXPECT_EQ(f.hkid->text(), QStringLiteral("B200002"));
+            EXPECT_EQ(f.hkid->text(), QStringLiteral("B200002(A)"));
             EXPECT_EQ(f.salaryText->text(), QStringLiteral("月薪金額: "));
             EXPECT_FALSE(f.adjustButton->isHidden());
-            f.hkid->setText(QStringLiteral("A100001"));
+            f.hkid->setText(QStringLiteral("A100001(5)"));
             press(&f, Qt::Key_F4);
         },
         [this](TWorkerForm& f) {
-            f.hkid->setText(QStringLiteral("B200002"));
+            f.hkid->setText(QStringLiteral("B200002(A)"));
             f.name->setText(QStringLiteral("新工人改"));
             f.isLeave->click();
             EXPECT_FALSE(f.leaveDate->isHidden());
@@ -163,10 +164,10 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     list.updateAction->trigger();
     EXPECT_EQ(seam.messages(), QStringList{"身份證已存在."});
     db.rollback();
-    ASSERT_TRUE(findWorker("B200002", w));
+    ASSERT_TRUE(findWorker("B200002(A)", w));
     EXPECT_EQ(storedText(w.name), QStringLiteral("新工人改"));
     EXPECT_NE(w.leaveDate.stamp, 0);
-    EXPECT_EQ(storedName("A100001"), QStringLiteral("陳大文"));
+    EXPECT_EQ(storedName("A100001(5)"), QStringLiteral("陳大文"));
     EXPECT_EQ(list.grid->cell(2, row), QStringLiteral("新工人改"));
 
     // A cancelled change stores nothing.
@@ -176,18 +177,18 @@ TEST_F(WorkerWindows, AddChangeRemoveThroughTheList)
     }});
     list.updateAction->trigger();
     db.rollback();
-    EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
+    EXPECT_EQ(storedName("B200002(A)"), QStringLiteral("新工人改"));
 
     // Remove: the question names the worker; no keeps him.
     seam.clear();
     seam.answerYesNo(false);
     list.deleteAction->trigger();
     EXPECT_EQ(seam.questions(), QStringList{"刪除工人'新工人改'?"});
-    EXPECT_EQ(storedName("B200002"), QStringLiteral("新工人改"));
+    EXPECT_EQ(storedName("B200002(A)"), QStringLiteral("新工人改"));
     seam.answerYesNo(true);
     list.deleteAction->trigger();
     db.rollback();
-    EXPECT_EQ(storedName("B200002"), QString());
+    EXPECT_EQ(storedName("B200002(A)"), QString());
     EXPECT_EQ(countRecords<Worker>(db), 2);
     EXPECT_EQ(list.grid->rowCount(), 3);
     EXPECT_EQ(seam.unanswered(), 0);
@@ -298,6 +299,8 @@ TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
         {list.salaryFrom, list.salaryTo, "1.5", "3", "工資必須是數值."},
         {list.enterFrom, list.enterTo, "二零一零", "2012", "入職年份必須是數值."},
         {list.ageFrom, list.ageTo, "1980", "x", "年齡必須是數值."},
+        // One end alone is no condition, but one that cannot be read says so.
+        {list.salaryFrom, list.salaryTo, "九百", "", "工資必須是數值."},
     };
     for (const auto& c : cases) {
         seam.clear();
@@ -312,7 +315,7 @@ TEST_F(WorkerWindows, ListRefusesBadRangesAndKeepsItsRows)
     // Changing the order searches at once; clearing lists everyone.
     list.refreshButton->click();
     EXPECT_EQ(list.name->text(), QString());
-    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("A100001"));
+    EXPECT_EQ(list.grid->cell(1, 1), QStringLiteral("A100001(5)"));
     list.sortBy->setCurrentIndex(1);  // by name: 李 (A7F5) before 陳 (B3AF)
     EXPECT_EQ(list.grid->cell(2, 1), QStringLiteral("李小明"));
 }
@@ -381,6 +384,77 @@ TEST_F(WorkerWindows, MissingWindowsSayNotAvailable)
     form.hurtButton->click();
     form.reportButton->click();
     EXPECT_EQ(seam.messages(), QStringList(3, QStringLiteral("無法使用這功能.")));
+}
+
+TEST_F(WorkerWindows, IdentityCardNameAndDatesAreRefusedOrAsked)
+{
+    TWorkerForm form(nullptr, db, company);
+    // A new worker's birth date is not known yet: empty, not today.
+    EXPECT_FALSE(form.birthDate->hasDate());
+    EXPECT_EQ(form.birthDate->text(), QString());
+    const QDate today = QDate::currentDate();
+    const QDate tenYearsOld = today.addYears(-10);
+    const QString young = QStringLiteral("出生日期 %1 即年齡 10 歲, 仍要儲存嗎?").arg(tenYearsOld.toString("dd/MM/yyyy"));
+    const QString early = QStringLiteral("入職日期 01/03/1945 早於 1950 年, 仍要儲存嗎?");
+    struct Step {
+        std::function<void()> type;
+        int answer;            // -1: no question expected; 0 no; 1 yes
+        const char* message;   // the refusal shown, or null
+        QString question;      // the question asked, or empty
+        bool saved;
+    };
+    const Step steps[] = {
+        {[&] { form.hkid->setText(QStringLiteral("A12345(6)")); form.name->setText(QStringLiteral("新工人")); }, -1,
+         "身份證號碼格式錯誤 (例如 A123456(3)).", {}, false},
+        {[&] { form.hkid->setText(QStringLiteral("A123456(3)")); form.name->setText(QStringLiteral("  ")); }, -1,
+         "請輸入姓名.", {}, false},
+        {[&] { form.hkid->setText(QStringLiteral("A123456(7)")); form.name->setText(QStringLiteral("新工人")); }, 0,
+         nullptr, QStringLiteral("身份證號碼的檢查碼不符, 仍要儲存嗎?"), false},
+        {[] {}, 1, nullptr, QStringLiteral("身份證號碼的檢查碼不符, 仍要儲存嗎?"), true},
+        {[&] {
+             form.hkid->setText(QStringLiteral("A123456(3)"));
+             form.birthDate->setDate(tenYearsOld);
+         },
+         0, nullptr, young, false},
+        {[] {}, 1, nullptr, young, true},
+        {[&] { form.birthDate->setDate(QDate(1980, 6, 15)); }, -1, nullptr, {}, true},
+        {[&] { form.enterDate->setDate(QDate(1945, 3, 1)); }, 0, nullptr, early, false},
+        {[&] { form.enterDate->setDate(today); form.birthDate->clearDate(); }, -1, nullptr, {}, true},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(i++);
+        seam.clear();
+        step.type();
+        if (step.answer >= 0)
+            seam.answerYesNo(step.answer == 1);
+        EXPECT_EQ(form.YesActionExecute(), step.saved);
+        EXPECT_EQ(seam.messages(), step.message ? QStringList{QString::fromUtf8(step.message)} : QStringList());
+        EXPECT_EQ(seam.questions(), step.question.isEmpty() ? QStringList() : QStringList{step.question});
+    }
+
+    // An empty birth date is stored empty, loads empty and shows no age.
+    Worker w;
+    queltBuffer texts;
+    ASSERT_TRUE(form.storeWorker(w, texts));
+    EXPECT_EQ(w.birthTDate.stamp, 0);
+    EXPECT_EQ(workerRowTexts(w, queltTDateTime(2026, 1, 1)).last(), QString());
+    TWorkerForm loaded(nullptr, db, company);
+    loaded.loadWorker(w);
+    EXPECT_FALSE(loaded.birthDate->hasDate());
+
+    // A stored worker whose number and dates are unusual saves unchanged
+    // without a word: they were taken before.
+    w.hkid = texts.store("A123456(7)");
+    w.birthTDate = queltTDateTime(1930, 1, 1);
+    w.enterDate = dbDateTime(1945, 3, 1);
+    TWorkerForm old(nullptr, db, company);
+    old.loadWorker(w);
+    seam.clear();
+    EXPECT_TRUE(old.YesActionExecute());
+    EXPECT_TRUE(seam.questions().isEmpty());
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(seam.unanswered(), 0);
 }
 
 TEST_F(WorkerWindows, CategoryDecidesSalaryLabelAndApprenticeSalary)

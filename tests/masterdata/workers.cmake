@@ -20,3 +20,8 @@ brakmoor_add_test(worker_print_test
 # Not a test: the screenshots of scripts/screenshot-workers.sh.
 add_executable(worker_screenshot ${CMAKE_CURRENT_LIST_DIR}/WorkerScreenshot.cpp)
 target_link_libraries(worker_screenshot PRIVATE brakmoor_workers GTest::gtest)
+
+brakmoor_add_test(identity_card_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/IdentityCardTest.cpp
+  LIBS brakmoor_workers
+  TIMEOUT 60)

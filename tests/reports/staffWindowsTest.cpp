@@ -116,7 +116,7 @@ TEST_F(StaffWindows, AdjustmentFromTheWorkerWindowIsKeptByItsSave)
                 form->salary->setText(QStringLiteral("九百"));
                 pressKey(form, Qt::Key_F4);
                 EXPECT_TRUE(form->isVisible());  // refused; nothing typed is lost
-                EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("金額錯誤.")});
+                EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("薪金金額: '九百' 不是有效的數字.")});
                 form->salary->setText(QStringLiteral("1050.5"));
                 form->adjustDate->setValue(QDateTime(QDate(2026, 3, 15), QTime(0, 0)));
                 pressKey(form, Qt::Key_F4);
@@ -205,7 +205,7 @@ TEST_F(StaffWindows, InjuryAddChangeRemove)
             f->description->setText(QStringLiteral("棚架跌傷"));
             pressKey(f, Qt::Key_F4);
             EXPECT_TRUE(f->isVisible());
-            EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("金額錯誤.")});
+            EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("保險公司賠償金額: '三千' 不是有效的數字.")});
             f->insuranceAmount->setText(QStringLiteral("3000"));
             pressKey(f, Qt::Key_F4);
         });

@@ -142,6 +142,36 @@ TEST_F(DateWindow, RefusesAnImpossibleDateAndKeepsTheOldOne)
     EXPECT_EQ(first->text(), QStringLiteral("06/05/2024"));
 }
 
+TEST_F(DateWindow, ABoxAllowedToBeEmptyTakesABlankTextAsNoDate)
+{
+    // Not allowed: a blank text is no date, refused, the old one kept.
+    type(first, QStringLiteral(" "));
+    pressKey(&form, Qt::Key_Return);
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(first->hasDate());
+    EXPECT_EQ(first->text(), QStringLiteral("06/05/2024"));
+
+    seam.clear();
+    second->setEmptyAllowed(true);
+    second->setFocus();
+    second->selectAll();
+    QTest::keyClick(second, Qt::Key_Backspace);
+    pressKey(&form, Qt::Key_Tab);
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_FALSE(second->hasDate());
+    EXPECT_FALSE(second->value().isValid());
+    EXPECT_EQ(second->text(), QString());
+    EXPECT_FALSE(second->isTyping());
+    // A date typed or set later fills it again, with the kept time of day.
+    type(second, QStringLiteral("2/3/2021"));
+    pressKey(&form, Qt::Key_Tab);
+    EXPECT_EQ(second->value(), QDateTime(QDate(2021, 3, 2), QTime(8, 29, 59)));
+    second->clearDate();
+    second->setDate(QDate(2022, 1, 1));
+    EXPECT_TRUE(second->hasDate());
+    EXPECT_EQ(second->text(), QStringLiteral("01/01/2022"));
+}
+
 TEST_F(DateWindow, F4RightAfterTypingSavesTheTypedDateOrNothing)
 {
     type(first, QStringLiteral("31/02/2020"));
