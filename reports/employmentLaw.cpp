@@ -366,6 +366,33 @@ std::vector<WorkDay> workDays(dbDatabase& db, dbReference<Worker> worker, const 
     return out;
 }
 
+Cents dailyRatedBasisOf(const std::vector<WorkDay>& days, const QDate& last)
+{
+    std::vector<Cents> last30;
+    Cents year = 0;
+    const QDate yearFrom = last.addMonths(-12).addDays(1);
+    for (auto it = days.rbegin(); it != days.rend(); ++it) {
+        if (it->day > last || !it->paid)
+            continue;
+        if (it->day >= yearFrom)
+            year += it->wage;
+        if (last30.size() < 30 && it->worked >= 1 - 1e-6 && !it->sick && !it->injury)
+            last30.push_back(it->wage);
+    }
+    return dailyRatedBasis(last30, mulDivRound(year, 1, 12));
+}
+
+LongServiceWorksheet longServiceOf(dbDatabase& db, dbReference<Worker> worker, const QDate& hire, const QDate& end,
+                                   Cents mpf)
+{
+    const QDate preLast = offsettingEnd().addDays(-1);
+    const Cents pre = hire <= preLast
+                          ? dailyRatedBasisOf(workDays(db, worker, preLast.addMonths(-13), preLast), preLast)
+                          : 0;
+    const Cents post = dailyRatedBasisOf(workDays(db, worker, end.addMonths(-13), end), end);
+    return longServiceWorksheet(hire, end, pre, post, mpf);
+}
+
 std::vector<ContractRow> continuousContractRows(dbDatabase& db, const QDate& on)
 {
     std::vector<ContractRow> rows;

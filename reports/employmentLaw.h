@@ -197,6 +197,15 @@ bool belowMinimumWage(Cents pay, double hours, const QDate& day,
 // The worker's days from `from` to `to`, one per day with records, oldest first.
 std::vector<WorkDay> workDays(dbDatabase& db, dbReference<Worker> worker, const QDate& from, const QDate& to);
 
+// The figure of a daily-rated worker from his sheet for service ending on
+// `last`: his 18 best days of the last 30 days worked in full up to `last`,
+// or 2/3 of the paid wages of the 12 months up to `last` over 12.
+Cents dailyRatedBasisOf(const std::vector<WorkDay>& days, const QDate& last);
+// The worksheet with both figures read from his sheet: the first part's at
+// 30 April 2025, the second's at `end`.
+LongServiceWorksheet longServiceOf(dbDatabase& db, dbReference<Worker> worker, const QDate& hire, const QDate& end,
+                                   Cents mpf);
+
 struct ContractRow {
     dbReference<Worker> worker;
     QString hkid, name;

@@ -1,0 +1,67 @@
+// TLawReportForm ("勞工法例報表"): the employment-rule reports on a date.
+// "連續性合約" lists every worker employed on the date, whether he is under
+// a continuous contract and the weeks that broke it; "法定假日" lists the
+// statutory holidays of the date's year; "長期服務金" works out the long
+// service payment of the worker in the selected row, his employment ending
+// on the date, step by step. Each prints through the report printing.
+//
+// The figures are kept as numbers (the rows and the worksheet), never read
+// back from the grid. Reads only; never commits. GUI thread only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+// The store's headers before Qt's (their METHOD macro).
+#include "employmentLaw.h"
+
+#include "FormBase.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDatePicker;
+class TPrintPreviewForm;
+class TStringGrid;
+class queltDatabase;
+
+class TLawReportForm : public FormBase {
+    Q_OBJECT
+    Q_DISABLE_COPY(TLawReportForm)
+
+public:
+    TLawReportForm(QWidget* owner, queltDatabase& db);
+
+    // How a report is printed (tests read the pages); empty: at once.
+    static std::function<void(TPrintPreviewForm&)> printJob;
+
+    TDatePicker* onDate;
+    QLineEdit* mpfEdit;  // the employer's mandatory MPF for the offset
+    QLabel* headerPanel;
+    TStringGrid* grid;
+    QPushButton* contractButton;
+    QPushButton* holidayButton;
+    QPushButton* longServiceButton;
+    QPushButton* printButton;
+    QPushButton* helpButton;
+    QPushButton* closeButton;
+
+    void contractButtonClick();
+    void holidayButtonClick();
+    // False with a message when no worker row is selected or the MPF is not a figure.
+    bool longServiceButtonClick();
+    void printButtonClick();
+
+    const std::vector<ContractRow>& contractRows() const { return rows_; }
+    const LongServiceWorksheet& worksheet() const { return sheet_; }
+
+private:
+    void show(const ReportTable& t);
+
+    queltDatabase& db_;
+    std::vector<ContractRow> rows_;
+    LongServiceWorksheet sheet_;
+};
+
+// The report centre's command: the window, modal.
+void openLawReport(QWidget* owner, queltDatabase& db);
