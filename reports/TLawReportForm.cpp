@@ -37,7 +37,7 @@ ReportTable holidayTable(int year)
 }  // namespace
 
 TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
-    : FormBase(owner, QStringLiteral("勞工法例報表"), 900, 600), db_(db)
+    : FormBase(owner, QStringLiteral("勞工法例報表"), 940, 600), db_(db)
 {
     label("dateLabel", QStringLiteral("日期:"), {8, 8, 40, 30});
     onDate = control<TDatePicker>("onDate", {50, 8, 110, 30});
@@ -57,20 +57,22 @@ TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
     contractButton = addButton("contractButton", "連續性合約", 90);
     holidayButton = addButton("holidayButton", "法定假日", 80);
     longServiceButton = addButton("longServiceButton", "長期服務金", 90);
+    averageButton = addButton("averageButton", "平均日薪", 80);
     printButton = addButton("printButton", "列印", 60);
     helpButton = addButton("helpButton", "說明", 60);
     QAction* close = cancelAction("closeAction", QStringLiteral("關閉"));
     closeButton = button("closeButton", close, {x, 8, 60, 30});
     longServiceButton->setToolTip(QStringLiteral("連續性合約表中選取的工人, 以上面日期為最後受僱日"));
 
-    headerPanel = label("headerPanel", QStringLiteral("勞工法例報表"), {8, 44, 884, 30}, Qt::AlignCenter);
+    headerPanel = label("headerPanel", QStringLiteral("勞工法例報表"), {8, 44, 924, 30}, Qt::AlignCenter);
     headerPanel->setFrameShape(QFrame::Panel);
-    grid = control<TStringGrid>("grid", {8, 80, 884, 512});
+    grid = control<TStringGrid>("grid", {8, 80, 924, 512});
     grid->setRowCount(1);
 
     connect(contractButton, &QPushButton::clicked, this, &TLawReportForm::contractButtonClick);
     connect(holidayButton, &QPushButton::clicked, this, &TLawReportForm::holidayButtonClick);
     connect(longServiceButton, &QPushButton::clicked, this, [this] { longServiceButtonClick(); });
+    connect(averageButton, &QPushButton::clicked, this, [this] { averageButtonClick(); });
     connect(printButton, &QPushButton::clicked, this, &TLawReportForm::printButtonClick);
     connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(lawHelpTopic); });
 }
@@ -109,14 +111,63 @@ void TLawReportForm::holidayButtonClick()
     show(holidayTable(onDate->date().year()));
 }
 
-bool TLawReportForm::longServiceButtonClick()
+const ContractRow* TLawReportForm::selectedWorker()
 {
-    onDate->commitTyped();
     const int row = grid->currentRow();
     if (rows_.empty() || row < 1 || row > static_cast<int>(rows_.size())) {
         showMessage(QStringLiteral("請先在連續性合約表中選取工人."), this);
-        return false;
+        return nullptr;
     }
+    // The grid may have been sorted: the row's hidden id finds the worker.
+    const oid_t id = grid->cell(0, row).toLongLong();
+    const auto it = std::find_if(rows_.begin(), rows_.end(),
+                                 [id](const ContractRow& r) { return r.worker.getOid() == id; });
+    return it == rows_.end() ? nullptr : &*it;
+}
+
+bool TLawReportForm::averageButtonClick()
+{
+    onDate->commitTyped();
+    const ContractRow* selected = selectedWorker();
+    if (!selected)
+        return false;
+    const ContractRow r = *selected;
+    const QDate on = onDate->date();
+    const std::vector<WorkDay> days = workDays(db_, r.worker, on.addMonths(-13), on.addDays(-1));
+    average_ = averageDailyWage(days, on, r.hire);
+    const SicknessAllowance sick = sicknessAllowance({}, 0, average_.average, false);
+    const auto text = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    ReportTable t;
+    t.title = QStringLiteral("%1 %2 平均日薪 (%3前十二個月)").arg(r.hkid, r.name, text(on));
+    t.columns = {{QStringLiteral("摘要"), 220}, {QStringLiteral("內容"), 640}};
+    t.rows = {
+        {QStringLiteral("期間"), text(average_.from) + QStringLiteral("至") + text(average_.to)},
+        {QStringLiteral("計算日數"), QString::number(average_.days)},
+        {QStringLiteral("不計日數 (未足薪/病假/工傷/未出糧)"), QString::number(average_.excluded)},
+        {QStringLiteral("計算工資"), centsText(average_.wages)},
+        {QStringLiteral("平均日薪"), QStringLiteral("%1 ÷ %2 = %3")
+                                        .arg(centsText(average_.wages))
+                                        .arg(average_.days)
+                                        .arg(centsText(average_.average))},
+        {QStringLiteral("假日薪酬 (每日)"),
+         holidayPayDue(r.hire, on, r.contract.continuous) ? centsText(leavePay(average_.average, 1))
+                                                          : QStringLiteral("不合資格 (未有三個月連續性合約)")},
+        {QStringLiteral("年假薪酬 (每日 / 半日)"), centsText(leavePay(average_.average, 1)) + QStringLiteral(" / ") +
+                                                 centsText(leavePay(average_.average, 0.5))},
+        {QStringLiteral("疾病津貼 (每日 4/5)"), centsText(sick.daily)},
+        {QStringLiteral("累積有薪病假日數 (上限120)"), QString::number(sickDaysEarned(r.hire, on))},
+    };
+    rows_.clear();
+    show(t);
+    return true;
+}
+
+bool TLawReportForm::longServiceButtonClick()
+{
+    onDate->commitTyped();
+    const ContractRow* selected = selectedWorker();
+    if (!selected)
+        return false;
     bool ok = false;
     const double mpf = mpfEdit->text().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
     if (!ok || mpf < 0 || mpf > 9999999.99) {
@@ -124,13 +175,7 @@ bool TLawReportForm::longServiceButtonClick()
         mpfEdit->setFocus();
         return false;
     }
-    // The grid may have been sorted: the row's hidden id finds the worker.
-    const oid_t id = grid->cell(0, row).toLongLong();
-    const auto it = std::find_if(rows_.begin(), rows_.end(),
-                                 [id](const ContractRow& r) { return r.worker.getOid() == id; });
-    if (it == rows_.end())
-        return false;
-    const ContractRow r = *it;
+    const ContractRow r = *selected;
     sheet_ = longServiceOf(db_, r.worker, r.hire, onDate->date(), std::llround(mpf * 100));
     ReportTable t;
     t.title = QStringLiteral("%1 %2 長期服務金計算表 (受僱%3至%4)")

@@ -3,7 +3,8 @@
 // a continuous contract and the weeks that broke it; "法定假日" lists the
 // statutory holidays of the date's year; "長期服務金" works out the long
 // service payment of the worker in the selected row, his employment ending
-// on the date, step by step. Each prints through the report printing.
+// on the date, step by step; "平均日薪" shows his 12-month average daily
+// wage before the date and the holiday, annual leave and sickness pay on it. Each prints through the report printing.
 //
 // The figures are kept as numbers (the rows and the worksheet), never read
 // back from the grid. Reads only; never commits. GUI thread only.
@@ -42,6 +43,7 @@ public:
     QPushButton* contractButton;
     QPushButton* holidayButton;
     QPushButton* longServiceButton;
+    QPushButton* averageButton;
     QPushButton* printButton;
     QPushButton* helpButton;
     QPushButton* closeButton;
@@ -50,17 +52,24 @@ public:
     void holidayButtonClick();
     // False with a message when no worker row is selected or the MPF is not a figure.
     bool longServiceButtonClick();
+    // The 12-month average daily wage of the selected worker before the
+    // date, with the holiday, annual leave and sickness pay on it.
+    bool averageButtonClick();
     void printButtonClick();
 
     const std::vector<ContractRow>& contractRows() const { return rows_; }
     const LongServiceWorksheet& worksheet() const { return sheet_; }
+    const AverageDailyWage& average() const { return average_; }
 
 private:
     void show(const ReportTable& t);
+    // The selected row of the continuous-contract list; null with a message.
+    const ContractRow* selectedWorker();
 
     queltDatabase& db_;
     std::vector<ContractRow> rows_;
     LongServiceWorksheet sheet_;
+    AverageDailyWage average_;
 };
 
 // The report centre's command: the window, modal.

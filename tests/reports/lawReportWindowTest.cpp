@@ -1,6 +1,6 @@
 // The employment-rule window driven headless: the continuous-contract list
 // on a date, the year's statutory holidays, a long service worksheet for the
-// selected worker (refused without a row or with an MPF that is not a
+// selected worker and his 12-month average (refused without a row or with an MPF that is not a
 // figure), and the printed worksheet read back from its pages.
 #include "staffTestSupport.h"
 
@@ -56,6 +56,17 @@ TEST_F(LawWindow, ContractListHolidaysAndLongServiceWorksheet)
     EXPECT_EQ(form.grid->cell(4, 2), QStringLiteral("否"));  // two weeks, then none
     EXPECT_EQ(form.grid->cell(6, 2), QStringLiteral("15/02/2026(0小時)、22/02/2026(0小時)"));
 
+    // 52 weeks of 3 days at 1,000 in the 12 months before the date.
+    form.grid->setCurrentRow(1);
+    form.averageButton->click();
+    EXPECT_EQ(form.average().days, 156);
+    EXPECT_EQ(form.average().average, 100000);
+    EXPECT_EQ(form.grid->cell(1, 5), QStringLiteral("156,000.00 ÷ 156 = 1,000.00"));
+    EXPECT_EQ(form.grid->cell(1, 6), QStringLiteral("1,000.00"));  // holiday pay: continuous, over 3 months
+    EXPECT_EQ(form.grid->cell(1, 8), QStringLiteral("800.00"));
+    EXPECT_EQ(form.grid->cell(1, 9), QStringLiteral("120"));
+
+    form.contractButton->click();
     form.grid->setCurrentRow(1);
     form.mpfEdit->setText(QStringLiteral("一萬"));
     form.longServiceButton->click();
