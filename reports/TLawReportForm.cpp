@@ -20,8 +20,6 @@ std::function<void(TPrintPreviewForm&)> TLawReportForm::printJob;
 
 namespace {
 
-constexpr int lawHelpTopic = 40;
-
 ReportTable holidayTable(int year)
 {
     ReportTable t;
@@ -59,7 +57,9 @@ TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
     longServiceButton = addButton("longServiceButton", "長期服務金", 90);
     averageButton = addButton("averageButton", "平均日薪", 80);
     printButton = addButton("printButton", "列印", 60);
-    helpButton = addButton("helpButton", "說明", 60);
+    QAction* help = helpAction("helpAction", [] { openHelpPage(QStringLiteral("EmploymentLaw.htm")); });
+    helpButton = button("helpButton", help, {x, 8, 60, 30});
+    x += 66;
     QAction* close = cancelAction("closeAction", QStringLiteral("關閉"));
     closeButton = button("closeButton", close, {x, 8, 60, 30});
     longServiceButton->setToolTip(QStringLiteral("連續性合約表中選取的工人, 以上面日期為最後受僱日"));
@@ -74,7 +74,6 @@ TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
     connect(longServiceButton, &QPushButton::clicked, this, [this] { longServiceButtonClick(); });
     connect(averageButton, &QPushButton::clicked, this, [this] { averageButtonClick(); });
     connect(printButton, &QPushButton::clicked, this, &TLawReportForm::printButtonClick);
-    connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(lawHelpTopic); });
 }
 
 void TLawReportForm::show(const ReportTable& t)
