@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "TDatePicker.h"
@@ -15,18 +16,19 @@
 #include "commonDialogs.h"
 #include "help.h"
 #include "reportPrint.h"
+#include "storeGuard.h"
 
 std::function<void(TPrintPreviewForm&)> TLawReportForm::printJob;
 
 namespace {
 
-ReportTable holidayTable(int year)
+ReportTable holidayTable(const std::vector<StatutoryHoliday>& holidays, int year)
 {
     ReportTable t;
     t.title = QStringLiteral("%1年法定假日").arg(year);
     t.columns = {{QStringLiteral("日期"), 100}, {QStringLiteral("星期"), 60}, {QStringLiteral("假日"), 300}};
     static const char* const weekdays[] = {"", "一", "二", "三", "四", "五", "六", "日"};
-    for (const StatutoryHoliday& h : statutoryHolidays(year))
+    for (const StatutoryHoliday& h : holidays)
         t.rows.push_back({h.day.toString(QStringLiteral("dd/MM/yyyy")),
                           QStringLiteral("星期") + QString::fromUtf8(weekdays[h.day.dayOfWeek()]), h.name});
     return t;
@@ -64,7 +66,11 @@ TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
     closeButton = button("closeButton", close, {x, 8, 60, 30});
     longServiceButton->setToolTip(QStringLiteral("連續性合約表中選取的工人, 以上面日期為最後受僱日"));
 
-    headerPanel = label("headerPanel", QStringLiteral("勞工法例報表"), {8, 44, 924, 30}, Qt::AlignCenter);
+    editHolidaysButton = control<QPushButton>("editHolidaysButton", {8, 44, 90, 30});
+    editHolidaysButton->setText(QStringLiteral("更正假日"));
+    editRatesButton = control<QPushButton>("editRatesButton", {104, 44, 90, 30});
+    editRatesButton->setText(QStringLiteral("最低工資"));
+    headerPanel = label("headerPanel", QStringLiteral("勞工法例報表"), {200, 44, 732, 30}, Qt::AlignCenter);
     headerPanel->setFrameShape(QFrame::Panel);
     grid = control<TStringGrid>("grid", {8, 80, 924, 512});
     grid->setRowCount(1);
@@ -73,6 +79,8 @@ TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
     connect(holidayButton, &QPushButton::clicked, this, &TLawReportForm::holidayButtonClick);
     connect(longServiceButton, &QPushButton::clicked, this, [this] { longServiceButtonClick(); });
     connect(averageButton, &QPushButton::clicked, this, [this] { averageButtonClick(); });
+    connect(editHolidaysButton, &QPushButton::clicked, this, &TLawReportForm::editHolidaysButtonClick);
+    connect(editRatesButton, &QPushButton::clicked, this, &TLawReportForm::editRatesButtonClick);
     connect(printButton, &QPushButton::clicked, this, &TLawReportForm::printButtonClick);
 }
 
@@ -107,7 +115,7 @@ void TLawReportForm::holidayButtonClick()
 {
     onDate->commitTyped();
     rows_.clear();
-    show(holidayTable(onDate->date().year()));
+    show(holidayTable(holidaysOf(db_, onDate->date().year()), onDate->date().year()));
 }
 
 const ContractRow* TLawReportForm::selectedWorker()
@@ -194,6 +202,63 @@ bool TLawReportForm::longServiceButtonClick()
 void TLawReportForm::printButtonClick()
 {
     printReportGrid(this, db_, headerPanel->text(), *grid, grid->colCount() - 1, printJob);
+}
+
+void TLawReportForm::editHolidaysButtonClick()
+{
+    onDate->commitTyped();
+    const int year = onDate->date().year();
+    TLawLinesForm form(this, db_, QStringLiteral("更正法定假日"),
+                       QStringLiteral("%1年: 每行一日, 日/月/年 名稱; 全部清除即用原有假日.").arg(year),
+                       holidayLines(holidaysOf(db_, year)), [this, year](const QString& text, QString* refusal) {
+                           const auto holidays = readHolidayLines(text, year, refusal);
+                           return holidays && setHolidays(db_, year, *holidays, refusal);
+                       });
+    if (form.exec() == QDialog::Accepted)
+        holidayButtonClick();
+}
+
+void TLawReportForm::editRatesButtonClick()
+{
+    TLawLinesForm form(this, db_, QStringLiteral("更正最低工資"),
+                       QStringLiteral("每行一個, 日/月/年 每小時工資 (由該日起); 全部清除即用原有工資."),
+                       rateLines(minimumWageRatesOf(db_)), [this](const QString& text, QString* refusal) {
+                           const auto rates = readRateLines(text, refusal);
+                           if (!rates)
+                               return false;
+                           setMinimumWageRates(db_, *rates);
+                           return true;
+                       });
+    form.exec();
+}
+
+TLawLinesForm::TLawLinesForm(QWidget* owner, queltDatabase& db, const QString& caption, const QString& hint,
+                             const QString& lines, std::function<bool(const QString&, QString*)> store)
+    : FormBase(owner, caption, 460, 420), db_(db), store_(std::move(store))
+{
+    label("hint", hint, {8, 8, 444, 40}, Qt::AlignLeft | Qt::AlignVCenter, true);
+    linesEdit = control<QPlainTextEdit>("linesEdit", {8, 52, 444, 316});
+    linesEdit->setPlainText(lines);
+    QAction* saveIt = saveAction("saveAction", QStringLiteral("儲存 F4"), [this] { return save(); });
+    QAction* cancel = cancelAction("cancelAction", QStringLiteral("取消 Esc"));
+    saveButton = button("saveButton", saveIt, {232, 378, 106, 34});
+    cancelButton = button("cancelButton", cancel, {346, 378, 106, 34});
+}
+
+bool TLawLinesForm::save()
+{
+    bool stored = false;
+    guardedStoreWork(db_, this, [&] {
+        QString refusal;
+        if (!store_(linesEdit->toPlainText(), &refusal)) {
+            db_.rollback();
+            showMessage(refusal, this);
+            return;
+        }
+        db_.commit();
+        stored = true;
+    });
+    return stored;
 }
 
 void openLawReport(QWidget* owner, queltDatabase& db)

@@ -20,6 +20,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class TDatePicker;
 class TPrintPreviewForm;
@@ -45,6 +46,8 @@ public:
     QPushButton* longServiceButton;
     QPushButton* averageButton;
     QPushButton* printButton;
+    QPushButton* editHolidaysButton;  // the year's holidays, corrected by the clerk
+    QPushButton* editRatesButton;     // the minimum wage rates
     QPushButton* helpButton;
     QPushButton* closeButton;
 
@@ -56,6 +59,9 @@ public:
     // date, with the holiday, annual leave and sickness pay on it.
     bool averageButtonClick();
     void printButtonClick();
+    // Opens the editor of the date's year's holidays, or of the rates.
+    void editHolidaysButtonClick();
+    void editRatesButtonClick();
 
     const std::vector<ContractRow>& contractRows() const { return rows_; }
     const LongServiceWorksheet& worksheet() const { return sheet_; }
@@ -70,6 +76,29 @@ private:
     std::vector<ContractRow> rows_;
     LongServiceWorksheet sheet_;
     AverageDailyWage average_;
+};
+
+// TLawLinesForm ("更正法定假日" / "更正最低工資"): a list the clerk corrects
+// as lines of text. 儲存 F4 reads the lines (a bad line is refused with a
+// message naming it, the window stays open and nothing is stored), stores
+// them and commits; 取消 Esc keeps the stored list.
+class TLawLinesForm : public FormBase {
+    Q_OBJECT
+    Q_DISABLE_COPY(TLawLinesForm)
+
+public:
+    // `store` reads the text, stores it and returns true, or returns false
+    // with the refusal set.
+    TLawLinesForm(QWidget* owner, queltDatabase& db, const QString& caption, const QString& hint,
+                  const QString& lines, std::function<bool(const QString&, QString*)> store);
+    QPlainTextEdit* linesEdit;
+    QPushButton* saveButton;
+    QPushButton* cancelButton;
+    bool save();
+
+private:
+    queltDatabase& db_;
+    std::function<bool(const QString&, QString*)> store_;
 };
 
 // The report centre's command: the window, modal.

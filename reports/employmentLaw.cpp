@@ -1,12 +1,19 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltCursor.h"
 #include "workerQuery.h"
+#include "Big5Text.h"
+#include "lawTables.h"
 
 #include "employmentLaw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+
+#include <QRegularExpression>
+
+#include "officeDate.h"
 
 
 namespace {
@@ -324,6 +331,174 @@ bool belowMinimumWage(Cents pay, double hours, const QDate& day, const std::vect
     // The pay due for the hours, to the cent (half away from zero).
     const Cents due = std::llround(hours * static_cast<double>(minimumWageOn(day, rates)));
     return pay < due;
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<StatutoryHoliday> holidaysOf(dbDatabase& db, int year)
+{
+    std::vector<StatutoryHoliday> out;
+    dbQuery q;
+    q = dbDateTime::between("day", startOf(QDate(year, 1, 1)), endOf(QDate(year, 12, 31)));
+    q.addText(" order by day.stamp");
+    queltCursor<LawHoliday> stored(&db);
+    if (stored.select(q) == 0)
+        return statutoryHolidays(year);
+    do out.push_back({dateOf(stored->day), QString::fromStdString(fromBig5(stored->name ? stored->name : ""))});
+    while (stored.next());
+    return out;
+}
+
+std::vector<MinimumWageRate> minimumWageRatesOf(dbDatabase& db)
+{
+    std::vector<MinimumWageRate> out;
+    queltCursor<LawMinimumWage> stored(&db);
+    if (stored.select() == 0)
+        return minimumWageRates();
+    do out.push_back({dateOf(stored->start), stored->cents});
+    while (stored.next());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+    return out;
+}
+
+namespace {
+
+// Splits "dd/MM/yyyy rest" on its first blank; false when there is no date.
+bool splitLine(const QString& line, QDate& day, QString& rest)
+{
+    const QString t = line.trimmed();
+    const int blank = t.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const std::optional<QDate> d = readOfficeDate(blank < 0 ? t : t.left(blank));
+    if (!d)
+        return false;
+    day = *d;
+    rest = blank < 0 ? QString() : t.mid(blank).trimmed();
+    return true;
+}
+
+QString lineRefusal(int n, const QString& line, const QString& why)
+{
+    return QStringLiteral("第%1行「%2」%3").arg(n).arg(line.trimmed(), why);
+}
+
+}  // namespace
+
+std::optional<std::vector<StatutoryHoliday>> readHolidayLines(const QString& text, int year, QString* refusal)
+{
+    std::vector<StatutoryHoliday> out;
+    std::set<QDate> seen;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        QDate day;
+        QString name;
+        QString why;
+        if (!splitLine(lines[i], day, name))
+            why = QStringLiteral("不是日期 (日/月/年 名稱).");
+        else if (day.year() != year)
+            why = QStringLiteral("不在%1年.").arg(year);
+        else if (name.isEmpty())
+            why = QStringLiteral("沒有假日名稱.");
+        else if (!seen.insert(day).second)
+            why = QStringLiteral("日期重複.");
+        if (!why.isEmpty()) {
+            if (refusal)
+                *refusal = lineRefusal(i + 1, lines[i], why);
+            return std::nullopt;
+        }
+        out.push_back({day, name});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
+    return out;
+}
+
+std::optional<std::vector<MinimumWageRate>> readRateLines(const QString& text, QString* refusal)
+{
+    std::vector<MinimumWageRate> out;
+    std::set<QDate> seen;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        QDate day;
+        QString rest;
+        bool ok = false;
+        QString why;
+        double rate = 0;
+        if (!splitLine(lines[i], day, rest))
+            why = QStringLiteral("不是日期 (日/月/年 每小時工資).");
+        else if (rate = rest.toDouble(&ok), !ok || rate < 0.01 || rate > 999.99)
+            why = QStringLiteral("每小時工資須為 0.01 至 999.99.");
+        else if (day.year() < 1970 || day.year() > 2037)
+            why = QStringLiteral("日期須在1970至2037年.");
+        else if (!seen.insert(day).second)
+            why = QStringLiteral("日期重複.");
+        if (!why.isEmpty()) {
+            if (refusal)
+                *refusal = lineRefusal(i + 1, lines[i], why);
+            return std::nullopt;
+        }
+        out.push_back({day, std::llround(rate * 100)});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+    return out;
+}
+
+QString holidayLines(const std::vector<StatutoryHoliday>& holidays)
+{
+    QStringList lines;
+    for (const StatutoryHoliday& h : holidays)
+        lines << dayText(h.day) + QLatin1Char(' ') + h.name;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString rateLines(const std::vector<MinimumWageRate>& rates)
+{
+    QStringList lines;
+    for (const MinimumWageRate& r : rates)
+        lines << dayText(r.from) + QLatin1Char(' ') + centsText(r.hourly);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool setHolidays(dbDatabase& db, int year, const std::vector<StatutoryHoliday>& holidays, QString* refusal)
+{
+    std::vector<std::string> names;
+    for (const StatutoryHoliday& h : holidays) {
+        std::string bad;
+        const std::optional<std::string> big5 = toBig5(h.name.toStdString(), &bad);
+        if (!big5) {
+            if (refusal)
+                *refusal = QString::fromStdString(big5RefusalMessage(bad));
+            return false;
+        }
+        names.push_back(*big5);
+    }
+    dbQuery q;
+    q = dbDateTime::between("day", startOf(QDate(year, 1, 1)), endOf(QDate(year, 12, 31)));
+    queltCursor<LawHoliday> stored(&db, dbCursorForUpdate);
+    if (stored.select(q) > 0)
+        stored.removeAllSelected();
+    for (size_t i = 0; i < holidays.size(); ++i) {
+        LawHoliday r;
+        r.day = startOf(holidays[i].day);
+        r.name = names[i].c_str();
+        stored.insert(r);
+    }
+    return true;
+}
+
+void setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& rates)
+{
+    queltCursor<LawMinimumWage> stored(&db, dbCursorForUpdate);
+    if (stored.select() > 0)
+        stored.removeAllSelected();
+    for (const MinimumWageRate& rate : rates) {
+        LawMinimumWage r;
+        r.start = startOf(rate.from);
+        r.cents = static_cast<int32_t>(rate.hourly);
+        stored.insert(r);
+    }
 }
 
 // ---------------------------------------------------------------------------

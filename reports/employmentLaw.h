@@ -192,6 +192,28 @@ bool belowMinimumWage(Cents pay, double hours, const QDate& day,
                       const std::vector<MinimumWageRate>& rates = minimumWageRates());
 
 // ---------------------------------------------------------------------------
+// The clerk's corrections (LawHoliday, LawMinimumWage): the stored list
+// where there is one, the built-in otherwise. The setters write inside the
+// caller's transaction and commit nothing.
+
+std::vector<StatutoryHoliday> holidaysOf(dbDatabase& db, int year);
+std::vector<MinimumWageRate> minimumWageRatesOf(dbDatabase& db);
+
+// One line "dd/MM/yyyy 名稱" per holiday, all in `year`, no day twice; or
+// "dd/MM/yyyy 43.10" per rate (0.01 to 999.99), no day twice. A bad line
+// gives nothing and `refusal` naming the line.
+std::optional<std::vector<StatutoryHoliday>> readHolidayLines(const QString& text, int year, QString* refusal);
+std::optional<std::vector<MinimumWageRate>> readRateLines(const QString& text, QString* refusal);
+QString holidayLines(const std::vector<StatutoryHoliday>& holidays);
+QString rateLines(const std::vector<MinimumWageRate>& rates);
+
+// Replaces the year's holidays (an empty list: back to the built-in). A name
+// with a character that has no Big5 form is refused and nothing is changed.
+bool setHolidays(dbDatabase& db, int year, const std::vector<StatutoryHoliday>& holidays, QString* refusal);
+// Replaces the rates (an empty list: back to the built-in).
+void setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& rates);
+
+// ---------------------------------------------------------------------------
 // Readers.
 
 // The worker's days from `from` to `to`, one per day with records, oldest first.

@@ -6,6 +6,8 @@
 
 #include "employmentLaw.h"
 
+#include "lawTestTables.h"
+
 namespace {
 
 WorkDay worked(const QDate& d, double days, Cents wage = 0, bool paid = false)
@@ -304,7 +306,60 @@ TEST(EmploymentLaw, RoundingHalfAwayFromZero)
     EXPECT_EQ(centsText(-5), QStringLiteral("-0.05"));
 }
 
-class EmploymentLawStore : public StaffDatabase {};
+class EmploymentLawStore : public StaffDatabase {
+protected:
+    const char* fileName() const override { return "employment-law.mem"; }
+    void SetUp() override
+    {
+        registerLawTables();
+        StaffDatabase::SetUp();
+    }
+};
+
+TEST_F(EmploymentLawStore, TheClerkCorrectsHolidaysAndRates)
+{
+    EXPECT_EQ(holidaysOf(db, 2026).size(), 15u);  // nothing stored: the built-in
+    QString refusal;
+    const struct {
+        const char* text;
+        const char* refusal;
+    } bad[] = {
+        {"01/01/2026 一月一日\n32/01/2026 錯", "第2行「32/01/2026 錯」不是日期 (日/月/年 名稱)."},
+        {"01/01/2027 一月一日", "第1行「01/01/2027 一月一日」不在2026年."},
+        {"01/01/2026", "第1行「01/01/2026」沒有假日名稱."},
+        {"01/01/2026 甲\n\n1/1/2026 乙", "第3行「1/1/2026 乙」日期重複."},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(readHolidayLines(QString::fromUtf8(b.text), 2026, &refusal)) << b.text;
+        EXPECT_EQ(refusal, QString::fromUtf8(b.refusal));
+    }
+    // The clerk moves the Winter Solstice in for Christmas.
+    QString lines = holidayLines(holidaysOf(db, 2026));
+    lines.replace(QStringLiteral("25/12/2026 聖誕節"), QStringLiteral("22/12/2026 冬節"));
+    const auto corrected = readHolidayLines(lines, 2026, &refusal);
+    ASSERT_TRUE(corrected);
+    ASSERT_TRUE(setHolidays(db, 2026, *corrected, &refusal));
+    const std::vector<StatutoryHoliday> stored = holidaysOf(db, 2026);
+    ASSERT_EQ(stored.size(), 15u);
+    EXPECT_EQ(stored[13].day, QDate(2026, 12, 22));
+    EXPECT_EQ(stored[13].name, QStringLiteral("冬節"));
+    EXPECT_EQ(holidaysOf(db, 2027).size(), 15u);  // other years untouched
+    EXPECT_FALSE(setHolidays(db, 2026, {{QDate(2026, 1, 2), QStringLiteral("😀")}}, &refusal));
+    EXPECT_EQ(holidaysOf(db, 2026).size(), 15u);  // refused: nothing changed
+    ASSERT_TRUE(setHolidays(db, 2026, {}, &refusal));
+    EXPECT_EQ(holidaysOf(db, 2026)[13].day, QDate(2026, 12, 25));  // cleared: the built-in again
+
+    EXPECT_FALSE(readRateLines(QStringLiteral("01/05/2026 四十"), &refusal));
+    EXPECT_EQ(refusal, QStringLiteral("第1行「01/05/2026 四十」每小時工資須為 0.01 至 999.99."));
+    const auto rates = readRateLines(QStringLiteral("01/05/2027 44.50\n") + rateLines(minimumWageRates()), &refusal);
+    ASSERT_TRUE(rates);
+    setMinimumWageRates(db, *rates);
+    const std::vector<MinimumWageRate> now = minimumWageRatesOf(db);
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_EQ(minimumWageOn(QDate(2027, 5, 1), now), 4450);
+    EXPECT_EQ(minimumWageOn(QDate(2027, 4, 30), now), 4310);
+    EXPECT_TRUE(belowMinimumWage(35599, 8, QDate(2027, 5, 1), now));  // 8 × 44.50 = 356.00
+}
 
 TEST_F(EmploymentLawStore, ContinuousContractReportReadsTheSheet)
 {

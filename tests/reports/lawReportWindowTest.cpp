@@ -5,9 +5,12 @@
 #include "staffTestSupport.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "../ui/ModalDriver.h"
 #include "../ui/QtTestApp.h"
+#include "lawTestTables.h"
 #include "TDatePicker.h"
 #include "TLawReportForm.h"
 #include "TPrintPreviewForm.h"
@@ -19,6 +22,11 @@ namespace {
 class LawWindow : public StaffDatabase {
 protected:
     const char* fileName() const override { return "law-window.mem"; }
+    void SetUp() override
+    {
+        registerLawTables();
+        StaffDatabase::SetUp();
+    }
     void TearDown() override
     {
         TLawReportForm::printJob = nullptr;
@@ -103,6 +111,28 @@ TEST_F(LawWindow, ContractListHolidaysAndLongServiceWorksheet)
     EXPECT_EQ(form.grid->rowCount(), 16);
     EXPECT_EQ(form.grid->cell(0, 5), QStringLiteral("06/04/2026"));
     EXPECT_EQ(form.grid->cell(2, 5), QStringLiteral("復活節星期一"));
+}
+
+TEST_F(LawWindow, TheClerkCorrectsTheYearsHolidays)
+{
+    TLawReportForm form(nullptr, db);
+    form.onDate->setDate(QDate(2026, 6, 1));
+    whenModal([&](QDialog* d) {
+        auto* f = qobject_cast<TLawLinesForm*>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->linesEdit->toPlainText().startsWith(QStringLiteral("01/01/2026 一月一日\n17/02/2026 農曆年初一")));
+        f->linesEdit->setPlainText(QStringLiteral("01/01/2026 一月一日\n31/02/2026 錯"));
+        f->saveButton->click();  // refused: stays open
+        EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("第2行「31/02/2026 錯」不是日期 (日/月/年 名稱).")});
+        EXPECT_TRUE(f->isVisible());
+        f->linesEdit->setPlainText(QStringLiteral("01/01/2026 一月一日\n22/12/2026 冬節"));
+        f->saveButton->click();
+    });
+    form.editHolidaysButton->click();
+    ASSERT_EQ(form.grid->rowCount(), 3);  // the list shown again, corrected
+    EXPECT_EQ(form.grid->cell(2, 2), QStringLiteral("冬節"));
+    db.rollback();  // committed: a rollback keeps it
+    EXPECT_EQ(holidaysOf(db, 2026).size(), 2u);
 }
 
 }  // namespace
