@@ -191,6 +191,12 @@ bool TLawReportForm::longServiceButtonClick()
     t.columns = {{QStringLiteral("步驟"), 860}};
     for (const QString& s : sheet_.steps)
         t.rows.push_back({s});
+    // No pay on record for a part with service: say so rather than show a
+    // bare 0 as if it were worked out.
+    if (sheet_.pre.from.isValid() && sheet_.pre.basis == 0)
+        t.rows.push_back({QStringLiteral("注意: 沒有2025年5月1日前的工資記錄, 第一部分為 0, 請核對.")});
+    if (sheet_.post.from.isValid() && sheet_.post.basis == 0)
+        t.rows.push_back({QStringLiteral("注意: 沒有最後受僱日前的工資記錄, 第二部分為 0, 請核對.")});
     if (!sheet_.due)
         t.rows.push_back({QStringLiteral("服務未滿五年: 不合資格領取長期服務金 (遣散費另計).")});
     t.rows.push_back({QStringLiteral("政府資助計劃: 資助金額按計劃年度而定, 以勞工處公布為準 (只供參考, 不計入上列數目).")});
