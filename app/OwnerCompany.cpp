@@ -2,6 +2,7 @@
 
 #include "Big5Text.h"
 #include "Schema.h"
+#include "lawTables.h"
 #include "mpfFigures.h"
 #include "queltCursor.h"
 
@@ -16,6 +17,9 @@ const std::vector<dbTableDescriptor*>& frameTables()
         all.push_back(new dbTableDescriptor("CardAlert", nullptr, sizeof(CardAlert), &dbDescribeTable<CardAlert>));
         all.push_back(new dbTableDescriptor("MpfFiguresOffer", nullptr, sizeof(MpfFiguresOffer),
                                             &dbDescribeTable<MpfFiguresOffer>));
+        all.push_back(new dbTableDescriptor("LawHoliday", nullptr, sizeof(LawHoliday), &dbDescribeTable<LawHoliday>));
+        all.push_back(new dbTableDescriptor("LawMinimumWage", nullptr, sizeof(LawMinimumWage),
+                                            &dbDescribeTable<LawMinimumWage>));
         return all;
     }();
     return tables;

@@ -29,7 +29,7 @@ struct OwnerCompany {
 };
 
 // The payroll tables followed by the frame's own (OwnerCompany, CardAlert,
-// MpfFiguresOffer).
+// MpfFiguresOffer, LawHoliday, LawMinimumWage).
 const std::vector<dbTableDescriptor*>& frameTables();
 
 // The name, or an empty text when none has been entered.

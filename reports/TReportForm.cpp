@@ -3,6 +3,7 @@
 #include "storeGuard.h"
 
 #include "TReportForm.h"
+#include "TLawReportForm.h"
 
 #include <algorithm>
 #include <set>
@@ -196,7 +197,9 @@ TReportForm::TReportForm(QWidget* owner, queltDatabase& db)
     saveAction = action("saveAction", QStringLiteral("儲存報表"), QKeySequence(), [] {});
     saveAction->setEnabled(false);
 
-    headerPanel = label("headerPanel", QStringLiteral("報表"), {8, 78, 1044, 30}, Qt::AlignCenter);
+    lawButton = control<QPushButton>("lawButton", {8, 78, 100, 30});
+    lawButton->setText(QStringLiteral("勞工法例"));
+    headerPanel = label("headerPanel", QStringLiteral("報表"), {114, 78, 938, 30}, Qt::AlignCenter);
     headerPanel->setFrameShape(QFrame::Panel);
     headerPanel->setFrameShadow(QFrame::Raised);
     QFont heading = headerPanel->font();
@@ -210,6 +213,7 @@ TReportForm::TReportForm(QWidget* owner, queltDatabase& db)
     connect(saveButton, &QPushButton::clicked, this, &TReportForm::saveButtonClick);
     connect(payslipButton, &QPushButton::clicked, this, &TReportForm::payslipButtonClick);
     connect(mpfButton, &QPushButton::clicked, this, [this] { openMpfStatement(this, db_); });
+    connect(lawButton, &QPushButton::clicked, this, [this] { openLawReport(this, db_); });
     connect(helpButton, &QPushButton::clicked, this, [] { showHelpTopic(10); });
     connect(grid, &TStringGrid::gridDoubleClicked, this, &TReportForm::gridDblClick);
 }
@@ -218,7 +222,7 @@ void TReportForm::resizeEvent(QResizeEvent* event)
 {
     FormBase::resizeEvent(event);
     const int width = event->size().width() - 16;
-    headerPanel->setGeometry(8, 78, width, 30);
+    headerPanel->setGeometry(114, 78, width - 106, 30);
     grid->setGeometry(8, gridTop, width, event->size().height() - gridTop - 8);
 }
 

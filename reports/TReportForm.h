@@ -53,6 +53,7 @@ public:
     QPushButton* printButton;
     QPushButton* payslipButton;  // the pay-record report's selected slips again
     QPushButton* mpfButton;      // the month's MPF remittance statement
+    QPushButton* lawButton;      // the employment-rule reports (TLawReportForm)
     QPushButton* helpButton;
     QPushButton* cancelButton;
 

@@ -11,6 +11,7 @@ target_link_libraries(brakmoor_report_rules PUBLIC brakmoor_sites brakmoor_worke
 
 add_library(brakmoor_reports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TReportForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TReportForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/TLawReportForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TLawReportForm.h
 )
 set_target_properties(brakmoor_reports PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_reports PUBLIC ${CMAKE_CURRENT_LIST_DIR})

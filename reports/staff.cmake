@@ -6,6 +6,7 @@
 # (installStaffWindows), since the register is below them.
 add_library(brakmoor_staff_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/staffRules.cpp ${CMAKE_CURRENT_LIST_DIR}/staffRules.h
+  ${CMAKE_CURRENT_LIST_DIR}/employmentLaw.cpp ${CMAKE_CURRENT_LIST_DIR}/employmentLaw.h
   ${CMAKE_CURRENT_LIST_DIR}/reportTable.h
 )
 target_include_directories(brakmoor_staff_rules PUBLIC ${CMAKE_CURRENT_LIST_DIR})

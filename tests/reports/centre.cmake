@@ -26,3 +26,10 @@ brakmoor_add_test(report_command_test
   LIBS brakmoor_windows Qt6::Test
   TIMEOUT 120)
 target_include_directories(report_command_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+
+# The employment-rule window, opened from the report centre.
+brakmoor_add_test(law_report_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lawReportWindowTest.cpp
+  LIBS brakmoor_reports Qt6::Test
+  TIMEOUT 120)
+target_include_directories(law_report_window_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
