@@ -222,6 +222,7 @@ protected:
     void initializeFile();
     bool checkHeader(bool writable, std::string& problem);
     void recovery();
+    void rebuildWorkingRoot();
     void restoreTablesConsistency();
     void refreshIndexPointers();
     void fixupCursors(const char* oldBase, size_t oldSize, char* newBase);
