@@ -14,6 +14,7 @@
 // The old copy of a changed object keeps its bits until commit frees it;
 // its bitmap pages are made writable at once, so that commit, which may no
 // longer allocate, only clears bits in place.
+#include <atomic>
 #include <cstring>
 
 #include "database.h"
@@ -122,13 +123,20 @@ oid_t dbDatabase::allocateId(int n) {
         size_t newCapacity = capacity;
         while (newCapacity < newUsed) newCapacity *= 2;
         if (newCapacity > 0x40000000) handleError(OutOfMemoryError, nullptr, static_cast<int>(newCapacity * 4));
+        // The committed state never reads the working root, but the open
+        // tells a growth in flight from damage by the capacities: the
+        // working root's capacity changes first (dbIndexGrowthInFlight),
+        // and recovery rebuilds the root from the committed one.
         offs_t oldPos = header->root[w].index;
         offs_t newPos = allocate(newCapacity * sizeof(offs_t));
         memcpy(baseAddr + newPos, baseAddr + header->root[w].index, currIndexSize * sizeof(offs_t));
-        header->root[w].index = newPos;
         header->root[w].indexSize = static_cast<offs_t>(newCapacity);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (__builtin_expect(dbFaultPointHook != nullptr, 0)) dbFaultPointHook("index.capacity");
+        header->root[w].index = newPos;
         index[w] = currIndex = reinterpret_cast<offs_t*>(baseAddr + newPos);
         deallocate(oldPos, capacity * sizeof(offs_t));
+        if (__builtin_expect(dbFaultPointHook != nullptr, 0)) dbFaultPointHook("index.grown");
     }
     for (oid_t i = id; i < newUsed; i++) {
         currIndex[i] = dbFreeHandle;

@@ -126,9 +126,9 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
     }
     const dbRoot& rc = h->root[c];
     const dbRoot& rw = h->root[1 - c];
-    // (2) mirrored roots
-    if (rc.index != rw.shadowIndex || rc.shadowIndex != rw.index || rc.indexSize != rw.shadowIndexSize ||
-        rc.shadowIndexSize != rw.indexSize)
+    // (2) mirrored roots, unless a writer died growing the object index
+    // (the next writer rebuilds the working root before it writes)
+    if (!dbRootsMirror(rc, rw) && !(h->dirty && dbIndexGrowthInFlight(rc, rw)))
         fault("roots do not mirror each other");
     if (h->dirty == 0 && h->size != fileSize) fault("clean file of size " + std::to_string(fileSize) +
                                                     " but header says " + std::to_string(h->size));

@@ -15,6 +15,20 @@
 //  5. The new working root is prepared from the committed one. A crash here
 //     is repaired by recovery, which rebuilds the working root from the
 //     committed root whenever a dirty file is opened.
+// A transaction that needs more ids than the object index holds moves the
+// working index to a bigger place, and its commit gives the committed index
+// a bigger shadow. Both are fresh space, and the header's working root is
+// the one thing they change that the open reads: it then no longer mirrors
+// the committed root. The working root's capacity is always written before
+// its place when the index grows, and its places before its capacities
+// when it is set back to mirror (step 5, rollback, recovery), so at any
+// instant the roots either mirror or their capacities disagree. The open
+// takes disagreeing capacities for a growth in flight (a damaged place
+// alone is refused) and rebuilds the working root from the committed one;
+// the committed root is written only by the flip.
+// A writable open of a clean file rebuilds the working root and index too:
+// the next commit keeps every entry it did not change from the working
+// index, so a damaged copy there would otherwise become committed.
 // Other processes: the committer holds the exclusive lock from its first
 // change to the end of step 5, and its monitor slot says so. A process
 // killed anywhere in between is found dead by the next one to wait or
@@ -32,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -588,6 +603,12 @@ static bool rootLooksSane(const dbRoot& r, size_t fileSize) {
     if (uint64_t(r.shadowIndex) + 4ull * r.shadowIndexSize > fileSize) return false;
     if (r.index < dbPageSize || r.shadowIndex < dbPageSize) return false;
     if (r.indexUsed < dbFirstUserId || r.indexUsed > r.indexSize) return false;
+    // Recovery copies the used entries into the other copy: they must fit,
+    // and the copies must not overlap.
+    if (r.indexUsed > r.shadowIndexSize) return false;
+    if (uint64_t(r.index) < uint64_t(r.shadowIndex) + 4ull * r.shadowIndexSize &&
+        uint64_t(r.shadowIndex) < uint64_t(r.index) + 4ull * r.indexSize)
+        return false;
     if (r.freeList >= r.indexUsed) return false;
     return true;
 }
@@ -600,14 +621,16 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
         return false;
     }
     int c = h.curr;
-    // A dirty file's working root is rebuilt by recovery; a clean file's
-    // is used as it stands, so it must be sound too.
-    auto structureOk = [&](bool workingToo) {
+    // A dirty file's working root is rebuilt by recovery, and may be one
+    // that a dead writer left half way through growing the object index.
+    // A clean file's must mirror the committed root; a writable open
+    // rebuilds it all the same (see below).
+    auto structureOk = [&](bool dirty) {
         const dbRoot& rc = h.root[c];
         const dbRoot& rw = h.root[1 - c];
-        return rootLooksSane(rc, fileSize) && (!workingToo || rootLooksSane(rw, fileSize)) &&
-               rc.index == rw.shadowIndex && rc.shadowIndex == rw.index && rc.indexSize == rw.shadowIndexSize &&
-               rc.shadowIndexSize == rw.indexSize;
+        if (!rootLooksSane(rc, fileSize)) return false;
+        if (dirty) return dbRootsMirror(rc, rw) || dbIndexGrowthInFlight(rc, rw);
+        return rootLooksSane(rw, fileSize) && dbRootsMirror(rc, rw);
     };
     if (h.initialized == 1) {
         if (h.dirty == 1) {
@@ -615,7 +638,7 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
                 problem = "Can not open dirty file in read only moode";
                 return false;
             }
-            if (!structureOk(false)) {
+            if (!structureOk(true)) {
                 problem = "Database file was corrupted: invalid header";
                 return false;
             }
@@ -627,10 +650,16 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
             problem = "Database file was corrupted: file size in header differs from actual file size";
             return false;
         }
-        if (h.dirty != 0 || !structureOk(true)) {
+        if (h.dirty != 0 || !structureOk(false)) {
             problem = "Database file was corrupted: invalid header";
             return false;
         }
+        // The next commit takes every index entry it did not change from
+        // the working index, so that copy must equal the committed one: a
+        // damaged one would become the committed index. Both hold only the
+        // committed state here, so a crash half way through loses nothing
+        // and the file stays clean.
+        if (writable) rebuildWorkingRoot();
         return true;
     }
     if (!writable) {
@@ -652,15 +681,24 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
 }
 
 void dbDatabase::recovery() {
-    int c = header->curr, w = 1 - c;
     header->size = static_cast<offs_t>(mappedSize);
+    rebuildWorkingRoot();
+    restoreTablesConsistency();
+}
+
+// The working root and index become a copy of the committed ones. The
+// places are written before the capacities, so that a crash in between
+// leaves a state the open still recognises (dbIndexGrowthInFlight).
+void dbDatabase::rebuildWorkingRoot() {
+    int c = header->curr, w = 1 - c;
     dbRoot& rc = header->root[c];
     dbRoot& rw = header->root[w];
     rw.indexUsed = rc.indexUsed;
     rw.freeList = rc.freeList;
     rw.index = rc.shadowIndex;
-    rw.indexSize = rc.shadowIndexSize;
     rw.shadowIndex = rc.index;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    rw.indexSize = rc.shadowIndexSize;
     rw.shadowIndexSize = rc.indexSize;
     index[c] = reinterpret_cast<offs_t*>(baseAddr + rc.index);
     index[w] = reinterpret_cast<offs_t*>(baseAddr + rw.index);
@@ -672,7 +710,6 @@ void dbDatabase::recovery() {
     maxHoleCache.assign(dbBitmapPages, INT32_MAX);
     currRBitmapPage = currPBitmapPage = 0;
     currRBitmapOffs = currPBitmapOffs = 0;
-    restoreTablesConsistency();
 }
 
 void dbDatabase::restoreTablesConsistency() {
@@ -793,7 +830,16 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
         } catch (dbException& e) {
             return fail(e.getMsg() ? e.getMsg() : "Database file was corrupted: invalid header");
         }
-        if (writable) futimens(fd, nullptr);
+        if (writable) {
+            futimens(fd, nullptr);
+        } else {
+            // The working state on disk was not rebuilt (a reader may not
+            // write): the first writer to come rebuilds it before it
+            // changes anything, as after a dead writer.
+            monitor->enter();
+            monitor->shared()->needRecovery = 1;
+            monitor->leave();
+        }
         (*monitor)->curr = header->curr;
         memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
         opened = true;
@@ -996,9 +1042,13 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
         for (size_t page = pages + 1; page < rw.indexSize / dbHandlesPerPage; page++)
             (*monitor)->dirtyPageMap[page >> 5] &= ~(1u << (page & 31));
     } else {
+        // Places before capacities: until the capacities mirror, the open
+        // sees an index growth in flight and rebuilds this root.
         rc.index = rw.shadowIndex;
-        rc.indexSize = rw.shadowIndexSize;
         rc.shadowIndex = rw.index;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        faultPoint("commit.rootPlaced");
+        rc.indexSize = rw.shadowIndexSize;
         rc.shadowIndexSize = rw.indexSize;
         memcpy(baseAddr + rc.index, from, rw.indexUsed * sizeof(offs_t));
         memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
@@ -1047,10 +1097,15 @@ void dbDatabase::rollback() {
             size_t pages = (rc.indexUsed + dbHandlesPerPage - 1) / dbHandlesPerPage;
             memcpy(baseAddr + rc.shadowIndex, committed, pages * dbPageSize);
         }
-        rw.indexSize = rc.shadowIndexSize;
+        // The place before the capacity, as in rebuildWorkingRoot: the
+        // working root may be one whose index grew in this transaction.
         rw.indexUsed = rc.indexUsed;
         rw.freeList = rc.freeList;
         rw.index = rc.shadowIndex;
+        rw.shadowIndex = rc.index;  // a commit that failed may have moved it
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        rw.indexSize = rc.shadowIndexSize;
+        rw.shadowIndexSize = rc.indexSize;
         mon.enter();
         memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
         modified = false;

@@ -32,10 +32,12 @@
 class dbMonitorLink;
 class dbTableDescriptor;
 
-// Test seam: called with the name of each step of the lock protocol and the
-// commit ("lock.writer", "commit.start", "commit.flushed", "commit.flipped",
-// "commit.prepared", "commit.monitor"), so that a fault test can kill its
-// own process at exactly that step. Null (and never called) otherwise.
+// Test seam: called with the name of each step of the lock protocol, the
+// growth of the object index and the commit ("lock.writer",
+// "index.capacity", "index.grown", "commit.start", "commit.flushed",
+// "commit.flipped", "commit.rootPlaced", "commit.prepared",
+// "commit.monitor"), so that a fault test can kill its own process at
+// exactly that step. Null (and never called) otherwise.
 extern void (*dbFaultPointHook)(const char* point);
 class dbFieldDescriptor;
 class dbAnyCursor;
@@ -222,6 +224,7 @@ protected:
     void initializeFile();
     bool checkHeader(bool writable, std::string& problem);
     void recovery();
+    void rebuildWorkingRoot();
     void restoreTablesConsistency();
     void refreshIndexPointers();
     void fixupCursors(const char* oldBase, size_t oldSize, char* newBase);

@@ -6,7 +6,10 @@
 //  (1) `curr` is 0 or 1; root `curr` describes the committed state and
 //      root 1 - `curr` the working state of the transaction in progress.
 //  (2) The two roots mirror each other: root A's `index` is root B's
-//      `shadowIndex`, and likewise for the sizes.
+//      `shadowIndex`, and likewise for the sizes. The one exception is a
+//      dirty file whose object index was growing when its writer died: the
+//      working root then holds capacities that differ from the committed
+//      root's (dbIndexGrowthInFlight), and recovery rebuilds it.
 //  (3) Every index entry below `indexUsed` is an object offset (a multiple
 //      of 8 with the object kind in its three low bits), a free-list entry
 //      (bit 31 set, the low bits the next free id) or dbFreeHandle.
@@ -147,5 +150,22 @@ struct dbTable : dbRecord {
     }
 };
 static_assert(sizeof(dbTable) == 48);
+
+inline bool dbRootsMirror(const dbRoot& a, const dbRoot& b) {
+    return a.index == b.shadowIndex && a.shadowIndex == b.index && a.indexSize == b.shadowIndexSize &&
+           a.shadowIndexSize == b.indexSize;
+}
+
+// A dirty file's working root as a transaction that grows the object index
+// leaves it. The growth writes the working root's new capacity before its
+// new place, the commit writes the new working root's places before its
+// capacities, and recovery does the same, so until the roots mirror again
+// the capacities disagree. The committed root's two copies always have one
+// capacity. A working root whose places disagree while its capacities
+// agree is damage, not growth.
+inline bool dbIndexGrowthInFlight(const dbRoot& committed, const dbRoot& working) {
+    return committed.indexSize == committed.shadowIndexSize &&
+           (working.indexSize != committed.shadowIndexSize || working.shadowIndexSize != committed.indexSize);
+}
 
 inline size_t dbAlign(size_t x, size_t a) { return (x + a - 1) & ~(a - 1); }

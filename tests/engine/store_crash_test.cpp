@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <thread>
 
 #include "check.h"
+#include "child_process.h"
 #include "database.h"
 #include "store_fixture.h"
 #include "test_util.h"
@@ -110,6 +114,184 @@ TEST(StoreCrash, KilledWriterLosesNothingCommitted) {
     EXPECT_GE(kills, std::min(wanted, 50));
     EXPECT_GT(reported, 0u);
     printf("%d kills, %u transactions committed\n", kills, reported);
+}
+
+// ---- Writers killed while the object index grows --------------------------
+
+// The smallest object index a file can have (9,216 entries), so that a
+// transaction of a few hundred rows crosses its capacity.
+dbDatabase smallIndexDatabase() { return dbDatabase(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 0); }
+
+constexpr uint32_t kGrowRows = 300;  // rows a growing transaction adds
+
+struct NearlyFull {
+    std::string bytes;  // the whole file, cleanly closed
+    uint32_t rows = 0;  // rows in the log table, valued 1..rows
+};
+
+// A log table and a counter row as in the test above, filled until the
+// index has room for fewer ids than one growing transaction takes.
+NearlyFull makeNearlyFullFile() {
+    NearlyFull f;
+    std::string path = testPath("nearly-full.mem");
+    dbDatabase db = smallIndexDatabase();
+    EXPECT_TRUE(db.open("grow", path.c_str()));
+    oid_t log = makeBareTable(db);
+    oid_t counterTable = makeBareTable(db);
+    oid_t counter = addRow(db, counterTable, 0);
+    const dbHeader* h = db.getHeader();
+    size_t capacity = h->root[1 - h->curr].indexSize;
+    while (db.getUsedIndexSize() + kGrowRows / 4 < capacity) addRow(db, log, ++f.rows, 24 + (f.rows * 37) % 200);
+    setRowValue(db, counter, f.rows);
+    db.commit();
+    EXPECT_EQ(db.getHeader()->root[db.getHeader()->curr].indexSize, capacity);
+    db.close();
+    std::ifstream in(path, std::ios::binary);
+    f.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    removeDatabaseFile(path);
+    return f;
+}
+
+// Kills its own process at the `killAtHit`-th fault point (0: never).
+int gKillAtHit = 0, gHits = 0;
+void countOrKill(const char*) {
+    if (++gHits == gKillAtHit) kill(getpid(), SIGKILL);
+}
+
+enum : uint32_t { kBegun = 1, kCommitted = 2 };
+
+// One transaction that crosses the index's capacity: kGrowRows new rows,
+// the counter, and a mark on the first row (a committed object changed by
+// copy on write). Reports kBegun before its first change, kCommitted after
+// the commit, then the number of fault points it passed and the
+// microseconds it took.
+int growingTransaction(const std::string& path, int killAtHit, int fd) {
+    dbDatabase db = smallIndexDatabase();
+    if (!db.open("grow", path.c_str())) return 3;
+    db.beginTransaction(dbDatabase::dbSharedLock);
+    oid_t log = db.getTable(dbMetaTableId)->firstRow;
+    oid_t counter = db.getTable(db.getRow(log)->next)->firstRow;
+    oid_t first = db.getTable(log)->firstRow;
+    uint32_t n = rowValue(db, counter);
+    gKillAtHit = killAtHit;
+    dbFaultPointHook = countOrKill;
+    auto t0 = std::chrono::steady_clock::now();
+    ChildProcess::report(fd, kBegun);
+    for (uint32_t i = 0; i < kGrowRows; i++) addRow(db, log, ++n, 24 + (n * 37) % 200);
+    setRowValue(db, counter, n);
+    setRowValue(db, first, 1, 4);
+    db.commit();
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    ChildProcess::report(fd, kCommitted);
+    ChildProcess::report(fd, static_cast<uint32_t>(gHits));
+    ChildProcess::report(fd, static_cast<uint32_t>(us));
+    pause();
+    return 0;
+}
+
+// The file holds `base` rows, or `base + kGrowRows` when the growing
+// transaction committed: rows valued 1.. in order, the counter agreeing,
+// the first row marked only in the second case. Returns the row count.
+uint32_t expectOneOfTwoStates(dbDatabase& db, uint32_t base, const std::string& where) {
+    db.beginTransaction(dbDatabase::dbSharedLock);
+    oid_t log = db.getTable(dbMetaTableId)->firstRow;
+    uint32_t count = rowValue(db, db.getTable(db.getRow(log)->next)->firstRow);
+    EXPECT_TRUE(count == base || count == base + kGrowRows) << where << ": counter " << count;
+    std::vector<oid_t> rows = rowsOf(db, log);
+    EXPECT_EQ(rows.size(), count) << where;
+    for (uint32_t i = 0; i < rows.size(); i++)
+        if (rowValue(db, rows[i]) != i + 1) {
+            ADD_FAILURE() << where << ": row " << i << " holds " << rowValue(db, rows[i]);
+            break;
+        }
+    if (!rows.empty()) EXPECT_EQ(rowValue(db, rows[0], 4), count > base ? 1u : 0u) << where;
+    return count;
+}
+
+// A writer killed anywhere inside the transaction that grows the object
+// index: at each step the store marks (the growth itself, each step of the
+// commit, half way through setting the new working root) and at random
+// moments. Every reopen must succeed with exactly the committed content,
+// pass the check, and take the next growing transaction soundly.
+TEST(StoreCrash, KilledWhileTheObjectIndexGrows) {
+    const NearlyFull base = makeNearlyFullFile();
+    ASSERT_GT(base.rows, 800u);
+    const std::string path = testPath("grow.mem");
+    auto freshCopy = [&] {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << base.bytes;
+    };
+
+    // One transaction run whole: how many fault points it passes and how
+    // long it takes, so that kills can be spread over it.
+    freshCopy();
+    uint32_t hits = 0, micros = 0;
+    {
+        ChildProcess child([&](int fd) { return growingTransaction(path, 0, fd); });
+        uint32_t v = 0;
+        ASSERT_TRUE(child.next(v) && v == kBegun);
+        ASSERT_TRUE(child.next(v) && v == kCommitted);
+        ASSERT_TRUE(child.next(hits) && child.next(micros));
+        child.kill();
+    }
+    ASSERT_GE(hits, 7u);  // the growth, its two marks and the commit's steps
+
+    // BRAKMOOR_GROWTH_KILLS raises the number of kills for a long run.
+    const char* env = getenv("BRAKMOOR_GROWTH_KILLS");
+    const int wanted = env ? atoi(env) : 300;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(env ? 3600 : 150);
+    std::mt19937 rng(20261213);
+    int inside = 0, atMark = 0, trials = 0, committed = 0;
+    while (inside < wanted && std::chrono::steady_clock::now() < deadline) {
+        trials++;
+        const std::string where = "trial " + std::to_string(trials);
+        freshCopy();
+        // Every third trial dies at a mark, the others at a random moment.
+        const bool byMark = trials % 3 == 0;
+        const int killAtHit = byMark ? 1 + static_cast<int>(rng() % hits) : 0;
+        ChildProcess child([&](int fd) { return growingTransaction(path, killAtHit, fd); });
+        uint32_t v = 0;
+        ASSERT_TRUE(child.next(v) && v == kBegun) << where;
+        if (!byMark) {
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % (micros + micros / 4 + 1)));
+            kill(child.pid(), SIGKILL);
+        }
+        // What the child said before it died: a commit it reported is
+        // certainly there.
+        bool reported = false;
+        while (child.next(v, byMark ? 20000 : 0))
+            if (v == kCommitted) reported = true;
+        int status = child.wait();
+        ASSERT_NE(status, -1) << where << ": the writer did not die";
+        ASSERT_TRUE(WIFSIGNALED(status)) << where << ": the writer ended by itself";
+        if (!reported) inside++;
+        if (byMark) atMark++;
+
+        dbDatabase db = smallIndexDatabase();
+        ASSERT_TRUE(db.open("grow", path.c_str())) << where;
+        ASSERT_EQ(checkDatabase(db), std::vector<std::string>{}) << where;
+        uint32_t count = expectOneOfTwoStates(db, base.rows, where);
+        if (reported) EXPECT_EQ(count, base.rows + kGrowRows) << where;
+        if (count > base.rows) committed++;
+        db.commit();
+        // The working state recovery rebuilt takes the next growth.
+        db.beginTransaction(dbDatabase::dbSharedLock);
+        oid_t log = db.getTable(dbMetaTableId)->firstRow;
+        oid_t counter = db.getTable(db.getRow(log)->next)->firstRow;
+        for (uint32_t i = 0; i < kGrowRows; i++) addRow(db, log, ++count, 40);
+        setRowValue(db, counter, count);
+        db.commit();
+        ASSERT_EQ(checkDatabase(db), std::vector<std::string>{}) << where << ", after the next transaction";
+        ASSERT_EQ(rowsOf(db, log).size(), count) << where;
+        db.commit();
+        db.close();
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(inside, std::min(wanted, 100));
+    EXPECT_GT(committed, 0);
+    EXPECT_LT(committed, trials);
+    printf("%d kills inside the growing transaction (%d at a mark), %d trials, %d ended committed\n", inside,
+           atMark, trials, committed);
 }
 
 // Runs `body` in a child process that reports one int through a pipe.
