@@ -57,6 +57,14 @@ constexpr int32_t kVersionMinor = 86;
 
 bool isDiskFull(int err) { return err == ENOSPC || err == EDQUOT; }
 
+// Does the file have pages without disk space behind them? A file without
+// any is left alone (reserving would still touch its times, and a file that
+// is refused must be left exactly as it was).
+bool hasHoles(int fd, size_t size) {
+    off_t hole = lseek(fd, 0, SEEK_HOLE);
+    return hole >= 0 && static_cast<size_t>(hole) < size;
+}
+
 // Makes the file's bytes [from, to) take real space on the disk and the
 // file at least `to` long. A file made longer by ftruncate alone holds no
 // space behind its new pages: the first write into them on a full disk,
@@ -867,9 +875,16 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
     attach();
 
     opening = true;
+    struct stat st {};
+    bool reserved = false;  // space was reserved in a file that was there
     auto fail = [&](const char* msg) {
         opening = false;
         if (msg) handleError(DatabaseOpenError, msg);
+        // A refused file is left as it was found, its times too.
+        if (reserved) {
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            futimens(fd, times);
+        }
         if (baseAddr) munmap(baseAddr, mappedSize);
         baseAddr = nullptr;
         mappedSize = 0;
@@ -894,7 +909,6 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
         }
         return fail(writable ? "Failed to create database file" : "Failed to open database file");
     }
-    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("Failed to open database file");
     if (static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFull) {
         try {
@@ -922,7 +936,8 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
             // that is sparse (grown by ftruncate, copied or restored) would
             // otherwise end the process with SIGBUS at its first write, or
             // read, into a hole on a full disk.
-            if (int err = reserveSpace(fd, 0, fileSize)) {
+            reserved = hasHoles(fd, fileSize);
+            if (int err = reserved ? reserveSpace(fd, 0, fileSize) : 0) {
                 if (!isDiskFull(err)) return fail("Failed to open database file");
                 openProblem_ = dbOpenDiskFull;
                 return fail("Not enough disk space for the database file");

@@ -62,11 +62,9 @@ void checkAllTableRecords(dbDatabase& db) {
     for (int64_t i = 0; id != 0 && i < limit; ++i) {
         const dbTable* t = db.getTable(id);
         const uint64_t at = uint64_t(reinterpret_cast<const char*>(t) - db.getBase());
-        std::string bad = at + t->size > db.getMappedSize() ? "the table record lies outside the file"
-                                                              : dbTableRecordFault(t, t->size);
-        if (bad.empty() && t->nameText()[0] == '\0') bad = "the table has an empty name";
-        if (!bad.empty())
-            throw dbException(0, ("Database file was corrupted: table " + std::to_string(id) + ": " + bad).c_str());
+        if (at + t->size > db.getMappedSize() || !dbTableRecordFault(t, t->size).empty())
+            throw dbException(0, "Database file was corrupted: invalid table record");
+        if (t->nameText()[0] == '\0') throw dbException(0, "Database file was corrupted: a table record has no name");
         if (id == last) break;
         id = t->next;
     }
