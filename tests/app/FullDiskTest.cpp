@@ -15,7 +15,7 @@
 #include "OwnerCompany.h"
 #include "QtTestApp.h"
 #include "Schema.h"
-#include "SmallDisk.h"
+#include "small_disk.h"
 #include "check.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"

@@ -4,54 +4,19 @@
 // process with a bounded time, so that a signal shows as a failure.
 #include <gtest/gtest.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "check.h"
 #include "child_process.h"
+#include "small_disk.h"
 #include "database.h"
 #include "store_fixture.h"
 #include "test_util.h"
 
 namespace {
-
-// A tmpfs of `bytes` on a fresh folder, unmounted with the object.
-class SmallDisk {
-public:
-    explicit SmallDisk(size_t bytes) : dir_(testPath("disk")) {
-        std::filesystem::create_directories(dir_);
-        std::string options = "size=" + std::to_string(bytes);
-        mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted_) why_ = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    std::string file(const char* name) const { return dir_ + "/" + name; }
-    void fill() {
-        int fd = ::open(file("filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        std::vector<char> block(64 * 1024, 'x');
-        for (size_t size = block.size(); size > 0;)
-            if (::write(fd, block.data(), size) < 0) size /= 2;
-        ::close(fd);
-    }
-    void freeUp() { std::filesystem::remove(file("filler")); }
-
-private:
-    std::string dir_;
-    bool mounted_ = false;
-    std::string why_;
-};
 
 uint32_t rowCount(dbDatabase& db, oid_t table) {
     db.beginTransaction(dbDatabase::dbSharedLock);
@@ -66,8 +31,8 @@ int exitCode(ChildProcess& child) {
 
 TEST(StoreFailure, GrowthOnAFullDiskRollsBackAndSaysSo) {
     SmallDisk disk(6 << 20);
-    if (!disk.mounted()) GTEST_SKIP() << disk.why() << " (the full-disk case needs the privilege to mount)";
-    const std::string path = disk.file("full.mem");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const std::string path = (disk.path() / "full.mem").string();
     oid_t table = 0;
     {
         dbDatabase db;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "small_disk.h"
 
 #include "Big5Text.h"
 #include "Schema.h"
@@ -469,6 +470,24 @@ TEST(DbTool, QueryIndexOutOfRangeIsAnErrorInTheCondition) {
         EXPECT_EQ(r.err.find("consistency"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("damaged"), std::string::npos) << r.err;
     }
+}
+
+// A dirty database whose empty pages are holes, on a disk that is full:
+// reading it (the holes too) must not end the tool with SIGBUS, as mapping
+// such a file on a full tmpfs did, and must not change it.
+TEST(DbTool, ReadsASparseFileOnAFullDisk) {
+    SmallDisk disk(8 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const std::string path = (disk.path() / "Brakmoor.mem").string();
+    SmallDisk::copySparse(populated(), path);
+    disk.fill();
+    const std::string before = readFile(path);
+    for (const char* args : {"check ", "stat ", "dump "}) {
+        ToolRun r = tool(args + path + (args[0] == 'd' ? " Worker" : ""));
+        EXPECT_EQ(r.code, 0) << args << r.err;  // -1: a signal
+    }
+    EXPECT_EQ(tool("check " + path).out, "ok\n");
+    EXPECT_TRUE(readFile(path) == before);
 }
 
 // A program holding the database in a write transaction: the tool waits a

@@ -10,18 +10,22 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
-
 class SmallDisk {
 public:
     explicit SmallDisk(size_t bytes)
-        : dir_(newDataFolder("disk"))
     {
+        static int serial = 0;
+        const char* base = std::getenv("BRAKMOOR_TEST_TMP");
+        dir_ = std::filesystem::path(base ? base : "/tmp") /
+               ("disk-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
         if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0)
             mounted_ = true;
