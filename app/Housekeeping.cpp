@@ -139,6 +139,13 @@ bool hasConfig(dbDatabase& db)
     return config.select() > 0;
 }
 
+int storedSchemaVersion(dbDatabase& db)
+{
+    queltCursor<Config> config(&db);
+    config.select();
+    return config->version;
+}
+
 void createFirstRecords(dbDatabase& db, const dbDateTime& now)
 {
     queltCursor<Config> config(&db, dbCursorForUpdate);

@@ -34,6 +34,11 @@ int yearsOfService(const dbDateTime& employDate, const dbDateTime& at);
 // Is there a Config record? Its absence marks a new database.
 bool hasConfig(dbDatabase& db);
 
+// Config.version as stored. A value above currentSchemaVersion marks the
+// database of a newer program, which this one must not change.
+// REQUIRES: hasConfig(db).
+int storedSchemaVersion(dbDatabase& db);
+
 // A new database: Config (currentSchemaVersion), Setting with today's
 // contribution brackets (mpfFigures.h) and the leave table the upgrade to version 7 writes, and the
 // eight standard charge types (Punishment), their descriptions stored in

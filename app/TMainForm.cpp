@@ -19,6 +19,7 @@
 
 #include "FormBase.h"
 #include "commonDialogs.h"
+#include "fatalError.h"
 #include "help.h"
 #include "windowKeys.h"
 
@@ -146,8 +147,13 @@ int TMainForm::FormShow()
     // transaction: it must say so at once, not hang.
     db.setRefuseShared(true);
     if (!db.open("Brakmoor", nullptr, queltDatabase::dbWaitForever, 0)) {
-        showMessage(db.inUseElsewhere() ? QStringLiteral("資料庫不能同時開啟.") : QStringLiteral("資料庫開啟錯誤."), this);
-        return 1;
+        if (db.inUseElsewhere()) {
+            showMessage(QStringLiteral("資料庫不能同時開啟."), this);
+            return 1;
+        }
+        showMessage(openFailureMessage(db.openProblem()), this);
+        // A full disk ends the program as the same error does later on.
+        return db.openProblem() == dbDatabase::dbOpenDiskFull ? 3 : 1;
     }
     // The help file's place: the help folder of the database directory.
     setHelpDirectory(QString::fromStdString(db.getPath()));
@@ -161,6 +167,13 @@ int TMainForm::FormShow()
         createFirstRecords(db, now);
         showHelpTopic(0);
     } else {
+        // A newer program's database: its records are not what this one
+        // knows, so nothing is upgraded, renewed or written.
+        if (storedSchemaVersion(db) > currentSchemaVersion) {
+            db.rollback();
+            showMessage(newerDatabaseMessage(), this);
+            return 1;
+        }
         upgradeSchema(db, now);
         clearRemovedWorkerReferences(db);
     }

@@ -33,7 +33,7 @@ public:
     // The start-up: open, help directory, refuse a second copy, first
     // records or upgrades, company name, leave renewal, commit, start-up
     // backup. Returns 0 when the program runs on, or the exit code after the
-    // fatal message has been shown (1).
+    // fatal message has been shown (1; 3 for a full disk).
     int FormShow();
 
     QLabel* Label1;

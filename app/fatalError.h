@@ -13,3 +13,9 @@
 QString fatalErrorMessage(const std::exception& e);
 // The same for an exception that is not a std::exception.
 QString fatalErrorMessage();
+// The message when the database cannot be opened, by
+// dbDatabase::openProblem(): a full disk, a file that cannot be written, a
+// file of a newer program, or else the plain "資料庫開啟錯誤.".
+QString openFailureMessage(int problem);
+// A database of a newer program (store or schema version): refused.
+QString newerDatabaseMessage();

@@ -2,9 +2,10 @@
 // message loop.
 //
 // Exit codes: 0 after a confirmed close; 1 when the database cannot be
-// opened or is already open in another copy of the program; 2 when there is
-// no display to show the window on; 3 when an unexpected error ends the
-// program (a Chinese message saying what to do has been shown, the
+// opened (or is a newer program's) or is already open in another copy of
+// the program; 2 when there is no display to show the window on; 3 when the
+// disk is full, a commit's outcome is not known, or an unexpected error ends
+// the program (a Chinese message saying what to do has been shown, the
 // technical text written to standard error); 4 when a screenshot (below)
 // cannot be written.
 //
@@ -23,6 +24,7 @@
 // to standard output and ends with code 0 without the closing question.
 // Used by scripts/screenshot-main.sh under a virtual display.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -147,6 +149,23 @@ int main(int argc, char* argv[])
         writeNoticesToStandardError([&] { testDialogs->flush(); });
     std::unique_ptr<BackupHooks> backup = makeBackupHooks();
     TMainForm mainForm(database, *backup);
+    // A full disk or a commit of unknown outcome ends the program wherever
+    // it happens, even inside a window that would report a store error and
+    // go on: the user is told what happened and what to do, and the next
+    // start recovers the file.
+    database.setStopHandler([&](const dbException& e) {
+        std::fprintf(stderr, "brakmoor: stopped by an error: %s\n", e.what());
+        try {
+            showMessage(fatalErrorMessage(e), &mainForm);
+            if (testDialogs)
+                testDialogs->flush();
+        } catch (...) {
+            // Ending is what matters now.
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
     int code = 0;
     try {
         mainForm.show();

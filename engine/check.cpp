@@ -256,8 +256,11 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
         if (r->size < sizeof(dbRecord) || pos + r->size > fileSize) return nullptr;
         return r;
     };
-    auto checkChain = [&](oid_t tableId, std::string& name) -> std::vector<oid_t> {
+    // `name` is how messages name the table; `whole` says whether its
+    // record could be read (whatever name it holds).
+    auto checkChain = [&](oid_t tableId, std::string& name, bool& whole) -> std::vector<oid_t> {
         std::vector<oid_t> rows;
+        whole = false;
         const auto* t = reinterpret_cast<const dbTable*>(liveRecord(tableId));
         if (!t) {
             fault("table " + std::to_string(tableId) + " is not a live record");
@@ -268,7 +271,14 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
             fault("table " + std::to_string(tableId) + ": " + bad);
             return rows;
         }
+        whole = true;
         name = t->nameText();
+        // A table without a name is found by no program: its rows would be
+        // lost to a new empty table of the same kind at the next open.
+        if (name.empty()) {
+            fault("table " + std::to_string(tableId) + " has an empty name");
+            name = "#" + std::to_string(tableId);
+        }
         oid_t prev = 0;
         std::set<oid_t> visited;
         for (oid_t id = t->firstRow; id != 0;) {
@@ -291,12 +301,14 @@ std::vector<std::string> checkDatabase(dbDatabase& db) {
         return rows;
     };
     std::string metaName;
-    std::vector<oid_t> tableIds = checkChain(dbMetaTableId, metaName);
+    bool metaWhole = false;
+    std::vector<oid_t> tableIds = checkChain(dbMetaTableId, metaName, metaWhole);
     std::vector<oid_t> wholeTables;
     for (oid_t tableId : tableIds) {
         std::string name;
-        std::vector<oid_t> rows = checkChain(tableId, name);
-        if (name.empty()) continue;  // the table record is not whole
+        bool whole = false;
+        std::vector<oid_t> rows = checkChain(tableId, name, whole);
+        if (!whole) continue;  // reported: its rows cannot be read by its layout
         wholeTables.push_back(tableId);
         const auto* t = reinterpret_cast<const dbTable*>(liveRecord(tableId));
         dbStoredLayout layout(t);

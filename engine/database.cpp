@@ -65,6 +65,45 @@ inline void faultPoint(const char* point) {
 
 int currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 
+// The store's own file-format version, written into every file it makes. A
+// file that says it is newer is refused: this store cannot know its layout.
+constexpr int32_t kVersionMajor = 2;
+constexpr int32_t kVersionMinor = 86;
+
+bool isDiskFull(int err) { return err == ENOSPC || err == EDQUOT; }
+
+// Does the file have pages without disk space behind them? A file without
+// any is left alone (reserving would still touch its times, and a file that
+// is refused must be left exactly as it was).
+bool hasHoles(int fd, size_t size) {
+    off_t hole = lseek(fd, 0, SEEK_HOLE);
+    return hole >= 0 && static_cast<size_t>(hole) < size;
+}
+
+// Makes the file's bytes [from, to) take real space on the disk and the
+// file at least `to` long. A file made longer by ftruncate alone holds no
+// space behind its new pages: the first write into them on a full disk,
+// or on some file systems even the first read, kills the process with
+// SIGBUS instead of failing. Returns 0, or the error number with the file
+// cut back to `cutBackTo` (when not negative) after a full disk. A file
+// system that cannot reserve space at all gets the plain length as before.
+int reserveSpace(int fd, size_t from, size_t to, off_t cutBackTo = -1) {
+    if (to <= from) return 0;
+    int err;
+    do err = posix_fallocate(fd, static_cast<off_t>(from), static_cast<off_t>(to - from));
+    while (err == EINTR);
+    if (err == 0) return 0;
+    if (isDiskFull(err)) {
+        // What the failed reservation added past the old end is given back
+        // (if that fails too, the header's size still says what counts).
+        if (cutBackTo >= 0) (void)!ftruncate(fd, cutBackTo);
+        return err;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) >= to) return 0;
+    return ftruncate(fd, static_cast<off_t>(to)) == 0 ? 0 : errno;
+}
+
 // The metatable's own field list: name, type code, offset, size.
 struct MetaField {
     const char* name;
@@ -121,9 +160,12 @@ void dbDatabase::handleError(dbErrorClass error, const char* msg, int arg) {
         case ArithmeticError:
             fprintf(stderr, "%s\n", msg);
             break;
-        case IndexOutOfRangeError:
+        case IndexOutOfRangeError: {
             fprintf(stderr, "Index %d is out of range\n", arg);
-            break;
+            // The exception says it too, not "consistency check failed".
+            std::string text = "Index " + std::to_string(arg) + " is out of range";
+            throw dbException(error, text.c_str(), arg);
+        }
         case DatabaseOpenError:
             fprintf(stderr, "%s\n", msg);
             return;
@@ -144,6 +186,7 @@ void dbDatabase::handleError(dbErrorClass error, const char* msg, int arg) {
             break;
         case NullReferenceError:
             fprintf(stderr, "Null object reference is accessed\n");
+            msg = "Null object reference is accessed";
             break;
         case LockRevoked:
             fprintf(stderr, "Lock is revoked by some other client\n");
@@ -161,6 +204,16 @@ void dbDatabase::handleError(dbErrorClass error, const char* msg, int arg) {
         case LockTimedOut:
             fprintf(stderr, "%s\n", msg);
             break;
+        case DiskFull:
+            fprintf(stderr, "%s: %s\n", msg, strerror(arg));
+            break;
+        case CommitOutcomeUnknown:
+            fprintf(stderr, "%s\n", msg);
+            break;
+    }
+    if ((error == DiskFull || error == CommitOutcomeUnknown) && stopHandler && !stopReported) {
+        stopReported = true;
+        stopHandler(dbException(error, msg, arg));
     }
     throw dbException(error, msg, arg);
 }
@@ -252,6 +305,7 @@ void dbDatabase::recoverFromDeadWriter() {
 
 bool dbDatabase::beginTransaction(dbLockType mode) {
     if (!opened && !monitor) handleError(NoError);
+    if (stopped) refuseWhenStopped();
     dbDatabaseThreadContext* ctx = threadContext.get();
     if (ctx) {
         // Already holding what is asked: nothing can have changed beneath
@@ -425,11 +479,35 @@ bool dbDatabase::mapFile(size_t size, bool writable, bool privateCopy) {
     baseAddr = static_cast<char*>(p);
     mappedSize = size;
     header = reinterpret_cast<dbHeader*>(baseAddr);
+    if (!writable) coverHoles(privateCopy);
     // Fault the file in: one byte of every page.
     char sink = 0;
     for (size_t i = 0; i < size; i += dbPageSize) sink = static_cast<char>(sink + baseAddr[i]);
     asm volatile("" : : "r"(sink));
     return true;
+}
+
+// A hole of a sparse file reads as zeros, but on some file systems (tmpfs)
+// faulting it in through a mapping allocates a page, and on a full one the
+// read ends the process with SIGBUS. A reader takes the zeros from
+// anonymous memory instead. Only files no writer of this store has opened
+// have holes (a writer reserves every page at open), so nobody fills them
+// behind the reader's back.
+void dbDatabase::coverHoles(bool writableCopy) {
+    const off_t end = static_cast<off_t>(mappedSize);
+    const off_t page = static_cast<off_t>(dbPageSize);
+    off_t hole = lseek(fd, 0, SEEK_HOLE);
+    while (hole >= 0 && hole < end) {
+        off_t data = lseek(fd, hole, SEEK_DATA);
+        if (data < 0 || data > end) data = end;  // ENXIO: a hole up to the end
+        off_t from = (hole + page - 1) / page * page, to = data / page * page;
+        if (to > from &&
+            mmap(baseAddr + from, static_cast<size_t>(to - from), PROT_READ | (writableCopy ? PROT_WRITE : 0),
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+            return;  // the file's own pages stay mapped there
+        if (data >= end) break;
+        hole = lseek(fd, data, SEEK_HOLE);
+    }
 }
 
 // Another process grew the file: follow it to the new mapping.
@@ -452,6 +530,43 @@ void dbDatabase::remapIfNeeded() {
     mappedVersion = version;
 }
 
+void dbDatabase::growthFailed(const char* what, int err) {
+    if (!isDiskFull(err)) {
+        handleError(FileError, what, err);
+        throw dbException(FileError, what, err);
+    }
+    if (opening) {
+        // The open fails and says why; it rolls back what it began.
+        openProblem_ = dbOpenDiskFull;
+        fprintf(stderr, "%s: %s\n", what, strerror(err));
+        throw dbException(DiskFull, what, err);
+    }
+    // Nothing of the transaction can be kept: give it back now, so that
+    // the file and every other process see the last commit only.
+    reservedLocations.clear();
+    try {
+        rollback();
+    } catch (dbException&) {
+        // Reported by itself; the next open recovers the last commit.
+    }
+    handleError(DiskFull, what, err);
+    throw dbException(DiskFull, what, err);
+}
+
+void dbDatabase::commitOutcomeUnknown() {
+    stopped = true;
+    handleError(CommitOutcomeUnknown,
+                "The commit failed after its commit point may have reached the disk: whether it is kept will be "
+                "known when the database is opened again");
+    throw dbException(CommitOutcomeUnknown);
+}
+
+void dbDatabase::refuseWhenStopped() {
+    handleError(CommitOutcomeUnknown,
+                "The outcome of the last commit is not known: the database must be opened again before it is used");
+    throw dbException(CommitOutcomeUnknown);
+}
+
 void dbDatabase::fixupCursors(const char* oldBase, size_t oldSize, char* newBase) {
     dbDatabaseThreadContext* ctx = threadContext.get();
     if (!ctx) return;
@@ -472,11 +587,14 @@ void dbDatabase::extend(offs_t size) {
     }
     if (newSize < size) newSize = dbAlign(size, extensionQuantum);
     if (newSize > 0xFFFFF000ull) handleError(OutOfMemoryError, nullptr, static_cast<int>(size));
+    // The space first: a growth the disk cannot hold is given up before
+    // anything is written into it or another process is told of it.
+    if (int err = reserveSpace(fd, current, newSize, static_cast<off_t>(current)))
+        growthFailed("Failed to extend file", err);
     monitor->enter();
     int version = ++(*monitor)->mappingVersion;
     monitor->leave();
     mappingName = databaseName + "." + std::to_string(version);
-    if (ftruncate(fd, static_cast<off_t>(newSize)) != 0) handleError(FileError, "Failed to extend file", errno);
     char* oldBase = baseAddr;
     size_t oldSize = mappedSize;
     void* p = mremap(baseAddr, mappedSize, newSize, MREMAP_MAYMOVE);
@@ -507,7 +625,8 @@ void dbDatabase::initializeFile() {
     if (fileSize < 16 * n) fileSize = 16 * n;
     fileSize = dbAlign(fileSize, dbBitmapSegmentSize);
     if (mappedSize < fileSize) {
-        if (ftruncate(fd, static_cast<off_t>(fileSize)) != 0) handleError(FileError, "Failed to extend file", errno);
+        if (int err = reserveSpace(fd, mappedSize, fileSize, static_cast<off_t>(mappedSize)))
+            growthFailed("Failed to extend file", err);
         void* p = mremap(baseAddr, mappedSize, fileSize, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) handleError(FileError, "Failed to extend file", errno);
         baseAddr = static_cast<char*>(p);
@@ -525,8 +644,8 @@ void dbDatabase::initializeFile() {
     header->initialized = 0;
     size_t pos = dbPageSize + 8 * n;
     header->used = static_cast<offs_t>(pos);
-    header->versionMajor = 2;
-    header->versionMinor = 86;
+    header->versionMajor = kVersionMajor;
+    header->versionMinor = kVersionMinor;
     header->size = static_cast<offs_t>(mappedSize);
 
     // Step 3: bitmap pages behind the indexes.
@@ -633,6 +752,12 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
         return rootLooksSane(rw, fileSize) && dbRootsMirror(rc, rw);
     };
     if (h.initialized == 1) {
+        if (h.versionMajor > kVersionMajor || (h.versionMajor == kVersionMajor && h.versionMinor > kVersionMinor)) {
+            // Before recovery, which would write by this store's rules.
+            problem = "Database file was made by a newer version of the program";
+            openProblem_ = dbOpenNewerVersion;
+            return false;
+        }
         if (h.dirty == 1) {
             if (!writable && !recoverPrivately) {
                 problem = "Can not open dirty file in read only moode";
@@ -671,7 +796,8 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
     bool blank = true;
     for (size_t i = 0; i < sizeof(dbHeader) && i < fileSize; i++)
         if (baseAddr[i] != 0) blank = false;
-    bool halfFormatted = h.initialized == 0 && h.versionMajor == 2 && h.versionMinor == 86 && h.curr == 0;
+    bool halfFormatted =
+        h.initialized == 0 && h.versionMajor == kVersionMajor && h.versionMinor == kVersionMinor && h.curr == 0;
     if (!blank && !halfFormatted) {
         problem = "Database file was corrupted: invalid header";
         return false;
@@ -747,6 +873,8 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
     commitDelay = commitDelaySec;
     tables = nullptr;
     modified = false;
+    openProblem_ = dbOpenFailed;
+    stopped = stopReported = false;
     if (accessType == dbConcurrentUpdate || commitDelay != 0) {
         handleError(DatabaseOpenError, "Concurrent update access and delayed commits are not supported");
         return false;
@@ -783,8 +911,17 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
     reservedLocations.clear();
     attach();
 
+    opening = true;
+    struct stat st {};
+    bool reserved = false;  // space was reserved in a file that was there
     auto fail = [&](const char* msg) {
+        opening = false;
         if (msg) handleError(DatabaseOpenError, msg);
+        // A refused file is left as it was found, its times too.
+        if (reserved) {
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            futimens(fd, times);
+        }
         if (baseAddr) munmap(baseAddr, mappedSize);
         baseAddr = nullptr;
         mappedSize = 0;
@@ -797,8 +934,18 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
     };
 
     fd = ::open(fileName.c_str(), (writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(writable ? "Failed to create database file" : "Failed to open database file");
-    struct stat st {};
+    if (fd < 0) {
+        int err = errno;
+        if (writable && (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY)) {
+            openProblem_ = dbOpenNotWritable;
+            return fail("Database file cannot be written: check the permissions of the file and of its folder");
+        }
+        if (writable && isDiskFull(err)) {
+            openProblem_ = dbOpenDiskFull;
+            return fail("Not enough disk space to create the database file");
+        }
+        return fail(writable ? "Failed to create database file" : "Failed to open database file");
+    }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("Failed to open database file");
     if (static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFull) {
         try {
@@ -812,10 +959,26 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
         if (fileSize == 0) {
             if (!writable) return fail("Can not open uninitialized file in read only mode");
             size_t size = initSize ? initSize : 1024 * 1024;
-            if (ftruncate(fd, static_cast<off_t>(size)) != 0) return fail("Failed to create database file");
+            // Cut back to empty after a full disk: the next start formats it.
+            if (int err = reserveSpace(fd, 0, size, 0)) {
+                if (!isDiskFull(err)) return fail("Failed to create database file");
+                openProblem_ = dbOpenDiskFull;
+                return fail("Not enough disk space to create the database file");
+            }
             fileSize = size;
         } else if (fileSize < sizeof(dbHeader)) {
             return fail("Database file was corrupted: file size in header differs from actual file size");
+        } else if (writable) {
+            // Space behind every page before anything is mapped: a file
+            // that is sparse (grown by ftruncate, copied or restored) would
+            // otherwise end the process with SIGBUS at its first write, or
+            // read, into a hole on a full disk.
+            reserved = hasHoles(fd, fileSize);
+            if (int err = reserved ? reserveSpace(fd, 0, fileSize) : 0) {
+                if (!isDiskFull(err)) return fail("Failed to open database file");
+                openProblem_ = dbOpenDiskFull;
+                return fail("Not enough disk space for the database file");
+            }
         }
         if (!mapFile(fileSize, writable)) return fail("Failed to open database file");
         if (!writable && recoverPrivately && reinterpret_cast<dbHeader*>(baseAddr)->dirty) {
@@ -871,17 +1034,29 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
             return fail(nullptr);
         }
     }
+    opening = false;
     getUserCount();
     return true;
 }
 
 void dbDatabase::close() {
     if (!opened) return;
-    try {
-        detach(COMMIT | DESTROY_CONTEXT);
-    } catch (dbException&) {
-        // The commit failed and reported itself; the file stays dirty and
-        // the next open recovers the last committed state.
+    if (stopped) {
+        // After an uncertain commit the file is left as it is, dirty: the
+        // next open, or the next writer here, recovers whatever reached the
+        // disk, as after a writer that died.
+        monitor->enter();
+        monitor->shared()->needRecovery = 1;
+        monitor->leave();
+        endTransaction(threadContext.get());
+        threadContext.set(nullptr);
+    } else {
+        try {
+            detach(COMMIT | DESTROY_CONTEXT);
+        } catch (dbException&) {
+            // The commit failed and reported itself; the file stays dirty
+            // and the next open recovers the last committed state.
+        }
     }
     while (threadContextList) {
         dbDatabaseThreadContext* ctx = threadContextList;
@@ -891,7 +1066,7 @@ void dbDatabase::close() {
     dbMonitorLink& mon = *monitor;
     mon.enter();
     mon->users = mon.liveUsers() - 1;
-    if (header->dirty && accessType == dbAllAccess && mon->nWriters == 0 && mon.liveUsers() == 1) {
+    if (!stopped && header->dirty && accessType == dbAllAccess && mon->nWriters == 0 && mon.liveUsers() == 1) {
         flushMapping();
         header->dirty = 0;
         flushMapping();
@@ -952,6 +1127,7 @@ void dbDatabase::commit() {
     dbDatabaseThreadContext* ctx = threadContext.get();
     if (!ctx || ctx->commitDelayed) return;
     if (!opened) return;
+    if (stopped) refuseWhenStopped();
     dbMonitorLink& mon = *monitor;
     if (ctx->writeAccess && mon->ownerThread != ctx->threadId) handleError(LockRevoked);
     mon.enter();
@@ -1017,7 +1193,15 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
     flushMapping();
     faultPoint("commit.flushed");
     header->curr = w;
-    flushMapping();
+    // From here the flip may reach the disk whatever happens next (the
+    // kernel writes the page when it likes): a failure must not be told as
+    // "not committed", or a clerk pays the same wages twice.
+    try {
+        faultPoint("commit.flip");
+        flushMapping();
+    } catch (dbException&) {
+        commitOutcomeUnknown();
+    }
     faultPoint("commit.flipped");
 
     // Step 9: the next working state in root c.
@@ -1075,6 +1259,8 @@ void dbDatabase::rollback() {
     dbDatabaseThreadContext* ctx = threadContext.get();
     if (!opened) return;
     if (!ctx) return;
+    // The working state may be the committed one by now: nothing to undo.
+    if (stopped) refuseWhenStopped();
     dbMonitorLink& mon = *monitor;
     mon.enter();
     bool hasWork = modified && (mon->uncommittedChanges || ctx->writeAccess || ctx->concurrentId == mon->modCount);

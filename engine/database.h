@@ -35,9 +35,10 @@ class dbTableDescriptor;
 // Test seam: called with the name of each step of the lock protocol, the
 // growth of the object index and the commit ("lock.writer",
 // "index.capacity", "index.grown", "commit.start", "commit.flushed",
-// "commit.flipped", "commit.rootPlaced", "commit.prepared",
-// "commit.monitor"), so that a fault test can kill its own process at
-// exactly that step. Null (and never called) otherwise.
+// "commit.flip" (the flip is written, not yet flushed; a hook may throw
+// there as a failing flush would), "commit.flipped", "commit.rootPlaced",
+// "commit.prepared", "commit.monitor"), so that a fault test can kill its
+// own process at exactly that step. Null (and never called) otherwise.
 extern void (*dbFaultPointHook)(const char* point);
 class dbFieldDescriptor;
 class dbAnyCursor;
@@ -77,6 +78,21 @@ public:
         // A lock wait that passed the open's lock timeout while the holder
         // is alive (the program never sets a timeout): thrown.
         LockTimedOut = 13,
+        // The file cannot grow: the disk (or the user's quota) is full. The
+        // transaction has been rolled back before it is thrown.
+        DiskFull = 14,
+        // A commit failed after its commit point may have reached the disk:
+        // whether it is kept is not known until the file is opened again.
+        // From then on the object refuses every transaction (thrown).
+        CommitOutcomeUnknown = 15,
+    };
+
+    // Why the last open failed, where that is worth more than "failed".
+    enum dbOpenProblem {
+        dbOpenFailed = 0,       // anything else (its message went to handleError)
+        dbOpenDiskFull,         // no disk space for the file
+        dbOpenNotWritable,      // the file (or its folder) cannot be written
+        dbOpenNewerVersion,     // the file was made by a newer store
     };
 
     static constexpr int dbWaitForever = -1;
@@ -85,7 +101,8 @@ public:
                         size_t dbExtensionQuantum = 4 * 1024 * 1024, size_t dbInitIndexSize = 64 * 1024,
                         int nThreads = 1);
     // Reports an error: writes its line to standard error, then throws a
-    // dbException for codes 2, 3, 5, 6, 7, 8, 9 and 12 and returns otherwise.
+    // dbException for codes 2, 3, 5, 6, 7, 8, 9, 12, 13, 14 and 15 and returns
+    // otherwise. For codes 14 and 15 the stop handler (below) runs first.
     virtual void handleError(dbErrorClass error, const char* msg = nullptr, int arg = 0);
     // Releases memory only; does not close the file.
     virtual ~dbDatabase();
@@ -125,6 +142,19 @@ public:
     // Called once each time a lock request has to wait for another process
     // (outside the monitor), so that a tool can say what it waits for.
     void setLockWaitNotice(std::function<void()> notice) { lockWaitNotice = std::move(notice); }
+
+    dbOpenProblem openProblem() const { return openProblem_; }
+
+    // The errors after which a program must not go on: a full disk (code 14,
+    // its transaction already rolled back) and a commit of unknown outcome
+    // (code 15). The handler is called once with the error before it is
+    // thrown; the program's handler tells the user and ends the process, so
+    // that no window goes on as if nothing had happened. Without one (tools,
+    // tests) the error is only thrown.
+    void setStopHandler(std::function<void(const dbException&)> handler) { stopHandler = std::move(handler); }
+    // After a commit of unknown outcome: every transaction is refused, and
+    // close() leaves the file for the next open to recover.
+    bool isStopped() const { return stopped; }
 
     bool isOpen() const { return opened; }
     dbAccessType getAccessType() const { return accessType; }
@@ -231,6 +261,7 @@ protected:
     void releaseLocks(dbDatabaseThreadContext* ctx) { endTransaction(ctx); }
     bool mapFile(size_t size, bool writable, bool privateCopy = false);
     void remapIfNeeded();
+    void coverHoles(bool writableCopy);  // REQUIRES: a read-only or private mapping
     void setDirty();
     void markDirtyPage(oid_t id);
     bool isDirtyPage(size_t page) const;
@@ -244,6 +275,13 @@ protected:
     size_t lastBitmapPage() const;
     void freeOldCopy(offs_t entry);
     void commitLocked(dbDatabaseThreadContext* ctx);
+    // The file could not grow (errno `err`): roll the transaction back and
+    // report a full disk (code 14) or a file error (code 5).
+    [[noreturn]] void growthFailed(const char* what, int err);
+    // The commit point may be on disk but the commit failed: stop.
+    [[noreturn]] void commitOutcomeUnknown();
+    // Every operation after an uncertain commit: refused (code 15).
+    [[noreturn]] void refuseWhenStopped();
     using Clock = std::chrono::steady_clock;
     // REQUIRES: inside the monitor. False when the lock timeout passed.
     bool waitFor(dbMonitorLink& mon, const std::function<bool()>& ready, const Clock::time_point& deadline);
@@ -277,6 +315,11 @@ protected:
     bool refusedShared = false;
     bool openTimedOut = false;
     std::function<void()> lockWaitNotice;
+    std::function<void(const dbException&)> stopHandler;
+    bool stopped = false;
+    bool stopReported = false;
+    bool opening = false;  // inside open(): failures are open failures
+    dbOpenProblem openProblem_ = dbOpenFailed;
     int64_t allocatedDelta = 0;
 
     // allocation cursors: [0] small objects, [1] page-sized requests

@@ -50,6 +50,26 @@ void checkTableRecord(const dbTable* t) {
     if (!ok) throw dbException(0, "Database file was corrupted: invalid table record");
 }
 
+// Every stored table record, in the metatable's row chain, before any is
+// matched: a damaged one, or one without a name, would not be found by its
+// descriptor, which would then get a new empty table in its place, and its
+// rows would vanish without a word. Throws what is wrong.
+void checkAllTableRecords(dbDatabase& db) {
+    const dbTable* meta = db.getTable(dbMetaTableId);
+    const oid_t last = meta->lastRow;
+    const int64_t limit = std::min<int64_t>(meta->nRows, db.getUsedIndexSize());
+    oid_t id = meta->firstRow;
+    for (int64_t i = 0; id != 0 && i < limit; ++i) {
+        const dbTable* t = db.getTable(id);
+        const uint64_t at = uint64_t(reinterpret_cast<const char*>(t) - db.getBase());
+        if (at + t->size > db.getMappedSize() || !dbTableRecordFault(t, t->size).empty())
+            throw dbException(0, "Database file was corrupted: invalid table record");
+        if (t->nameText()[0] == '\0') throw dbException(0, "Database file was corrupted: a table record has no name");
+        if (id == last) break;
+        id = t->next;
+    }
+}
+
 // Points reference fields at the descriptors of the record classes they
 // name, among the tables this database binds.
 void resolveReferences(const std::vector<dbTableDescriptor*>& tables) {
@@ -306,6 +326,9 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
 
     try {
         resolveReferences(candidates);
+        // Only where descriptors are bound: a tool that binds none reads
+        // the stored records itself and reports every fault it finds.
+        if (!candidates.empty()) checkAllTableRecords(*this);
         const dbTable* meta = getTable(dbMetaTableId);
         oid_t firstRow = meta->firstRow;
         int nRows = meta->nRows;

@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "Big5Text.h"
+#include "DateTime.h"
 #include "OwnerCompany.h"
 #include "Schema.h"
 #include "check.h"
@@ -178,6 +180,9 @@ int openForReading(ToolDatabase& db, const std::string& file) {
     }
     if (ok) return 0;
     if (db.lockTimedOut()) return inUse();
+    if (db.openProblem() == dbDatabase::dbOpenNewerVersion)
+        return damaged("its store version is newer than this tool knows: it was made by a newer program (or its "
+                       "header is damaged); use the newer program's tool");
     const std::string& why = db.lastOpenError;
     if (why == "Incompatible class definition in application" ||
         why == "New table definition can not be added to read only database") {
@@ -321,14 +326,6 @@ std::string csvField(const std::string& s) {
     return out + "\"";
 }
 
-std::string localTime(time_t t, bool withTime) {
-    struct tm lt {};
-    localtime_r(&t, &lt);
-    char buf[32];
-    strftime(buf, sizeof buf, withTime ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d", &lt);
-    return buf;
-}
-
 // The shortest text that reads back as the same stored value: 0.375, not
 // 0.38.
 template <class Real>
@@ -336,6 +333,29 @@ std::string realText(Real v) {
     char b[64];
     auto [end, ec] = std::to_chars(b, b + sizeof b, v);
     return ec == std::errc() ? std::string(b, end) : std::string("?");
+}
+
+std::string localTime(time_t t) {
+    struct tm lt {};
+    localtime_r(&t, &lt);
+    char buf[48];
+    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday,
+             lt.tm_hour, lt.tm_min, lt.tm_sec);
+    return buf;
+}
+
+// A day count since 1899-12-30 with the time of day as its fraction: the
+// date, and the time where the value holds one.
+std::string dayCountText(double days) {
+    if (!std::isfinite(days) || std::fabs(days) > 3e6) return realText(days);  // no calendar date
+    const queltTDateTime d(days);
+    char buf[48];
+    if (d.hour() == 0 && d.minute() == 0 && d.second() == 0)
+        snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    else
+        snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), d.hour(),
+                 d.minute(), d.second());
+    return buf;
 }
 
 // One stored value of a top-level field, as text. `fields` are the table's
@@ -385,16 +405,15 @@ std::string valueText(const dbTable* table, const byte* row, unsigned i, unsigne
             // The two date types: a structure of one `stamp`.
             if (next > i + 1 && std::string(f[i + 1].nameText()) == prefix + ".stamp") {
                 const dbField& stamp = f[i + 1];
+                // The whole stored value, any year: 0 is the windows' "no
+                // date" and prints empty.
                 if (stamp.type == 3) {
                     int32_t s; memcpy(&s, row + stamp.offset, 4);
-                    return s <= 0 ? "" : localTime(s, true);
+                    return s == 0 ? "" : localTime(s);
                 }
                 if (stamp.type == 6) {
                     double d; memcpy(&d, row + stamp.offset, 8);
-                    if (d < 0) return "";
-                    time_t t = static_cast<time_t>((d - 25569.0) * 86400.0);
-                    struct tm g {}; gmtime_r(&t, &g);
-                    char b[16]; strftime(b, sizeof b, "%Y-%m-%d", &g); return b;
+                    return dayCountText(d);
                 }
             }
             return "";
@@ -585,6 +604,12 @@ int cmdQuery(const std::string& file, const std::string& tableName, const std::s
         fflush(stdout);
         if (e.getErrCode() == dbDatabase::LockTimedOut) {
             rc = inUse();
+        } else if (e.getErrCode() == dbDatabase::IndexOutOfRangeError ||
+                   e.getErrCode() == dbDatabase::ArithmeticError ||
+                   e.getErrCode() == dbDatabase::NullReferenceError) {
+            // The file passed the check: the condition itself failed on a row.
+            fprintf(stderr, "brakmoor-db: error in the condition: %s\n", e.what());
+            rc = 1;
         } else if (e.getErrCode() == 0) {
             // The file passed the check: what stops a query now is a
             // reference to a row that was removed.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "database.h"
@@ -11,12 +12,14 @@
 inline oid_t makeBareTable(dbDatabase& db) {
     db.beginTransaction(dbDatabase::dbExclusiveLock);
     oid_t id = db.allocateId();
-    dbRecord* r = db.allocateRow(dbMetaTableId, id, sizeof(dbTable) + 1);
+    // A name of its own, as every table has, and rows of any size from 12.
+    const std::string name = "bare" + std::to_string(id);
+    dbRecord* r = db.allocateRow(dbMetaTableId, id, sizeof(dbTable) + name.size() + 1);
     auto* t = reinterpret_cast<dbTable*>(r);
-    t->name = {1, sizeof(dbTable)};
-    reinterpret_cast<char*>(t)[sizeof(dbTable)] = '\0';
+    t->name = {static_cast<offs_t>(name.size() + 1), sizeof(dbTable)};
+    memcpy(reinterpret_cast<char*>(t) + sizeof(dbTable), name.c_str(), name.size() + 1);
     t->fields = {0, sizeof(dbTable)};
-    t->fixedSize = sizeof(dbTable);
+    t->fixedSize = sizeof(dbRecord);
     t->nRows = 0;
     t->nColumns = 0;
     t->firstRow = t->lastRow = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "small_disk.h"
 
 #include "Big5Text.h"
 #include "Schema.h"
@@ -370,6 +371,123 @@ TEST(DbTool, MisalignedFieldEntriesAreDamage) {
                 << command << r.out << r.err;
     }
     EXPECT_TRUE(readFile(path) == content);
+}
+
+// A table record whose stored name is empty: the check reports it and
+// still checks every row of the table; the program's open refuses the file
+// instead of making a new empty table of that kind in its place.
+TEST(DbTool, ATableWithAnEmptyNameIsDamageAndItsRowsAreChecked) {
+    std::string path = scratch("nameless.mem");
+    payrollTables();
+    size_t tableAt = 0, rowAt = 0;
+    {
+        dbDatabase db;
+        ASSERT_TRUE(db.open("Brakmoor", path.c_str()));
+        Worker w;
+        w.hkid = "C000001";
+        w.name = "x";
+        oid_t id = db.insertRecord(table("Worker"), &w);
+        db.commit();
+        db.beginTransaction(dbDatabase::dbSharedLock);
+        const dbTable* t = db.getTable(table("Worker")->getId());
+        tableAt = reinterpret_cast<const char*>(t) + t->name.offs - db.getBase();
+        rowAt = reinterpret_cast<char*>(db.getRow(id)) - db.getBase();
+        db.commit();
+        db.close();
+    }
+    std::string content = readFile(path);
+    content[tableAt] = '\0';  // "Worker" reads as ""
+    // and the row's name runs out of the row
+    const size_t nameField = rowAt + table("Worker")->findField("name")->dbsOffs + offsetof(dbVarying, offs);
+    int32_t far = 1 << 20;
+    memcpy(&content[nameField], &far, sizeof far);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+
+    ToolRun r = tool("check " + path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("has an empty name"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text name lies outside the row"), std::string::npos) << r.out;
+    {
+        ChildProcess program([&](int) {
+            freopen("/dev/null", "w", stderr);
+            dbDatabase db;
+            return db.open("Brakmoor", path.c_str()) ? 0 : 1;
+        });
+        int status = program.wait(60000);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+    EXPECT_TRUE(readFile(path) == content);
+}
+
+// Dates print whole: the time of day where the value holds one, any year;
+// only the windows' empty date (0) prints empty.
+TEST(DbTool, DumpPrintsDatesWhole) {
+    std::string path = scratch("dates.mem");
+    payrollTables();
+    {
+        dbDatabase db;
+        ASSERT_TRUE(db.open("Brakmoor", path.c_str()));
+        Worker w;
+        w.hkid = "D000001";
+        w.birthDate = dbDateTime(1962, 7, 1, 0, 0, 0);       // before 1970
+        w.birthTDate = queltTDateTime(1958, 2, 3, 14, 30, 0);  // with a time
+        w.enterDate = dbDateTime(0);                          // no date
+        w.leaveDate = dbDateTime(2024, 3, 1, 8, 15, 5);
+        db.insertRecord(table("Worker"), &w);
+        db.commit();
+        db.close();
+    }
+    ToolRun r = tool("dump " + path + " Worker");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string head, row;
+    std::getline(lines, head);
+    std::getline(lines, row);
+    auto cell = [&](const std::string& name) {
+        std::vector<std::string> names, values;
+        std::istringstream h(head), v(row);
+        for (std::string c; std::getline(h, c, ',');) names.push_back(c);
+        for (std::string c; std::getline(v, c, ',');) values.push_back(c);
+        for (size_t i = 0; i < names.size() && i < values.size(); i++)
+            if (names[i] == name) return values[i];
+        return std::string("(missing)");
+    };
+    EXPECT_EQ(cell("birthDate"), "1962-07-01 00:00:00") << r.out;
+    EXPECT_EQ(cell("birthTDate"), "1958-02-03 14:30:00") << r.out;
+    EXPECT_EQ(cell("enterDate"), "") << r.out;
+    EXPECT_EQ(cell("leaveDate"), "2024-03-01 08:15:05") << r.out;
+}
+
+// An index outside a text in the condition is an error of the condition,
+// not of the file.
+TEST(DbTool, QueryIndexOutOfRangeIsAnErrorInTheCondition) {
+    std::string path = populated();
+    for (const char* condition : {"hkid[40] = 65", "'abc'[3] = 99"}) {
+        ToolRun r = tool("query " + path + " Worker \"" + condition + "\"");
+        EXPECT_EQ(r.code, 1) << condition;
+        EXPECT_NE(r.err.find("error in the condition: Index"), std::string::npos) << condition << r.err;
+        EXPECT_EQ(r.err.find("consistency"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("damaged"), std::string::npos) << r.err;
+    }
+}
+
+// A dirty database whose empty pages are holes, on a disk that is full:
+// reading it (the holes too) must not end the tool with SIGBUS, as mapping
+// such a file on a full tmpfs did, and must not change it.
+TEST(DbTool, ReadsASparseFileOnAFullDisk) {
+    SmallDisk disk(8 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const std::string path = (disk.path() / "Brakmoor.mem").string();
+    SmallDisk::copySparse(populated(), path);
+    disk.fill();
+    const std::string before = readFile(path);
+    for (const char* args : {"check ", "stat ", "dump "}) {
+        ToolRun r = tool(args + path + (args[0] == 'd' ? " Worker" : ""));
+        EXPECT_EQ(r.code, 0) << args << r.err;  // -1: a signal
+    }
+    EXPECT_EQ(tool("check " + path).out, "ok\n");
+    EXPECT_TRUE(readFile(path) == before);
 }
 
 // A program holding the database in a write transaction: the tool waits a
