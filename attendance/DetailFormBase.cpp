@@ -108,9 +108,19 @@ void DetailFormBase::printActionExecute()
 {
     DatabasePaperStore paper(db_);
     TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
+    addPrintPage(preview);
+    preview.present(printJob_);
+}
+
+void DetailFormBase::addPrintPage(TPrintPreviewForm& preview)
+{
     PrintDocument& doc = preview.document();
-    doc.setMargins(QMarginsF(11, 11, 11, 5));
-    doc.clear();
+    if (doc.gridCount() == 0) {
+        doc.setMargins(QMarginsF(11, 11, 11, 5));
+        doc.clear();
+    } else {
+        doc.newPage();
+    }
     QFont title;
     title.setPointSize(14);
     title.setBold(true);
@@ -127,9 +137,7 @@ void DetailFormBase::printActionExecute()
                  body);
     doc.drawText(60, 130, totalAmount->text(), body);
     doc.setCellBorders(true);
-    preview.drawGrid(60, 150, *workGrid, -1);
-    if (printJob_)
-        printJob_(preview);
-    else
-        preview.printAtOnce();
+    // The page keeps a copy: in a batch the grid is refilled for the next
+    // worker while the preview may still lay this page out again.
+    preview.drawGrid(60, 150, preview.keptGrid(*workGrid), -1);
 }

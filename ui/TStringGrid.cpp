@@ -113,6 +113,19 @@ void TStringGrid::setRowCount(int count)
     model_->reset();
 }
 
+void TStringGrid::copyFrom(const TStringGrid& other)
+{
+    colCount_ = other.colCount_;
+    fixedRows_ = other.fixedRows_;
+    keepLastRow_ = other.keepLastRow_;
+    cells_ = other.cells_;
+    widths_ = other.widths_;
+    alignments_ = other.alignments_;
+    setFont(other.font());
+    model_->reset();
+    applyWidths();
+}
+
 int TStringGrid::appendRow()
 {
     const int row = rowCount();

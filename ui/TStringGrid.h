@@ -37,6 +37,10 @@ public:
     // Counts row 0: a grid with titles only has rowCount() 1.
     int rowCount() const { return static_cast<int>(cells_.size()); }
     void setRowCount(int count);
+    // Takes over another grid's texts, widths, alignments, font and title
+    // row: a copy that a printed page can keep while the original moves on.
+    void copyFrom(const TStringGrid& other);
+
     // Appends an empty row and returns its index.
     int appendRow();
     // Takes data row `row` out; the rows below move up by one. With no data
