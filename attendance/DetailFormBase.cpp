@@ -52,9 +52,11 @@ DetailFormBase::DetailFormBase(QWidget* owner, queltDatabase& db, const Layout& 
     workGrid = control<TStringGrid>("workGrid", at.workGrid);
     payGrid = control<TStringGrid>("payGrid", at.payGrid);
     punishGrid = control<TStringGrid>("punishGrid", at.punishGrid);
+    // Within the 600 pixels of the narrower window, beside a scroll bar: the
+    // amounts are seen without scrolling sideways.
     titles(payGrid, {QString(), QStringLiteral("地盤"), QStringLiteral("形容"), QStringLiteral("費用")},
-           {1, 200, 400, 100});
-    titles(punishGrid, {QString(), QStringLiteral("雜項"), QStringLiteral("費用")}, {1, 600, 100});
+           {1, 160, 300, 100});
+    titles(punishGrid, {QString(), QStringLiteral("雜項"), QStringLiteral("費用")}, {1, 460, 100});
 
     const auto pushButton = [this](const char* objectName, const QString& text, const QRect& place) {
         QPushButton* b = control<QPushButton>(objectName, place);

@@ -94,7 +94,7 @@ ExportTable buildExportTable(const TStringGrid& grid, const QStringList& heading
         std::vector<QString> row;
         row.reserve(width);
         for (int c : cols)
-            row.push_back(grid.cell(c, r));
+            row.push_back(grid.shownCell(c, r));
         table.rows.push_back(std::move(row));
     }
     for (size_t c = 0; c < width; ++c)

@@ -420,7 +420,7 @@ double PrintDocument::layGrid(double x, double y, const TStringGrid& grid, int l
                 drawRect(cellBox, border);
             const bool text = c <= lastTextColumn_;
             const int align = (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-            const QString t = grid.cell(c, row);
+            const QString t = grid.shownCell(c, row);
             if (!t.isEmpty()) {
                 const QRectF textBox = cellBox.adjusted(cellPadding, 0, -cellPadding, 0);
                 drawText(textBox, align, t, fittedFont(font, t, textBox.width()));

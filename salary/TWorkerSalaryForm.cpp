@@ -372,7 +372,8 @@ bool TWorkerSalaryForm::fillWorkDetail(TWorkDetailForm& detail, int row)
     detail.workGrid->setColCount(4);
     detail.workGrid->setRowCount(1);
     const QStringList titles{QStringLiteral("ID"), QStringLiteral("日"), QStringLiteral("地盤"), QStringLiteral("日數")};
-    const int widths[] = {1, 100, 500, 100};
+    // The days column in sight without scrolling in the 600-pixel grid.
+    const int widths[] = {1, 100, 360, 100};
     for (int c = 0; c < 4; ++c) {
         detail.workGrid->setCell(c, 0, titles[c]);
         detail.workGrid->setColWidth(c, widths[c]);

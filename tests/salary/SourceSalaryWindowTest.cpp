@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "OwnerCompany.h"
 #include "TPrintPreviewForm.h"
 #include "TSourceDetailForm.h"
 #include "TSourceSalaryForm.h"
@@ -26,7 +27,9 @@ protected:
     const char* fileName() const override { return "source-salary-window.mem"; }
     void SetUp() override
     {
+        frameTables();  // the owner company, which the printed list names
         OutSourceDatabase::SetUp();
+        ASSERT_TRUE(setOwnerCompanyName(db, QStringLiteral("東方建築工程有限公司")));
         // The worked example, February 2024.
         done(wong, 50, 4, dbDateTime(2024, 2, 10, 15, 0, 0), "外牆");
         done(wong, 50, 6, dbDateTime(2024, 2, 29, 18, 0, 0), "天台");
@@ -215,6 +218,7 @@ TEST_F(SourceSalaryWindow, PrintedListAndDetailPages)
     TSourceSalaryForm::printJob = [&](TPrintPreviewForm& preview) { list = pageTexts(preview); };
     f.printButton->click();
     EXPECT_TRUE(list.contains(QStringLiteral("2024年2月 外判出糧報表")));
+    EXPECT_TRUE(list.contains(QStringLiteral("東方建築工程有限公司")));
     EXPECT_TRUE(list.contains(QStringLiteral("580.00")));
     EXPECT_TRUE(list.contains(QStringLiteral("總數: ")) || list.contains(QStringLiteral("總數:")));
 
