@@ -342,7 +342,9 @@ void PrintDocument::drawListTitle(const QString& company, const QString& title)
         QFont big;
         big.setPointSizeF(14);
         big.setBold(true);
-        d.drawText(QRectF(0, 28, width, 20), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, company, small);
+        if (!company.isEmpty())
+            d.drawText(QRectF(0, 28, width, 20), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, company,
+                       small);
         d.drawText(QRectF(0, 55, width, 24), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, title, big);
     });
 }

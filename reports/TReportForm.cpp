@@ -364,7 +364,7 @@ void TReportForm::saveButtonClick()
     auto isFigure = [&](int c) { return std::find(figures.begin(), figures.end(), c) != figures.end(); };
     QString company;
     if (db_.isOpen()) {
-        company = ownerCompanyName(db_);
+        guardedStoreWork(db_, this, [&] { company = ownerCompanyName(db_); });
         db_.commit();
     }
     TQueltExcel excel(path);

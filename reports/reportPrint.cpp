@@ -1,5 +1,6 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltDatabase.h"
+#include "storeGuard.h"
 
 #include "reportPrint.h"
 
@@ -21,7 +22,7 @@ void printReportGrid(QWidget* owner, queltDatabase& db, const QString& title, co
     doc.setMargins(QMarginsF(11, 11, 11, 5));
     QString company;
     if (db.isOpen()) {
-        company = ownerCompanyName(db);
+        guardedStoreWork(db, owner, [&] { company = ownerCompanyName(db); });
         db.commit();   // no transaction stays open while the preview is shown
     }
     doc.drawListTitle(company, title);
