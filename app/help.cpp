@@ -1,11 +1,14 @@
 #include "help.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QTextStream>
 
 #include "THelpForm.h"
@@ -20,7 +23,31 @@ QWidget* helpOwner()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // At start-up nothing is active yet: the main window shown, so that the
+    // help stays in front of it rather than opening behind it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<THelpForm*>(w))
+            return w;
+    return nullptr;
+}
+
+// A new help window stands beside its owner where the screen has room, else
+// over the owner's right side; as the owner's child it stays in front.
+void placeBeside(QWidget* help, const QWidget* owner)
+{
+    if (!owner)
+        return;
+    const QRect o = owner->frameGeometry();
+    const QScreen* screen = owner->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(o.topLeft(), o.size() * 2);
+    const QSize size = help->size();
+    int x = o.right() + 1;
+    if (x + size.width() > room.right() + 1)
+        x = o.left() - size.width() >= room.left() ? o.left() - size.width() : room.right() + 1 - size.width();
+    const int y = std::clamp(o.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    help->move(std::max(room.left(), x), y);
 }
 
 // The one help window: F1 again shows its page there instead of opening
@@ -38,6 +65,7 @@ void showPage(const QString& path)
     if (!helpWindow) {
         helpWindow = new THelpForm(owner);
         helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+        placeBeside(helpWindow, owner);
     }
     helpWindow->showPage(path);
     helpWindow->show();

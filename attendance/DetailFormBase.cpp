@@ -52,9 +52,11 @@ DetailFormBase::DetailFormBase(QWidget* owner, queltDatabase& db, const Layout& 
     workGrid = control<TStringGrid>("workGrid", at.workGrid);
     payGrid = control<TStringGrid>("payGrid", at.payGrid);
     punishGrid = control<TStringGrid>("punishGrid", at.punishGrid);
+    // Within the 600 pixels of the narrower window, beside a scroll bar: the
+    // amounts are seen without scrolling sideways.
     titles(payGrid, {QString(), QStringLiteral("地盤"), QStringLiteral("形容"), QStringLiteral("費用")},
-           {1, 200, 400, 100});
-    titles(punishGrid, {QString(), QStringLiteral("雜項"), QStringLiteral("費用")}, {1, 600, 100});
+           {1, 160, 300, 100});
+    titles(punishGrid, {QString(), QStringLiteral("雜項"), QStringLiteral("費用")}, {1, 460, 100});
 
     const auto pushButton = [this](const char* objectName, const QString& text, const QRect& place) {
         QPushButton* b = control<QPushButton>(objectName, place);
@@ -108,9 +110,19 @@ void DetailFormBase::printActionExecute()
 {
     DatabasePaperStore paper(db_);
     TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
+    addPrintPage(preview);
+    preview.present(printJob_);
+}
+
+void DetailFormBase::addPrintPage(TPrintPreviewForm& preview)
+{
     PrintDocument& doc = preview.document();
-    doc.setMargins(QMarginsF(11, 11, 11, 5));
-    doc.clear();
+    if (doc.gridCount() == 0) {
+        doc.setMargins(QMarginsF(11, 11, 11, 5));
+        doc.clear();
+    } else {
+        doc.newPage();
+    }
     QFont title;
     title.setPointSize(14);
     title.setBold(true);
@@ -127,9 +139,7 @@ void DetailFormBase::printActionExecute()
                  body);
     doc.drawText(60, 130, totalAmount->text(), body);
     doc.setCellBorders(true);
-    preview.drawGrid(60, 150, *workGrid, -1);
-    if (printJob_)
-        printJob_(preview);
-    else
-        preview.printAtOnce();
+    // The page keeps a copy: in a batch the grid is refilled for the next
+    // worker while the preview may still lay this page out again.
+    preview.drawGrid(60, 150, preview.keptGrid(*workGrid), -1);
 }

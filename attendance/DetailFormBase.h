@@ -57,9 +57,12 @@ public:
     virtual void removeWorkClick() = 0;
     virtual void removePayClick() = 0;
     virtual void removePunishClick() = 0;
-    // Prints the detail page at once: the head, the four labels and the work
-    // grid (the advance and charge grids are not printed).
+    // Shows the detail page in the print preview: the head, the four labels
+    // and the work grid (the advance and charge grids are not printed).
     void printActionExecute();
+    // Lays the page out after the pages `preview` holds already (a batch of
+    // details is one preview); the page keeps a copy of the work grid.
+    void addPrintPage(TPrintPreviewForm& preview);
 
 protected:
     // Where a window's controls stand, and how its head captions sit.
@@ -74,7 +77,7 @@ protected:
         QRect soPrint, NoButton;
     };
 
-    // `printJob` is the window's own print hook: empty prints at once, a
+    // `printJob` is the window's own print hook: empty shows the preview, a
     // test's reads the page instead.
     DetailFormBase(QWidget* owner, queltDatabase& db, const Layout& at,
                    const std::function<void(TPrintPreviewForm&)>& printJob);

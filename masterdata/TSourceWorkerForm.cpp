@@ -35,7 +35,7 @@ constexpr Qt::Alignment captionAlign = Qt::AlignRight | Qt::AlignVCenter;
 TSourceWorkerForm::TSourceWorkerForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
     : FormBase(owner, QStringLiteral("判工"), 500, 480), db_(db), ownerCompany_(ownerCompany)
 {
-    label("hkidLabel", QStringLiteral("身份証號碼:"), captionAt(0), captionAlign);
+    label("hkidLabel", QStringLiteral("身份證號碼:"), captionAt(0), captionAlign);
     hkid = edit("hkid", fieldAt(0, 160));
     makeUpperCase(hkid);
     label("nameLabel", QStringLiteral("名稱:"), captionAt(1), captionAlign);
@@ -135,7 +135,7 @@ void TSourceWorkerForm::cPrintClick()
     if (printJob)
         printJob(preview);
     else
-        preview.printAtOnce();
+        preview.exec();
 }
 
 bool addSourceWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)

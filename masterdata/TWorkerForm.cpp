@@ -484,7 +484,7 @@ void TWorkerForm::printButtonClick()
     if (printJob)
         printJob(preview);
     else
-        preview.printAtOnce();
+        preview.exec();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -46,9 +47,11 @@ NumberKind numberKindOf(const std::vector<std::vector<QString>>& rows, size_t co
 
 }  // namespace
 
-ExportTable buildExportTable(const TStringGrid& grid, const QStringList& headings, int lastTextColumn)
+ExportTable buildExportTable(const TStringGrid& grid, const QStringList& headings, int lastTextColumn,
+                             const PrintedPages& printed)
 {
     ExportTable table;
+    table.printed = printed;
     std::vector<int> cols;
     int hiddenText = 0;   // id columns at or before lastTextColumn
     for (int c = 0; c < grid.colCount(); ++c) {
@@ -78,15 +81,20 @@ ExportTable buildExportTable(const TStringGrid& grid, const QStringList& heading
         row[0] = line;
         table.rows.push_back(std::move(row));
         anyHeading = true;
+        ++table.headingLines;
     }
     if (anyHeading)
         table.rows.insert(table.rows.end(), 2, std::vector<QString>(width));
+    const int firstGridRow = static_cast<int>(table.rows.size());
+    for (int start : printed.gridPageStarts)
+        if (start > 0 && start < grid.rowCount())
+            table.pageStarts.push_back(firstGridRow + start);
 
     for (int r = 0; r < grid.rowCount(); ++r) {
         std::vector<QString> row;
         row.reserve(width);
         for (int c : cols)
-            row.push_back(grid.cell(c, r));
+            row.push_back(grid.shownCell(c, r));
         table.rows.push_back(std::move(row));
     }
     for (size_t c = 0; c < width; ++c)
@@ -99,6 +107,16 @@ namespace {
 QString xlsxError(lxw_error e)
 {
     return QStringLiteral("不能寫入試算表檔案 (%1).").arg(QString::fromUtf8(lxw_strerror(e)));
+}
+
+// The width of a text in spreadsheet character units: wide (CJK) characters
+// take two.
+double displayWidth(const QString& text)
+{
+    double w = 0;
+    for (QChar ch : text)
+        w += ch.unicode() >= 0x1100 ? 2 : 1;
+    return w;
 }
 
 // Writes the whole workbook to tempPath; an empty text on success.
@@ -123,8 +141,38 @@ QString writeWorkbook(const QString& tempPath, const ExportTable& table)
     for (NumberKind kind : table.numberKinds)
         columnFormat.push_back(kind == NumberKind::money ? money : kind == NumberKind::whole ? whole : plain);
 
+    lxw_format* heading = workbook_add_format(book);
+    format_set_bold(heading);
+    format_set_align(heading, LXW_ALIGN_CENTER);
+    lxw_format* title = workbook_add_format(book);
+    format_set_bold(title);
+    format_set_font_size(title, 14);
+    format_set_align(title, LXW_ALIGN_CENTER);
+
     lxw_error failed = LXW_NO_ERROR;
-    for (size_t r = 0; r < table.rows.size() && failed == LXW_NO_ERROR; ++r) {
+    // Each column as wide as its widest cell shows (money with its
+    // thousands separators), so no figure shows as ### and no text runs
+    // into the next column. The heading lines span the table instead.
+    const int columns = table.columnCount();
+    for (int c = 0; c < columns && failed == LXW_NO_ERROR; ++c) {
+        double widest = 4;
+        for (size_t r = table.headingLines; r < table.rows.size(); ++r) {
+            QString shown = table.rows[r][c];
+            const auto value = c < table.textColumns ? std::nullopt : cellNumber(shown);
+            if (value && table.numberKinds[c] == NumberKind::money)
+                shown = QLocale(QLocale::English).toString(*value, 'f', 2);
+            widest = std::max(widest, displayWidth(shown) * (c < table.textColumns ? 1.0 : 1.1));
+        }
+        failed = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widest + 2, 80.0), nullptr);
+    }
+    for (int r = 0; r < table.headingLines && failed == LXW_NO_ERROR; ++r) {
+        const QByteArray text = table.rows[r][0].toUtf8();
+        lxw_format* f = r == 0 && table.headingLines > 1 ? heading : r == 1 ? title : heading;
+        failed = columns > 1 ? worksheet_merge_range(sheet, lxw_row_t(r), 0, lxw_row_t(r), lxw_col_t(columns - 1),
+                                                     text.constData(), f)
+                             : worksheet_write_string(sheet, lxw_row_t(r), 0, text.constData(), f);
+    }
+    for (size_t r = table.headingLines; r < table.rows.size() && failed == LXW_NO_ERROR; ++r) {
         const auto& row = table.rows[r];
         for (size_t c = 0; c < row.size() && failed == LXW_NO_ERROR; ++c) {
             const QString& text = row[c];
@@ -231,11 +279,30 @@ WriteResult writeCsv(const QString& path, const ExportTable& table)
 
 WriteResult writeHtml(const QString& path, const ExportTable& table)
 {
+    const PrintedPages& p = table.printed;
+    const int columns = table.columnCount();
+    auto mm = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral("mm"); };
     QString html = QStringLiteral(
-        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>%1</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
-        .arg(QFileInfo(path).completeBaseName().toHtmlEscaped());
-    for (const auto& row : table.rows) {
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n"
+        "@page { size: %2 %3; margin: %4 %5 %6 %7; }\n"
+        "body { margin: 0; font-family: \"Noto Sans CJK TC\", sans-serif; font-size: %8px; }\n"
+        "table { border-collapse: collapse; width: 100%; }\n"
+        "td { border: 1px solid black; padding: 0 3px; height: %9px; line-height: 1.2; white-space: nowrap; }\n"
+        "td.heading { border: none; text-align: center; font-weight: bold; height: 20px; }\n"
+        "table.page { break-before: page; page-break-before: always; }\n"
+        "</style>\n</head>\n<body>\n")
+        .arg(QFileInfo(path).completeBaseName().toHtmlEscaped())
+        .arg(mm(p.paperMm.width()), mm(p.paperMm.height()))
+        .arg(mm(p.marginsMm.top()), mm(p.marginsMm.right()), mm(p.marginsMm.bottom()), mm(p.marginsMm.left()))
+        .arg(qRound(p.fontPixels))
+        .arg(qRound(p.rowHeight));
+    const size_t firstGridRow = table.headingLines > 0 ? size_t(table.headingLines) + 2 : 0;
+    html += QStringLiteral("<table>\n");
+    for (int r = 0; r < table.headingLines; ++r)
+        html += QStringLiteral("<tr><td class=\"heading\" colspan=\"%1\">%2</td></tr>\n")
+                    .arg(columns)
+                    .arg(htmlText(table.rows[r][0]));
+    auto writeRow = [&](const std::vector<QString>& row) {
         html += QStringLiteral("<tr>");
         for (size_t c = 0; c < row.size(); ++c) {
             const bool isText = static_cast<int>(c) < table.textColumns;
@@ -244,6 +311,14 @@ WriteResult writeHtml(const QString& path, const ExportTable& table)
             html += QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>\n");
+    };
+    for (size_t r = firstGridRow; r < table.rows.size(); ++r) {
+        // A new printed page: a new table on a new sheet, the titles first.
+        if (std::find(table.pageStarts.begin(), table.pageStarts.end(), int(r)) != table.pageStarts.end()) {
+            html += QStringLiteral("</table>\n<table class=\"page\">\n");
+            writeRow(table.rows[firstGridRow]);
+        }
+        writeRow(table.rows[r]);
     }
     html += QStringLiteral("</table>\n</body>\n</html>\n");
     return saveText(path, html.toUtf8());
@@ -256,7 +331,8 @@ WriteResult writeRtf(const QString& path, const ExportTable& table)
     long long natural = 0;
     for (int w : table.widths)
         natural += static_cast<long long>(w) * twipsPerPixel;
-    const bool landscape = natural > a4Short - 2 * margin;
+    const bool landscape = natural > a4Short - 2 * margin
+                           || table.printed.paperMm.width() > table.printed.paperMm.height();
     const int paperWidth = landscape ? a4Long : a4Short;
     const int paperHeight = landscape ? a4Short : a4Long;
     const int room = paperWidth - 2 * margin;
@@ -278,8 +354,15 @@ WriteResult writeRtf(const QString& path, const ExportTable& table)
         rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
                   + QByteArray::number(right);
     }
-    for (const auto& row : table.rows) {
-        rtf += rowDef + '\n';
+    for (int r = 0; r < table.headingLines; ++r)
+        rtf += "\\pard\\qc\\b " + rtfText(table.rows[r][0]) + "\\b0\\par\n";
+    if (table.headingLines > 0)
+        rtf += "\\pard\\par\n";
+    const size_t firstGridRow = table.headingLines > 0 ? size_t(table.headingLines) + 2 : 0;
+    for (size_t r = firstGridRow; r < table.rows.size(); ++r) {
+        const auto& row = table.rows[r];
+        // The title row repeats at the top of every page.
+        rtf += (r == firstGridRow ? QByteArray(rowDef).replace("\\trowd", "\\trowd\\trhdr") : rowDef) + '\n';
         for (size_t c = 0; c < row.size(); ++c) {
             const bool isText = static_cast<int>(c) < table.textColumns;
             rtf += isText ? "\\pard\\intbl\\ql " : "\\pard\\intbl\\qr ";
@@ -317,12 +400,12 @@ bool exportSupported(const QString& path)
 }
 
 WriteResult exportGrid(const QString& path, const TStringGrid& grid, const QStringList& headings,
-                       int lastTextColumn)
+                       int lastTextColumn, const PrintedPages& printed)
 {
     const Writer writer = writerFor(path);
     if (!writer)
         return {false, QStringLiteral("不支援的檔案類型: %1").arg(QFileInfo(path).fileName())};
-    const ExportTable table = buildExportTable(grid, headings, lastTextColumn);
+    const ExportTable table = buildExportTable(grid, headings, lastTextColumn, printed);
     if (table.columnCount() == 0)
         return {false, QStringLiteral("沒有資料.")};
     return writer(path, table);

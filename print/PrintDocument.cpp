@@ -157,6 +157,7 @@ bool PrintDocument::layOutAgain()
     headings_ = QStringList{QString(), QString(), QString()};
     grid_ = nullptr;
     lastTextColumn_ = -1;
+    gridCount_ = 0;
     {
         const StepScope scope(stepDepth_);
         for (const Step& s : steps_)
@@ -199,6 +200,7 @@ void PrintDocument::clear()
     headings_ = QStringList{QString(), QString(), QString()};
     grid_ = nullptr;
     lastTextColumn_ = -1;
+    gridCount_ = 0;
 }
 
 void PrintDocument::setCurrentPage(int page)
@@ -330,6 +332,23 @@ void PrintDocument::layHeading(const QString& line1, const QString& line2, const
     drawLine(50, ruleY + 5, width - 50, ruleY + 5);
 }
 
+void PrintDocument::drawListTitle(const QString& company, const QString& title)
+{
+    record([=](PrintDocument& d) {
+        d.headings_ = QStringList{company, title, QString()};
+        const double width = d.pageWidth();
+        QFont small;
+        small.setPointSizeF(11);
+        QFont big;
+        big.setPointSizeF(14);
+        big.setBold(true);
+        if (!company.isEmpty())
+            d.drawText(QRectF(0, 28, width, 20), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, company,
+                       small);
+        d.drawText(QRectF(0, 55, width, 24), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, title, big);
+    });
+}
+
 double PrintDocument::gridRowHeight(const QFont& canvasGridFont) const
 {
     return std::ceil(QFontMetricsF(canvasGridFont).height()) + 8;
@@ -367,6 +386,8 @@ static QFont fittedFont(const QFont& font, const QString& text, double room)
 double PrintDocument::layGrid(double x, double y, const TStringGrid& grid, int lastColumn)
 {
     grid_ = &grid;
+    ++gridCount_;
+    gridPageStarts_.clear();
     lastTextColumn_ = lastColumn == -1 ? grid.colCount() - 1 : lastColumn;
 
     const QFont font = canvasFont(grid.font());
@@ -401,7 +422,7 @@ double PrintDocument::layGrid(double x, double y, const TStringGrid& grid, int l
                 drawRect(cellBox, border);
             const bool text = c <= lastTextColumn_;
             const int align = (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-            const QString t = grid.cell(c, row);
+            const QString t = grid.shownCell(c, row);
             if (!t.isEmpty()) {
                 const QRectF textBox = cellBox.adjusted(cellPadding, 0, -cellPadding, 0);
                 drawText(textBox, align, t, fittedFont(font, t, textBox.width()));
@@ -425,6 +446,7 @@ double PrintDocument::layGrid(double x, double y, const TStringGrid& grid, int l
             newPage();
             y = continuedTop;
             freshPage = true;
+            gridPageStarts_.push_back(row);
             if (!isFixed) {
                 for (int f = 0; f < fixed; ++f) {
                     drawRow(f, y);

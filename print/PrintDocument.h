@@ -125,6 +125,11 @@ public:
     // (when not blank) in 14 point at y 75, line 3 (when not blank) in 12 point
     // at y 100, each centred; then two rules across the page below them.
     void drawHeading(const QString& line1, const QString& line2, const QString& line3);
+    // The title of a list whose grid starts at y 90: the company in 11
+    // point centred at y 28, the title (what the list is and its period) in
+    // 14 point bold centred at y 55. Both are the document's heading lines,
+    // which an export writes above the table.
+    void drawListTitle(const QString& company, const QString& title);
     QString headingLine(int i) const { return headings_.value(i); }
     QStringList headings() const { return headings_; }
 
@@ -135,6 +140,10 @@ public:
     double drawGrid(double x, double y, const TStringGrid& grid, int lastColumn);
     const TStringGrid* grid() const { return grid_; }
     int lastTextColumn() const { return lastTextColumn_; }
+    // The rows of the last grid that begin a new page.
+    const std::vector<int>& gridPageStarts() const { return gridPageStarts_; }
+    // How many grids the pages hold.
+    int gridCount() const { return gridCount_; }
     bool cellBorders() const { return cellBorders_; }
     void setCellBorders(bool on) { cellBorders_ = on; }
 
@@ -181,5 +190,7 @@ private:
     QStringList headings_{QString(), QString(), QString()};
     const TStringGrid* grid_ = nullptr;
     int lastTextColumn_ = -1;
+    int gridCount_ = 0;
+    std::vector<int> gridPageStarts_;
     bool cellBorders_ = false;
 };

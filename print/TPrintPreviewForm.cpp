@@ -110,7 +110,7 @@ PreviewPrompts PreviewPrompts::standard()
         QString filter;
         QString name = QFileDialog::getSaveFileName(
             owner, QString(), QString(),
-            QStringLiteral("Excel 檔案 (*.xlsx);;Comma 分隔檔案 (*.csv);;HTML (*.htm);;DOC (*.doc)"), &filter,
+            QStringLiteral("Excel 試算表 (*.xlsx);;逗號分隔檔案 (*.csv);;網頁檔案 (*.htm);;Word 文件 (*.doc)"), &filter,
             QFileDialog::DontConfirmOverwrite);
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
             const int star = filter.indexOf(QLatin1String("*."));
@@ -119,7 +119,7 @@ PreviewPrompts PreviewPrompts::standard()
         return name;
     };
     p.pdfFileName = [](QWidget* owner) {
-        QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+        QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), QStringLiteral("PDF 檔案 (*.pdf)"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".pdf");
         return name;
@@ -149,7 +149,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     uLast = button(QStringLiteral("最後"), this, QStringLiteral("最後一頁"));
     for (QPushButton* b : {uFirst, uPrevious, uNext, uLast})
         b->setEnabled(false);
-    zoomIn = button(QStringLiteral("放大T"), this);
+    zoomIn = button(QStringLiteral("放大"), this);
     zoomOut = button(QStringLiteral("縮小"), this);
     printCurrentButton = button(QStringLiteral("列印此頁"), this);
     printButton = button(QStringLiteral("列印"), this);
@@ -261,6 +261,32 @@ double TPrintPreviewForm::drawGrid(double x, double y, const TStringGrid& grid, 
     return doc_.drawGrid(x, y, grid, lastColumn);
 }
 
+const TStringGrid& TPrintPreviewForm::keptGrid(const TStringGrid& grid)
+{
+    auto* copy = new TStringGrid(this);
+    copy->hide();
+    copy->copyFrom(grid);
+    return *copy;
+}
+
+int TPrintPreviewForm::present(const std::function<void(TPrintPreviewForm&)>& job)
+{
+    if (job) {
+        job(*this);
+        return QDialog::Accepted;
+    }
+    return exec();
+}
+
+QString uniqueFilePath(const QString& folder, const QString& stem, const QString& suffix)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+    return path;
+}
+
 void TPrintPreviewForm::drawControls(QWidget& container, double x, double y, bool allComponents)
 {
     ::drawControls(doc_, container, x, y, allComponents);
@@ -276,7 +302,9 @@ void TPrintPreviewForm::showEvent(QShowEvent* event)
     pageCountPanel->setText(QStringLiteral("總 %1 頁").arg(doc_.pageCount()));
     toPage->setText(QString::number(doc_.pageCount()));
     uFirstClick();
-    exportButton->setVisible(doc_.grid() != nullptr);
+    // A batch of pages holds a grid per page: the export would write only
+    // the last one, so it is offered for a single list alone.
+    exportButton->setVisible(doc_.grid() != nullptr && doc_.gridCount() == 1);
     printFooter->setVisible(footerVisible_);
     printFooter->setChecked(footerVisible_);
 }
@@ -465,8 +493,10 @@ bool TPrintPreviewForm::printAtOnce()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::currentPath();
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("列印報表-%1.pdf").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    // Two prints in one second must not share a name: the first would be lost.
+    const QString path = uniqueFilePath(
+        folder, QStringLiteral("列印報表-%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))),
+        QStringLiteral(".pdf"));
     const WriteResult r = doc_.writePdf(path);
     prompts_.message(this, r.ok ? QStringLiteral("沒有列印機, 報表已存為 PDF 檔案: %1").arg(QDir::toNativeSeparators(path))
                                 : QStringLiteral("檔案可能使用中, 不能寫入."));
@@ -494,7 +524,16 @@ void TPrintPreviewForm::exportButtonClick()
         return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const WriteResult r = exportGrid(path, *grid, doc_.headings(), doc_.lastTextColumn());
+    // The exported pages follow the printed ones (paper, margins, rows).
+    PrintedPages printed;
+    const double unitsPerMm = PrintDocument::mmToUnits(1);
+    printed.paperMm = QSizeF(doc_.pageWidth() / unitsPerMm, doc_.pageHeight() / unitsPerMm);
+    printed.marginsMm = doc_.margins();
+    const QFont gridFont = PrintDocument::canvasFont(grid->font());
+    printed.rowHeight = doc_.gridRowHeight(gridFont);
+    printed.fontPixels = gridFont.pixelSize();
+    printed.gridPageStarts = doc_.gridPageStarts();
+    const WriteResult r = exportGrid(path, *grid, doc_.headings(), doc_.lastTextColumn(), printed);
     QApplication::restoreOverrideCursor();
     if (!r.ok) {
         prompts_.message(this, exportSupported(path) ? QStringLiteral("檔案可能使用中, 不能寫入.") : r.error);

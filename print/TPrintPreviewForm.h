@@ -3,8 +3,8 @@
 //
 // A caller creates the window, lays its content out (drawHeading, drawGrid,
 // drawControls, document() for free text, orientation and margins), then
-// either shows it modally with exec() or calls printAtOnce() without showing
-// it, and frees it.
+// shows it modally with present() and frees it. A batch (every detail page of
+// a month) is one window of many pages.
 // The page model is PrintDocument; this window adds paging, zoom, the paper
 // and printer choice, printing of a page range and the export of the grid.
 // Choosing another paper lays the pages out again on it.
@@ -31,6 +31,10 @@ class QPushButton;
 class QScrollArea;
 class QStatusBar;
 class TStringGrid;
+
+// `folder`/`stem``suffix`, or with "-2", "-3", ... after the stem when that
+// file exists: a file is never overwritten unasked.
+QString uniqueFilePath(const QString& folder, const QString& stem, const QString& suffix);
 
 // The kept paper: the index in the page size list and the custom size (mm).
 struct PreviewPaperSetting {
@@ -74,6 +78,14 @@ public:
     // The visible controls of a window or panel at their positions plus x, y
     // (see drawControls.h). Grids among them keep the current lastTextColumn.
     void drawControls(QWidget& container, double x, double y, bool allComponents = false);
+
+    // A hidden copy of `grid` that lives as long as this window: pages of a
+    // batch each lay out their own copy while the source grid is refilled.
+    const TStringGrid& keptGrid(const TStringGrid& grid);
+
+    // Shows the laid-out pages modally; a set `job` (a test's) takes the
+    // window instead. Every print of the program goes through here.
+    int present(const std::function<void(TPrintPreviewForm&)>& job);
 
     // Prints every page on the chosen printer without showing the window.
     // With no printer installed it writes a PDF and tells the user where.

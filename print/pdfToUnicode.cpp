@@ -1,22 +1,79 @@
 #include "pdfToUnicode.h"
 
+#include <utility>
+
 #include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
 
-// The ideograph a radical stands for, or 0 when it has none. Kangxi radicals
-// and the few supplement radicals with a compatibility decomposition.
+bool isRadical(char16_t u)
+{
+    // CJK radicals supplement, Kangxi radicals, CJK strokes: all below the
+    // ideographs, so a glyph shared with an ideograph is named by them.
+    return (u >= 0x2E80 && u <= 0x2FDF) || (u >= 0x31C0 && u <= 0x31EF);
+}
+
+// Radicals that the printing face draws with the very glyph of an ideograph
+// (民 and the supplement's ⺠ have no decomposition linking them; the font's
+// character map does). Unified ideographs are preferred to extension A.
+const QHash<char16_t, char16_t>& fontRadicals()
+{
+    static const QHash<char16_t, char16_t> map = [] {
+        QHash<char16_t, char16_t> m;
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return m;
+        QFont font(QStringLiteral("Noto Sans CJK TC"));
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid())
+            return m;
+        QHash<quint32, char16_t> ideographOfGlyph;
+        auto collect = [&](char16_t first, char16_t last) {
+            QString text;
+            for (char32_t u = first; u <= last; ++u)
+                text += QChar(char16_t(u));
+            const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+            for (qsizetype i = 0; i < glyphs.size() && i < text.size(); ++i)
+                if (glyphs[i] != 0 && !ideographOfGlyph.contains(glyphs[i]))
+                    ideographOfGlyph.insert(glyphs[i], text.at(i).unicode());
+        };
+        collect(0x4E00, 0x9FFF);
+        collect(0x3400, 0x4DBF);
+        for (auto [first, last] : {std::pair<char16_t, char16_t>{0x2E80, 0x2FDF}, {0x31C0, 0x31EF}}) {
+            QString text;
+            for (char32_t u = first; u <= last; ++u)
+                text += QChar(char16_t(u));
+            const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+            for (qsizetype i = 0; i < glyphs.size() && i < text.size(); ++i) {
+                const auto found = ideographOfGlyph.constFind(glyphs[i]);
+                if (glyphs[i] != 0 && found != ideographOfGlyph.cend())
+                    m.insert(text.at(i).unicode(), *found);
+            }
+        }
+        return m;
+    }();
+    return map;
+}
+
+// The ideograph a radical stands for, or 0 when it has none: its
+// compatibility decomposition (the Kangxi radicals), else the ideograph the
+// printing face draws with the same glyph.
 char16_t ideographFor(char16_t radical)
 {
-    if (radical < 0x2E80 || radical > 0x2FDF)
+    if (!isRadical(radical))
         return 0;
     const QString n = QString(QChar(radical)).normalized(QString::NormalizationForm_KC);
-    if (n.size() != 1)
-        return 0;
-    const char16_t u = n.at(0).unicode();
-    return (u >= 0x3400 && u <= 0x9FFF) ? u : 0;
+    if (n.size() == 1) {
+        const char16_t u = n.at(0).unicode();
+        if (u >= 0x3400 && u <= 0x9FFF)
+            return u;
+    }
+    return fontRadicals().value(radical, 0);
 }
 
 // Rewrites the destination codes of one uncompressed CMap stream in place:

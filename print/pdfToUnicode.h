@@ -4,8 +4,10 @@
 // (the ToUnicode map) by the lowest code point the font maps to that glyph.
 // CJK fonts draw an ideograph and its Kangxi radical with one glyph (日 U+65E5
 // and ⽇ U+2F47, 金 and ⾦, 方 and ⽅), so text copied or searched in our
-// PDFs read "⽇數" for "日數". This rewrites such radicals in the maps to the
-// ideographs they stand for. Both are four hex digits, so no byte of the file
+// PDFs read "⽇數" for "日數". The face also draws some ideographs with the
+// glyph of a supplement radical that no decomposition links to them (民 and
+// ⺠). This rewrites such radicals in the maps to the ideographs they stand
+// for: by decomposition, else by the printing face's own character map. Both are four hex digits, so no byte of the file
 // moves and its cross-reference table stays valid.
 #pragma once
 

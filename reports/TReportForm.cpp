@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -21,6 +22,7 @@
 #include "TDatePicker.h"
 #include "TMpfStatementForm.h"
 #include "TPrintPreviewForm.h"
+#include "OwnerCompany.h"
 #include "TQueltExcel.h"
 #include "TStringGrid.h"
 #include "cellText.h"
@@ -104,7 +106,7 @@ QString saveDialog(QWidget* owner)
     dialog.setObjectName(QStringLiteral("SaveDialog2"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Excel 檔案 (*.xlsx)"));
+    dialog.setNameFilter(QStringLiteral("Excel 試算表 (*.xlsx)"));
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     // The window asks about replacing a file itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -364,23 +366,42 @@ void TReportForm::saveButtonClick()
 
     const std::vector<int> figures = figureColumns(reportKind);
     auto isFigure = [&](int c) { return std::find(figures.begin(), figures.end(), c) != figures.end(); };
+    QString company;
+    if (db_.isOpen()) {
+        guardedStoreWork(db_, this, [&] { company = ownerCompanyName(db_); });
+        db_.commit();
+    }
     TQueltExcel excel(path);
     excel.setVisible(false);
     const ExcelCellFormat title{true, QString()};
     const ExcelCellFormat amount{false, QStringLiteral("#,##0.00")};
     bool written = true;
-    // The last column is never written, nor a hidden one (width 0 or 1);
-    // each written column keeps its place.
-    for (int c = 0; c + 1 < grid->colCount(); ++c) {
+    // The company and what the report is, with its period, above the table;
+    // then every visible column, packed from column A (the hidden id
+    // columns take no place), each as wide as its widest text.
+    int row = 1;
+    for (const QString& line : {company, headerPanel->text()})
+        if (!line.trimmed().isEmpty() && written)
+            written = excel.setCell(1, row++, line, title);
+    const int top = row + 1;
+    int column = 0;
+    for (int c = 0; c < grid->colCount() && written; ++c) {
         if (grid->colWidth(c) <= 1)
             continue;
-        excel.setColumnWidth(c + 1, grid->colWidth(c) / 6.0);
+        ++column;
+        double widest = 4;
         for (int r = 0; r < grid->rowCount() && written; ++r) {
             const QString text = grid->cell(c, r);
             const std::optional<double> number = r > 0 && isFigure(c) ? cellNumber(text) : std::nullopt;
-            written = number ? excel.setNumber(c + 1, r + 1, *number, amount)
-                             : excel.setCell(c + 1, r + 1, text, r == 0 ? title : ExcelCellFormat{});
+            written = number ? excel.setNumber(column, top + r, *number, amount)
+                             : excel.setCell(column, top + r, text, r == 0 ? title : ExcelCellFormat{});
+            const QString shown = number ? QLocale(QLocale::English).toString(*number, 'f', 2) : text;
+            double width = 0;
+            for (QChar ch : shown)
+                width += ch.unicode() >= 0x1100 ? 2 : 1;
+            widest = std::max(widest, width);
         }
+        excel.setColumnWidth(column, std::min(widest + 2, 80.0));
     }
     if (!written || !excel.saveAs(path)) {
         showMessage(QStringLiteral("檔案不能寫入: %1").arg(excel.errorString()), this);

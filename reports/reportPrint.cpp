@@ -1,9 +1,11 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltDatabase.h"
+#include "storeGuard.h"
 
 #include "reportPrint.h"
 
 #include "DatabasePaperStore.h"
+#include "OwnerCompany.h"
 #include "PrintDocument.h"
 #include "TPrintPreviewForm.h"
 #include "TStringGrid.h"
@@ -18,13 +20,12 @@ void printReportGrid(QWidget* owner, queltDatabase& db, const QString& title, co
     PrintDocument& doc = preview.document();
     doc.clear();
     doc.setMargins(QMarginsF(11, 11, 11, 5));
-    QFont heading;
-    heading.setPointSize(14);
-    heading.setBold(true);
-    doc.drawText(60, 60, title, PrintDocument::canvasFont(heading));
+    QString company;
+    if (db.isOpen()) {
+        guardedStoreWork(db, owner, [&] { company = ownerCompanyName(db); });
+        db.commit();   // no transaction stays open while the preview is shown
+    }
+    doc.drawListTitle(company, title);
     preview.drawGrid(60, 90, grid, lastTextColumn);
-    if (job)
-        job(preview);
-    else
-        preview.printAtOnce();
+    preview.present(job);
 }

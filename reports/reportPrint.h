@@ -1,6 +1,6 @@
-// How the report windows print a grid: at once, without showing the
-// preview, on margins of 11 mm (5 mm at the bottom), the title in 14-point
-// bold at 60, 60 and the grid from 60, 90. GUI thread only.
+// How the report windows print a grid: in the print preview, on margins of
+// 11 mm (5 mm at the bottom), the owner company and the title centred above
+// (PrintDocument::drawListTitle) and the grid from 60, 90. GUI thread only.
 #pragma once
 
 #include <functional>

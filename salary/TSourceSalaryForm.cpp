@@ -15,12 +15,14 @@
 #include <QStyledItemDelegate>
 
 #include "DatabasePaperStore.h"
+#include "OwnerCompany.h"
 #include "TPrintPreviewForm.h"
 #include "TStringGrid.h"
 #include "commonDialogs.h"
 #include "help.h"
 
 std::function<void(TPrintPreviewForm&)> TSourceSalaryForm::printJob;
+std::function<QDate()> TSourceSalaryForm::today = [] { return QDate::currentDate(); };
 
 namespace {
 
@@ -52,12 +54,15 @@ TSourceSalaryForm::TSourceSalaryForm(QWidget* owner, queltDatabase& db)
     setWindowState(Qt::WindowMaximized);
     label("yearLabel", QStringLiteral("年份:"), {8, 10, 50, 26}, captionAlign);
     year = edit("year", {62, 10, 70, 26});
-    year->setText(QString::number(QDate::currentDate().year()));
+    // The last finished month: its completed jobs are all in, and it is the
+    // month a clerk settles (December's in January).
+    const QDate settled = (today ? today() : QDate::currentDate()).addMonths(-1);
+    year->setText(QString::number(settled.year()));
     label("monthLabel", QStringLiteral("月份:"), {136, 10, 50, 26}, captionAlign);
     month = control<QComboBox>("month", {190, 10, 60, 26});
     for (int m = 1; m <= 12; ++m)
         month->addItem(QString::number(m));
-    month->setCurrentIndex(QDate::currentDate().month() - 1);
+    month->setCurrentIndex(settled.month() - 1);
 
     struct Button {
         QPushButton** button;
@@ -212,17 +217,14 @@ void TSourceSalaryForm::printButtonClick()
     PrintDocument& doc = preview.document();
     doc.clear();
     doc.setMargins(QMarginsF(11, 11, 11, 5));
-    QFont title;
-    title.setPointSize(14);
-    title.setBold(true);
     // The month the grid was calculated for, with its year: "2026年9月 外判出糧報表".
-    doc.drawText(300, 60, calculatedYear() + QStringLiteral("年") + calculatedMonth() + QStringLiteral("月 外判出糧報表"),
-                 PrintDocument::canvasFont(title));
+    QString company;
+    guardedStoreWork(db_, this, [&] { company = ownerCompanyName(db_); });
+    db_.commit();
+    doc.drawListTitle(company,
+                      calculatedYear() + QStringLiteral("年") + calculatedMonth() + QStringLiteral("月 外判出糧報表"));
     doc.drawGrid(50, 90, *grid, 2);
-    if (printJob)
-        printJob(preview);
-    else
-        preview.printAtOnce();
+    preview.present(printJob);
 }
 
 // The detail names the month the grid was calculated for, even when the
@@ -265,13 +267,21 @@ void TSourceSalaryForm::detailButtonClick()
 void TSourceSalaryForm::printDetailButtonClick()
 {
     TSourceDetailForm detail(this, db_);
+    DatabasePaperStore paper(db_);
+    TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
+    int pages = 0;
     guardedStoreWork(db_, this, [&] {
         for (int row = 1; row <= workerRows(); ++row) {
             fillSourceDetail(detail, db_, detailRow(row), month_, calculatedYear(), calculatedMonth(), true);
-            detail.printActionExecute();
+            detail.addPrintPage(preview);
+            ++pages;
         }
     });
     db_.commit();
+    // One preview of every page laid out, also when a store error stopped
+    // the run part way (it was told).
+    if (pages > 0)
+        preview.present(TSourceDetailForm::printJob);
 }
 
 int openSourceSalaryWindow(QWidget* owner, queltDatabase& db)

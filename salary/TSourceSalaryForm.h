@@ -19,11 +19,12 @@
 
 #include "TSourceDetailForm.h"
 
-
+#include <QDate>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+
 class TPrintPreviewForm;
 class TStringGrid;
 class queltDatabase;
@@ -37,6 +38,9 @@ public:
 
     // How the list is printed. Empty (the default): at once.
     static std::function<void(TPrintPreviewForm&)> printJob;
+    // The date the window opens on (tests set it): the month shown is the
+    // last finished one.
+    static std::function<QDate()> today;
 
     QLineEdit* year;
     QComboBox* month;

@@ -83,8 +83,5 @@ void TWorkSalaryForm::printButtonClick()
     TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
     preview.drawHeading(ownerCompany_, windowTitle(), QString());
     preview.drawControls(*this, 0, 130);
-    if (printJob)
-        printJob(preview);
-    else
-        preview.printAtOnce();
+    preview.present(printJob);
 }

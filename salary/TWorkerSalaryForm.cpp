@@ -71,21 +71,26 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     const QDate now = today ? today() : QDate::currentDate();
     label("yearLabel", QStringLiteral("年份:"), {10, 12, 40, 26});
     year = edit("year", {52, 12, 60, 26});
-    year->setText(QString::number(now.year()));
+    // The half a clerk pays now: after the 15th this month's first half,
+    // until then the second half of last month (December's in January).
+    const bool firstHalfDue = now.day() > 15;
+    const QDate paid = firstHalfDue ? now : now.addMonths(-1);
+    year->setText(QString::number(paid.year()));
     label("monthLabel", QStringLiteral("月份:"), {122, 12, 40, 26});
     month = control<QComboBox>("month", {164, 12, 60, 26});
     for (int m = 1; m <= 12; ++m)
         month->addItem(QString::number(m));
-    month->setCurrentIndex(now.month() == 1 ? 0 : now.month() - 2);
+    month->setCurrentIndex(paid.month() - 1);
     label("dayLabel", QStringLiteral("日數:"), {234, 12, 40, 26});
     day = edit("day", {276, 12, 40, 26});
     // The divisor of the month shown, as every later change of month sets it.
     monthChange();
     firstPart = control<QRadioButton>("firstPart", {330, 12, 60, 26});
     firstPart->setText(QStringLiteral("上期"));
-    firstPart->setChecked(true);
+    firstPart->setChecked(firstHalfDue);
     secondPart = control<QRadioButton>("secondPart", {392, 12, 60, 26});
     secondPart->setText(QStringLiteral("下期"));
+    secondPart->setChecked(!firstHalfDue);
     allPart = control<QRadioButton>("allPart", {454, 12, 60, 26});
     allPart->setText(QStringLiteral("全期"));
     label("placeLabel", QStringLiteral("地盤:"), {520, 12, 40, 26});
@@ -369,7 +374,8 @@ bool TWorkerSalaryForm::fillWorkDetail(TWorkDetailForm& detail, int row)
     detail.workGrid->setColCount(4);
     detail.workGrid->setRowCount(1);
     const QStringList titles{QStringLiteral("ID"), QStringLiteral("日"), QStringLiteral("地盤"), QStringLiteral("日數")};
-    const int widths[] = {1, 100, 500, 100};
+    // The days column in sight without scrolling in the 600-pixel grid.
+    const int widths[] = {1, 100, 360, 100};
     for (int c = 0; c < 4; ++c) {
         detail.workGrid->setCell(c, 0, titles[c]);
         detail.workGrid->setColWidth(c, widths[c]);
@@ -426,15 +432,9 @@ void TWorkerSalaryForm::printButtonClick()
     DatabasePaperStore paper(db_);
     TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
     preparePage(preview);
-    QFont title;
-    title.setPointSize(14);
-    title.setBold(true);
-    preview.document().drawText(300, 60, printedTitle(calculation_->request), PrintDocument::canvasFont(title));
+    preview.document().drawListTitle(ownerCompany_, printedTitle(calculation_->request));
     preview.drawGrid(50, 90, *grid, colStudentNo);
-    if (printJob)
-        printJob(preview);
-    else
-        preview.printAtOnce();
+    preview.present(printJob);
 }
 
 void TWorkerSalaryForm::printDetailButtonClick()
@@ -442,13 +442,20 @@ void TWorkerSalaryForm::printDetailButtonClick()
     if (!calculation_)
         return;
     TWorkDetailForm detail(this, db_);
-    // In the grid's order, as the user sees the rows.
+    DatabasePaperStore paper(db_);
+    TPrintPreviewForm preview(this, db_.isOpen() ? &paper : nullptr);
+    // In the grid's order, as the user sees the rows: one page each, all in
+    // one preview.
+    int pages = 0;
     for (int row = 1; row < grid->rowCount() - 1; ++row) {
         if (!fillWorkDetail(detail, row))
             break;  // told already; the next rows would fail alike
-        detail.printActionExecute();
+        detail.addPrintPage(preview);
+        ++pages;
     }
     db_.commit();
+    if (pages > 0)
+        preview.present(TWorkDetailForm::printJob);
 }
 
 void TWorkerSalaryForm::printSingleDetailButtonClick()

@@ -713,8 +713,5 @@ void printPayslips(QWidget* owner, queltDatabase& db, const std::vector<oid_t>& 
     // The slips keep to A4 whatever paper the lists were last printed on.
     TPrintPreviewForm preview(owner);
     layPayslips(preview.document(), slips);
-    if (payslipPrintJob)
-        payslipPrintJob(preview);
-    else
-        preview.exec();
+    preview.present(payslipPrintJob);
 }

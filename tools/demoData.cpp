@@ -552,3 +552,20 @@ std::string demoSummaryText(const DemoSummary& s)
         text += std::string(l.what) + ": " + std::to_string(l.count) + "\n";
     return text;
 }
+
+std::vector<std::string> demoTexts()
+{
+    std::vector<std::string> texts;
+    auto add = [&](const auto& list) { texts.insert(texts.end(), std::begin(list), std::end(list)); };
+    add(surnames);
+    add(givenFirst);
+    add(givenSecond);
+    add(districts);
+    add(siteKinds);
+    add(builders);
+    add(streets);
+    add(jobs);
+    add(advanceTexts);
+    add(companyNames);
+    return texts;
+}

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class queltDatabase;
 
@@ -35,6 +36,10 @@ struct DemoSummary {
 // Fills the database and commits. Throws std::runtime_error when a payment
 // is refused (the demo's own data would be at fault).
 DemoSummary fillDemoData(queltDatabase& db);
+
+// Every text the demo draws its names, sites, streets, builders, jobs and
+// companies from (UTF-8): what its printed lists can hold.
+std::vector<std::string> demoTexts();
 
 // The summary as lines of "what: count" for the tool to print.
 std::string demoSummaryText(const DemoSummary& s);

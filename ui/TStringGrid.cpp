@@ -32,9 +32,11 @@ public:
         const int col = index.column();
         const int row = index.row() + 1;
         if (role == Qt::DisplayRole)
-            return grid_->cell(col, row);
+            return grid_->shownCell(col, row);
         if (role == Qt::TextAlignmentRole && col < int(grid_->alignments_.size()) && grid_->alignments_[col])
             return int(grid_->alignments_[col]);
+        if (role == Qt::TextAlignmentRole && grid_->isMoneyColumn(col))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && grid_->cellColors_) {
             QColor background, text;
             grid_->cellColors_(col, row, background, text);
@@ -102,6 +104,7 @@ void TStringGrid::setColCount(int count)
         row.resize(count);
     widths_.resize(count, defaultColWidth);
     alignments_.resize(count, Qt::Alignment());
+    textsChanged();
     model_->reset();
     applyWidths();
 }
@@ -110,7 +113,60 @@ void TStringGrid::setRowCount(int count)
 {
     // Row 0 always exists: it carries the titles.
     cells_.resize(std::max(1, count), std::vector<QString>(colCount_));
+    textsChanged();
     model_->reset();
+}
+
+void TStringGrid::textsChanged()
+{
+    moneyColumns_.assign(std::max(0, colCount_), -1);
+}
+
+bool TStringGrid::isMoneyColumn(int col) const
+{
+    if (col < 0 || col >= colCount_)
+        return false;
+    if (moneyColumns_.size() != size_t(colCount_))
+        moneyColumns_.assign(colCount_, -1);
+    if (moneyColumns_[col] < 0) {
+        bool money = true, decimals = false;
+        for (int r = 1; r < rowCount() && money; ++r) {
+            const QString t = cells_[r][col].trimmed();
+            if (t.isEmpty())
+                continue;
+            const qsizetype point = t.indexOf(QLatin1Char('.'));
+            if (!cellNumber(t))
+                money = false;
+            else if (point >= 0)
+                money = t.size() - point - 1 == 2, decimals = true;
+            else
+                money = t == QLatin1String("0") || t == QLatin1String("-0");
+        }
+        moneyColumns_[col] = money && decimals ? 1 : 0;
+    }
+    return moneyColumns_[col] == 1;
+}
+
+QString TStringGrid::shownCell(int col, int row) const
+{
+    const QString t = cell(col, row);
+    if (row >= 1 && (t == QLatin1String("0") || t == QLatin1String("-0")) && isMoneyColumn(col))
+        return QStringLiteral("0.00");
+    return t;
+}
+
+void TStringGrid::copyFrom(const TStringGrid& other)
+{
+    colCount_ = other.colCount_;
+    fixedRows_ = other.fixedRows_;
+    keepLastRow_ = other.keepLastRow_;
+    cells_ = other.cells_;
+    widths_ = other.widths_;
+    alignments_ = other.alignments_;
+    textsChanged();
+    setFont(other.font());
+    model_->reset();
+    applyWidths();
 }
 
 int TStringGrid::appendRow()
@@ -118,6 +174,7 @@ int TStringGrid::appendRow()
     const int row = rowCount();
     model_->beginAppend(row - 1);
     cells_.emplace_back(colCount_);
+    textsChanged();
     model_->endAppend();
     return row;
 }
@@ -127,6 +184,7 @@ void TStringGrid::removeRow(int row)
     if (row < 1 || row >= rowCount())
         return;
     cells_.erase(cells_.begin() + row);
+    textsChanged();
     model_->reset();
     if (rowCount() < 2)
         setFixedRows(0);
@@ -144,6 +202,8 @@ void TStringGrid::setCell(int col, int row, const QString& text)
     if (row < 0 || row >= rowCount() || col < 0 || col >= colCount_)
         return;
     cells_[row][col] = text;
+    if (size_t(col) < moneyColumns_.size())
+        moneyColumns_[col] = -1;
     model_->cellChanged(col, row);
 }
 

@@ -37,6 +37,10 @@ public:
     // Counts row 0: a grid with titles only has rowCount() 1.
     int rowCount() const { return static_cast<int>(cells_.size()); }
     void setRowCount(int count);
+    // Takes over another grid's texts, widths, alignments, font and title
+    // row: a copy that a printed page can keep while the original moves on.
+    void copyFrom(const TStringGrid& other);
+
     // Appends an empty row and returns its index.
     int appendRow();
     // Takes data row `row` out; the rows below move up by one. With no data
@@ -46,6 +50,13 @@ public:
 
     // Out-of-range reads give an empty text; out-of-range writes are ignored.
     QString cell(int col, int row) const;
+    // The text as shown and printed: in a money column a zero written "0"
+    // shows as "0.00", like the amounts beside it.
+    QString shownCell(int col, int row) const;
+    // A money column: every filled data cell a figure, each with two
+    // decimals or a bare zero, at least one with decimals. Shown on the
+    // right unless the window chose an alignment.
+    bool isMoneyColumn(int col) const;
     void setCell(int col, int row, const QString& text);
     // The record id a data row keeps in column `col` (the hidden id column,
     // 0 by default); 0 for the title row, a row out of range or a cell that
@@ -102,6 +113,8 @@ private:
     std::vector<std::vector<QString>> cells_;  // cells_[row][col]
     std::vector<int> widths_;
     std::vector<Qt::Alignment> alignments_;
+    mutable std::vector<signed char> moneyColumns_;   // -1 not known yet
+    void textsChanged();
     CellColors cellColors_;
     int sortedCol_ = -1;
     bool sortedAscending_ = true;

@@ -28,6 +28,17 @@ TYesNoForm::TYesNoForm(QWidget* owner) : FormBase(owner, QStringLiteral("信息"
     NoButton->setFocus();
 }
 
+void TYesNoForm::fitMessage()
+{
+    const int extra = msg->heightForWidth(msg->width()) - msg->height();
+    if (extra <= 0)
+        return;
+    msg->resize(msg->width(), msg->height() + extra);
+    for (QPushButton* b : {YesButton, NoButton})
+        b->move(b->x(), b->y() + extra);
+    setFixedSize(width(), height() + extra);
+}
+
 void TYesNoForm::putYesFirst()
 {
     setTabOrder(YesButton, NoButton);

@@ -34,6 +34,9 @@ public:
 
     // Gives YesButton the first tab position and the focus.
     void putYesFirst();
+    // Grows the window downwards when the message needs more lines than
+    // the box holds, so that no line of a long question is cut off.
+    void fitMessage();
 
     void YesActionExecute() { closeWith(mrOK); }
     void NoActionExecute() { closeWith(mrNo); }

@@ -130,6 +130,7 @@ bool askYesNo(const QString& text, QWidget* owner, bool yesFirst)
     form.msg->setText(text);
     if (big5Length(text) < shortQuestionBytes)
         form.msg->move(form.msg->x(), 40);
+    form.fitMessage();
     if (yesFirst)
         form.putYesFirst();
     return form.exec() == mrOK;

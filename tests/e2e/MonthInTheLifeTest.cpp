@@ -420,7 +420,16 @@ void MonthInTheLife::payTheHalves()
 {
     QStringList printed;
     std::vector<QStringList> details;
-    TWorkDetailForm::printJob = [&](TPrintPreviewForm& p) { details.push_back(pageTexts(p)); };
+    // Every detail page of a 所有印詳 comes in one preview: one entry a page.
+    TWorkDetailForm::printJob = [&](TPrintPreviewForm& p) {
+        for (int page = 0; page < p.document().pageCount(); ++page) {
+            QStringList texts;
+            for (const PrintItem& item : p.document().page(page).items)
+                if (!item.text.isEmpty())
+                    texts << item.text;
+            details.push_back(texts);
+        }
+    };
     TWorkerSalaryForm::printJob = [&](TPrintPreviewForm& p) {
         printed = pageTexts(p);
         EXPECT_TRUE(p.document().writePdf(QString::fromStdString((folder / "salary.pdf").string())).ok);
@@ -940,8 +949,9 @@ void MonthInTheLife::produceEveryReport()
     EXPECT_EQ(newMessages(), QStringList{});
     EXPECT_EQ(firstBytes(pdf, 5), "%PDF-");
 
-    // The saved worker report read back: the written columns (identity
-    // card to charges) with the figures as numbers.
+    // The saved worker report read back: the company and the title on top,
+    // then every visible column from A (identity card to category) with the
+    // figures as numbers.
     const auto files = unzip(xlsx);
     ASSERT_TRUE(files.count(QStringLiteral("xl/worksheets/sheet1.xml")));
     const auto cells = sheetCells(files.at(QStringLiteral("xl/worksheets/sheet1.xml")));
@@ -957,15 +967,17 @@ void MonthInTheLife::produceEveryReport()
     const struct {
         const char* ref;
         QString text;
-    } expected[] = {{"B1", QStringLiteral("身份證")}, {"B2", chanCard},   {"C2", chan},
-                    {"B3", leeCard},                 {"B4", QStringLiteral("總數")}, {"A2", QStringLiteral("(none)")},
-                    {"H2", QStringLiteral("(none)")}};
+    } expected[] = {{"A4", QStringLiteral("身份證")}, {"A5", chanCard},   {"B5", chan},
+                    {"A6", leeCard},                 {"A7", QStringLiteral("總數")}, {"A3", QStringLiteral("(none)")},
+                    {"G4", QStringLiteral("類別")},   {"H5", QStringLiteral("(none)")}};
     for (const auto& e : expected)
         EXPECT_EQ(cellText(e.ref), e.text) << e.ref;
+    EXPECT_NE(cellText("A1"), QStringLiteral("(none)"));   // the company
+    EXPECT_NE(cellText("A2"), QStringLiteral("(none)"));   // the report and its period
     const struct {
         const char* ref;
         double value;
-    } figures[] = {{"D2", 14.18}, {"E2", 11340}, {"F2", 500}, {"G2", 120}, {"E3", 7000}, {"E4", 18340}};
+    } figures[] = {{"C5", 14.18}, {"D5", 11340}, {"E5", 500}, {"F5", 120}, {"D6", 7000}, {"D7", 18340}};
     for (const auto& e : figures) {
         EXPECT_TRUE(cells.count(QString::fromLatin1(e.ref)) && cells.at(QString::fromLatin1(e.ref)).type.isEmpty())
             << e.ref << " is not a number";

@@ -290,6 +290,7 @@ TEST_F(ExtrasWindows, SalaryWindowPrintsThePeriodsPayslips)
     TWorkerSalaryForm form(nullptr, db, QStringLiteral("東方建築工程有限公司"));
     form.year->setText(QStringLiteral("2024"));
     form.month->setCurrentIndex(2);
+    form.firstPart->setChecked(true);
     int pages = 0;
     QStringList printed;
     payslipPrintJob = [&](TPrintPreviewForm& preview) {

@@ -272,6 +272,60 @@ TEST(GridExport, XlsxFormatsOnlyMoneyAsMoney)
     EXPECT_EQ(name->second.type, QStringLiteral("s"));
 }
 
+// Every column is as wide as its widest cell shows, so money never shows as
+// ### and a card number does not run into the name; the heading lines span
+// the table.
+TEST(GridExport, XlsxColumnsFitTheirContentAndHeadingsSpan)
+{
+    TStringGrid grid;
+    fillGrid(grid);
+    grid.setCell(5, 3, QStringLiteral("1,234,567.89"));
+    const QString path = scratchDir(QStringLiteral("xlsx-widths")) + QStringLiteral("/工人.xlsx");
+    ASSERT_TRUE(exportGrid(path, grid, {company, caption, QString()}, 4).ok);
+    auto files = unzip(path);
+    const QString sheet = QString::fromUtf8(files["xl/worksheets/sheet1.xml"]);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:G1\"/>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"A2:G2\"/>")));
+    std::map<int, double> widths;
+    static const QRegularExpression col(QStringLiteral(R"re(<col min="(\d+)" max="(\d+)" width="([\d.]+)")re"));
+    for (auto it = col.globalMatch(sheet); it.hasNext();) {
+        const auto m = it.next();
+        for (int c = m.captured(1).toInt(); c <= m.captured(2).toInt(); ++c)
+            widths[c] = m.captured(3).toDouble();
+    }
+    // Characters as the spreadsheet counts them: a Chinese one takes two.
+    auto needs = [](const QString& t) {
+        double w = 0;
+        for (QChar ch : t)
+            w += ch.unicode() >= 0x1100 ? 2 : 1;
+        return w;
+    };
+    for (int c = 1; c < grid.colCount(); ++c) {
+        double widest = 0;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            widest = std::max(widest, needs(grid.cell(c, r)));
+        ASSERT_TRUE(widths.count(c)) << "column " << c << " has no width";
+        EXPECT_GE(widths[c], widest) << "column " << c;
+    }
+}
+
+// The page as printed: an htm export is cut where the PDF's pages were cut,
+// each part on a new sheet with the titles again, on the printed paper.
+TEST(GridExport, HtmlPagesFollowThePrintedPages)
+{
+    TStringGrid grid;
+    fillGrid(grid);
+    PrintedPages printed;
+    printed.paperMm = QSizeF(297, 210);
+    printed.gridPageStarts = {2, 3};
+    const QString path = scratchDir(QStringLiteral("htm-pages")) + QStringLiteral("/工人.htm");
+    ASSERT_TRUE(exportGrid(path, grid, {company, caption, QString()}, 4, printed).ok);
+    const QString html = QString::fromUtf8(readAll(path));
+    EXPECT_TRUE(html.contains(QStringLiteral("size: 297.0mm 210.0mm"))) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<table class=\"page\">")), 2);
+    EXPECT_EQ(html.count(QStringLiteral("<td>姓名</td>")), 3);
+}
+
 TEST(GridExport, CsvIsUtf8WithBomAndQuotedFields)
 {
     TStringGrid grid;
@@ -300,8 +354,10 @@ TEST(GridExport, HtmlDeclaresItsCharsetAndKeepsTheText)
     ASSERT_TRUE(exportGrid(path, grid, {company, caption, QString()}, 4).ok);
     const QString html = QString::fromUtf8(readAll(path));
     EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
-    EXPECT_EQ(html.count(QStringLiteral("<tr>")), 2 + 2 + 4);
-    EXPECT_TRUE(html.contains(QStringLiteral("<td>") + company + QStringLiteral("</td>")));
+    // The heading lines span the table; no empty rows in between.
+    EXPECT_EQ(html.count(QStringLiteral("<tr>")), 2 + 4);
+    EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"heading\" colspan=\"7\">") + company + QStringLiteral("</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"heading\" colspan=\"7\">") + caption + QStringLiteral("</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td>李小明, &quot;明仔&quot;</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"right\">1,234.50</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td>室內油漆</td>")));
@@ -321,13 +377,16 @@ TEST(GridExport, RtfIsSevenBitAndItsEscapesDecodeBack)
         ASSERT_GE(static_cast<signed char>(ch), 0) << "raw 8-bit byte in RTF";
     EXPECT_EQ(rtf.count("{") - rtf.count("\\{"), rtf.count("}") - rtf.count("\\}"));
 
-    const QStringList rows = decodeRtf(rtf.mid(rtf.indexOf("\\trowd"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 8);
-    EXPECT_TRUE(rows[0].startsWith(company + QLatin1Char('|')));
-    EXPECT_TRUE(rows[1].startsWith(caption + QLatin1Char('|')));
-    EXPECT_EQ(rows[2], QStringLiteral("|||||||"));
-    EXPECT_EQ(rows[4], QStringLiteral("姓名|身份證|地盤|工種|日數|金額|扣除|"));
-    EXPECT_EQ(rows[6], QStringLiteral("李{小}明\\ 𠀋|B765432(1)|將軍澳地盤|室外噴漆|3|10,000.00|0.00|"));
+    // The heading lines are paragraphs above the table, not its first cells.
+    const qsizetype table = rtf.indexOf("\\trowd");
+    const QString above = decodeRtf(rtf.left(table));
+    EXPECT_TRUE(above.contains(company)) << above.toStdString();
+    EXPECT_TRUE(above.contains(caption)) << above.toStdString();
+    const QStringList rows = decodeRtf(rtf.mid(table)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], QStringLiteral("姓名|身份證|地盤|工種|日數|金額|扣除|"));
+    EXPECT_EQ(rows[2], QStringLiteral("李{小}明\\ 𠀋|B765432(1)|將軍澳地盤|室外噴漆|3|10,000.00|0.00|"));
+    EXPECT_TRUE(rtf.contains("\\trowd\\trhdr"));   // the title row repeats on each page
     EXPECT_FALSE(rtf.contains("ID900"));
 }
 
@@ -375,7 +434,7 @@ TEST(GridExport, RtfTableFitsItsA4Page)
             right = std::max(right, it.next().captured(1).toInt());
             ++cells;
         }
-        EXPECT_EQ(cells, (columns - 1) * 5);   // heading, two empty rows, two grid rows
+        EXPECT_EQ(cells, (columns - 1) * 2);   // two grid rows; the heading is a paragraph
         EXPECT_LE(right, room);
         if (c.narrowed)
             EXPECT_GE(right, room - columns);

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -300,4 +301,68 @@ TEST(TPrintPreviewForm, ExportAsksBeforeReplacingAndReportsFailure)
     script.exportName = dir + QStringLiteral("/missing/list.xlsx");
     form.exportButton->click();
     EXPECT_EQ(script.messages, QStringList{QStringLiteral("檔案可能使用中, 不能寫入.")});
+}
+
+// A batch: a hundred detail pages, each laying out its own copy of a grid
+// that is refilled for the next worker, in one preview; printed to "PDF
+// 檔案" they make one file with every page, each naming its own worker, also
+// after the paper was changed (the pages are laid out again from the copies).
+TEST(TPrintPreviewForm, HundredPageBatchIsOnePdf)
+{
+    Script script;
+    TPrintPreviewForm form(nullptr, nullptr, script.prompts());
+    TStringGrid grid;
+    grid.setColCount(3);
+    grid.setColWidth(0, 1);
+    grid.setColWidth(1, 200);
+    grid.setColWidth(2, 100);
+    grid.setFixedRows(1);
+    constexpr int workers = 100;
+    for (int w = 1; w <= workers; ++w) {
+        grid.setRowCount(2);
+        grid.setCell(1, 0, QStringLiteral("日"));
+        grid.setCell(1, 1, QStringLiteral("工人%1號").arg(w));
+        grid.setCell(2, 1, QStringLiteral("%1.00").arg(w * 10));
+        if (w > 1)
+            form.document().newPage();
+        form.document().drawText(60, 90, QStringLiteral("姓名: 工人%1號").arg(w), QFont());
+        form.drawGrid(60, 150, form.keptGrid(grid), -1);
+    }
+    form.pageSize->setCurrentText(QStringLiteral("A5"));
+    form.pageSizeChange();
+    form.show();
+    EXPECT_EQ(form.pageCountPanel->text(), QStringLiteral("總 100 頁"));
+    EXPECT_FALSE(form.exportButton->isVisible());   // a grid per page: no single list to export
+
+    form.printer->setCurrentText(TPrintPreviewForm::pdfPrinter);
+    script.pdfName = scratchDir(QStringLiteral("batch")) + QStringLiteral("/細節.pdf");
+    form.printButton->click();
+    EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(QLatin1Char('\n')).toStdString();
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {script.pdfName}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+100\\b")))) << info.toStdString();
+    const QStringList pages =
+        QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {script.pdfName, QStringLiteral("-")})).split(QChar(0x0c));
+    ASSERT_GE(pages.size(), workers);
+    for (int w = 1; w <= workers; ++w) {
+        const QString name = QStringLiteral("工人%1號").arg(w);
+        EXPECT_EQ(pages[w - 1].count(name), 2) << "page " << w << ":\n" << pages[w - 1].toStdString();
+        EXPECT_TRUE(pages[w - 1].contains(QStringLiteral("%1.00").arg(w * 10))) << "page " << w;
+    }
+}
+
+// Two prints within a second get names of their own: none is overwritten.
+TEST(TPrintPreviewForm, UniqueFilePathNeverNamesAnExistingFile)
+{
+    const QString dir = scratchDir(QStringLiteral("unique"));
+    const QString stem = QStringLiteral("列印報表-20260101-120000");
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = uniqueFilePath(dir, stem, QStringLiteral(".pdf"));
+        EXPECT_FALSE(made.contains(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        made << path;
+    }
+    EXPECT_EQ(QFileInfo(made[0]).fileName(), stem + QStringLiteral(".pdf"));
+    EXPECT_EQ(QFileInfo(made[2]).fileName(), stem + QStringLiteral("-3.pdf"));
 }

@@ -8,6 +8,7 @@
 
 #include "../print/testFiles.h"
 #include "../print/xlsxRead.h"
+#include "OwnerCompany.h"
 #include "../ui/ModalDriver.h"
 #include "../ui/QtTestApp.h"
 
@@ -413,8 +414,10 @@ void expectWellFormedWorkbook(const std::map<QString, QByteArray>& files)
     }
 }
 
-TEST_F(ReportWindow, SavedSpreadsheetHoldsTheWrittenColumnsWithAmountsAsNumbers)
+TEST_F(ReportWindow, SavedSpreadsheetHoldsEveryColumnWithAmountsAsNumbers)
 {
+    ASSERT_TRUE(setOwnerCompanyName(db, QStringLiteral("東方建築工程有限公司")));
+    db.commit();
     open();
     savePath = QDir(folder).filePath(QStringLiteral("工人.xlsx"));
     // Only the title row: nothing is asked and nothing written.
@@ -442,33 +445,39 @@ TEST_F(ReportWindow, SavedSpreadsheetHoldsTheWrittenColumnsWithAmountsAsNumbers)
         const auto it = cells.find(QString::fromLatin1(ref));
         return it != cells.end() && it->second.type.isEmpty();
     };
-    // Columns 1 to 6 of the grid, in B to G: the id (width 1) and the last
-    // column (category) are not written.
+    // The company and the report's title on top, a free row, then every
+    // visible column packed from A (the id, width 1, takes no column; the
+    // last one, the category, is written too).
+    EXPECT_EQ(text("A1"), QStringLiteral("東方建築工程有限公司"));
+    EXPECT_EQ(text("A2"), form->headerPanel->text());
+    EXPECT_EQ(text("A3"), QStringLiteral("(none)"));
     QStringList columnsWritten;
     for (const auto& [ref, cell] : cells)
         if (!columnsWritten.contains(ref.left(1)))
             columnsWritten << ref.left(1);
     columnsWritten.sort();
-    EXPECT_EQ(columnsWritten, (QStringList{"B", "C", "D", "E", "F", "G"}));
-    // Five rows (titles, three workers, totals) less the totals row's empty
-    // name, which is no cell at all.
-    EXPECT_EQ(cells.size(), 6u * 5u - 1u);
-    EXPECT_EQ(text("B1"), QStringLiteral("身份證"));
-    EXPECT_EQ(text("G1"), QStringLiteral("雜費"));
-    EXPECT_EQ(text("B2"), QStringLiteral("A123456(7)"));
-    EXPECT_EQ(text("C2"), QStringLiteral("陳大文"));
-    EXPECT_EQ(text("C5"), QStringLiteral("(none)"));
-    EXPECT_EQ(text("B5"), QStringLiteral("總數"));
+    EXPECT_EQ(columnsWritten, (QStringList{"A", "B", "C", "D", "E", "F", "G"}));
+    EXPECT_EQ(text("A4"), QStringLiteral("身份證"));
+    EXPECT_EQ(text("F4"), QStringLiteral("雜費"));
+    EXPECT_EQ(text("G4"), QStringLiteral("類別"));
+    EXPECT_EQ(text("A5"), QStringLiteral("A123456(7)"));
+    EXPECT_EQ(text("B5"), QStringLiteral("陳大文"));
+    EXPECT_FALSE(text("G5").isEmpty());
+    EXPECT_EQ(text("B8"), QStringLiteral("(none)"));
+    EXPECT_EQ(text("A8"), QStringLiteral("總數"));
     struct Figure {
         const char* ref;
         double value;
     };
-    for (const Figure& f : {Figure{"D2", 4.3}, Figure{"E2", 3440}, Figure{"F2", 300}, Figure{"G3", 20},
-                            Figure{"D4", 0}, Figure{"E5", 5190}, Figure{"G5", 100}}) {
+    for (const Figure& f : {Figure{"C5", 4.3}, Figure{"D5", 3440}, Figure{"E5", 300}, Figure{"F6", 20},
+                            Figure{"C7", 0}, Figure{"D8", 5190}, Figure{"F8", 100}}) {
         EXPECT_TRUE(isNumber(f.ref)) << f.ref;
         EXPECT_DOUBLE_EQ(text(f.ref).toDouble(), f.value) << f.ref;
     }
-    EXPECT_FALSE(isNumber("B2"));
+    EXPECT_FALSE(isNumber("A5"));
+    // Each column is as wide as its widest text: the money is not ###.
+    const QString sheet = QString::fromUtf8(files.at(QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_EQ(sheet.count(QStringLiteral("<col ")), 7) << sheet.toStdString();
 
     // The file exists: "no" keeps it as it was; "yes" replaces it.
     const QByteArray first = readAll(savePath);
@@ -482,11 +491,12 @@ TEST_F(ReportWindow, SavedSpreadsheetHoldsTheWrittenColumnsWithAmountsAsNumbers)
     seam.answerYesNo(false);
     form->saveButtonClick();
     const auto site = sheetCells(unzip(savePath).at(QStringLiteral("xl/worksheets/sheet1.xml")));
-    // The site report: columns 0 to 8 (A to I); the hidden id is the last.
-    EXPECT_TRUE(site.count(QStringLiteral("I5")));
-    EXPECT_FALSE(site.count(QStringLiteral("J2")));
-    EXPECT_TRUE(site.at(QStringLiteral("E2")).type.isEmpty());
-    EXPECT_EQ(site.at(QStringLiteral("E2")).value.toDouble(), 8000);
+    // The site report: columns 0 to 8 (A to I) below the three top rows;
+    // the hidden id is the last.
+    EXPECT_TRUE(site.count(QStringLiteral("I8")));
+    EXPECT_FALSE(site.count(QStringLiteral("J5")));
+    EXPECT_TRUE(site.at(QStringLiteral("E5")).type.isEmpty());
+    EXPECT_EQ(site.at(QStringLiteral("E5")).value.toDouble(), 8000);
     EXPECT_EQ(opened.size(), 1);
 }
 
@@ -505,6 +515,20 @@ TEST_F(ReportWindow, PrintedReportReadsBackFromItsPdf)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     // The hidden id column is not printed.
     EXPECT_FALSE(text.contains(id(tsuen.getOid()) + QLatin1Char('\n')));
+
+    // Without a hook the pages are shown in the preview, titled.
+    TReportForm::printJob = nullptr;
+    int shown = 0;
+    whenModal([&](QDialog* d) {
+        auto* preview = qobject_cast<TPrintPreviewForm*>(d);
+        ASSERT_NE(preview, nullptr) << d->windowTitle().toStdString();
+        ++shown;
+        EXPECT_EQ(preview->document().headingLine(1), form->headerPanel->text());
+        EXPECT_TRUE(preview->exportButton->isVisible());
+        preview->reject();
+    });
+    form->printActionExecute();
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

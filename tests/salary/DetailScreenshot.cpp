@@ -56,7 +56,7 @@ void fill(Form& form, const QString& workLine, const QStringList& workTitles, co
     form.totalAmount->setText(QStringLiteral("應支付金額: 8,950.00"));
     fillGrid(form.workGrid, workTitles, workWidths, work);
     fillGrid(form.payGrid, {QString(), QStringLiteral("地盤"), QStringLiteral("形容"), QStringLiteral("費用")},
-             {1, 200, 400, 100},
+             {1, 160, 300, 100},
              {{"11", QStringLiteral("啟德發展區1L號地盤"), QStringLiteral("借糧"), QStringLiteral("1,000.00")}});
     fillGrid(form.punishGrid, {QString(), QStringLiteral("雜項"), QStringLiteral("費用")}, {1, 600, 100},
              {{"12", QStringLiteral("遲到"), QStringLiteral("50")}});
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         days.push_back({QString::number(100 + d), QString::number(d), QStringLiteral("啟德發展區1L號地盤"),
                         QStringLiteral("1")});
     fill(work, QStringLiteral("上班記錄: 10 日   日薪: 1,000.00   總糧金: 10,000.00"),
-         {QString(), QStringLiteral("日"), QStringLiteral("地盤"), QStringLiteral("工作日")}, {1, 50, 300, 80}, days);
+         {QString(), QStringLiteral("日"), QStringLiteral("地盤"), QStringLiteral("工作日")}, {1, 100, 360, 100}, days);
     saveScreenshot(work, out.filePath(QStringLiteral("work-detail.png")));
     work.hide();
 

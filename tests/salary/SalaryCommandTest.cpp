@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "MainCommands.h"
 #include "OwnerCompany.h"
@@ -46,6 +47,7 @@ TEST_F(SalaryCommand, F4OpensTheWorkerSalaryWindow)
         EXPECT_EQ(form->windowTitle(), "工人出糧");
         form->year->setText("2024");
         form->month->setCurrentIndex(2);
+        form->firstPart->setChecked(true);
         QTest::mouseClick(form->calculateButton, Qt::LeftButton);
         rows = form->grid->rowCount();
         pressKey(form, Qt::Key_Escape);

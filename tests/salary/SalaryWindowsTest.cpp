@@ -410,13 +410,26 @@ TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
     };
     QTest::mouseClick(f.printButton, Qt::LeftButton);
     EXPECT_TRUE(list.contains("2024年3月 上期 工人出糧報表"));
+    EXPECT_TRUE(list.contains(owner));
     EXPECT_TRUE(list.contains("陳大文"));
     EXPECT_TRUE(list.contains("203.12"));  // every row nets from the contribution as deducted
     EXPECT_TRUE(list.contains("總數: "));
 
+    // Every detail is a page of one preview.
     std::vector<QStringList> pages;
-    TWorkDetailForm::printJob = [&](TPrintPreviewForm& p) { pages.push_back(pageTexts(p)); };
+    int previews = 0;
+    TWorkDetailForm::printJob = [&](TPrintPreviewForm& p) {
+        ++previews;
+        for (int page = 0; page < p.document().pageCount(); ++page) {
+            QStringList texts;
+            for (const PrintItem& item : p.document().page(page).items)
+                if (!item.text.isEmpty())
+                    texts << item.text;
+            pages.push_back(texts);
+        }
+    };
     QTest::mouseClick(f.printDetailButton, Qt::LeftButton);
+    EXPECT_EQ(previews, 1);
     ASSERT_EQ(pages.size(), 2u);
     for (const QStringList& page : pages)
         EXPECT_TRUE(page.contains("2024年3月 上期 工人出糧報表"));
@@ -440,6 +453,41 @@ TEST_F(SalaryWindows, PrintsTheListAndTheDetails)
     QTest::mouseClick(f.printSingleDetailButton, Qt::LeftButton);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages[0].contains("2024年3月 全期 工人出糧報表"));
+}
+
+// Every 列印 of the window shows the print preview (no hook set): the list,
+// every detail (one preview, a page each) and a single detail.
+TEST_F(SalaryWindows, EveryPrintOpensThePreview)
+{
+    work(lee, 2024, 3, 4, 1);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    f.grid->setCurrentRow(1);
+    const struct {
+        const char* what;
+        QPushButton* button;
+        int pages;
+        const char* text;
+    } cases[] = {
+        {"list", f.printButton, 1, "2024年3月 上期 工人出糧報表"},
+        {"every detail", f.printDetailButton, 2, "身份證號碼: B765432(1)   姓名: 李小明"},
+        {"one detail", f.printSingleDetailButton, 1, "身份證號碼: A123456(7)   姓名: 陳大文"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int shown = 0;
+        whenModal([&](QDialog* d) {
+            auto* preview = qobject_cast<TPrintPreviewForm*>(d);
+            ASSERT_NE(preview, nullptr) << d->windowTitle().toStdString();
+            ++shown;
+            EXPECT_EQ(preview->document().pageCount(), c.pages);
+            EXPECT_TRUE(pageTexts(*preview).contains(QString::fromUtf8(c.text)));
+            preview->reject();
+        });
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(shown, 1);
+    }
 }
 
 // A choice changed after "計算": the rows of the old choice are no longer
@@ -560,27 +608,31 @@ INSTANTIATE_TEST_SUITE_P(
                      {QDate(2024, 3, 4), QDate(2024, 3, 5), QDate(2024, 3, 6)}}),
     [](const ::testing::TestParamInfo<ChoiceChange>& info) { return std::string(info.param.what); });
 
-// The day divisor of the month the window opens on: the month before
-// today's (January in January), 24, 26 or 27 by its length.
-TEST_F(SalaryWindows, DivisorFollowsTheMonthShownAtOpening)
+// The window opens on the half a clerk pays: after the 15th this month's
+// first half, until then last month's second half (December's in January),
+// with the day divisor of that month: 24, 26 or 27 by its length.
+TEST_F(SalaryWindows, OpensOnTheHalfDueWithItsDivisor)
 {
     const struct {
         QDate today;
-        int month;
+        int year, month;
+        bool firstHalf;
         const char* divisor;
     } cases[] = {
-        {QDate(2026, 1, 10), 1, "27"},  {QDate(2026, 2, 10), 1, "27"},  {QDate(2026, 3, 10), 2, "24"},
-        {QDate(2026, 4, 10), 3, "27"},  {QDate(2026, 5, 10), 4, "26"},  {QDate(2026, 6, 10), 5, "27"},
-        {QDate(2026, 7, 10), 6, "26"},  {QDate(2026, 8, 10), 7, "27"},  {QDate(2026, 9, 10), 8, "27"},
-        {QDate(2026, 10, 10), 9, "26"}, {QDate(2026, 11, 10), 10, "27"}, {QDate(2026, 12, 31), 11, "26"},
-        {QDate(2024, 3, 1), 2, "24"},  // a leap February
+        {QDate(2026, 1, 10), 2025, 12, false, "27"}, {QDate(2026, 1, 16), 2026, 1, true, "27"},
+        {QDate(2026, 2, 15), 2026, 1, false, "27"},  {QDate(2026, 3, 10), 2026, 2, false, "24"},
+        {QDate(2026, 3, 20), 2026, 3, true, "27"},   {QDate(2026, 5, 1), 2026, 4, false, "26"},
+        {QDate(2026, 6, 30), 2026, 6, true, "26"},   {QDate(2026, 12, 31), 2026, 12, true, "27"},
+        {QDate(2024, 3, 1), 2024, 2, false, "24"},  // a leap February
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
         TWorkerSalaryForm::today = [&c] { return c.today; };
         TWorkerSalaryForm f(nullptr, db, owner);
-        EXPECT_EQ(f.year->text(), QString::number(c.today.year()));
+        EXPECT_EQ(f.year->text(), QString::number(c.year));
         EXPECT_EQ(f.month->currentIndex() + 1, c.month);
+        EXPECT_EQ(f.firstPart->isChecked(), c.firstHalf);
+        EXPECT_EQ(f.secondPart->isChecked(), !c.firstHalf);
         EXPECT_EQ(f.day->text(), c.divisor);
     }
 }

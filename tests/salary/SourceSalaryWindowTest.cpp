@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "OwnerCompany.h"
 #include "TPrintPreviewForm.h"
 #include "TSourceDetailForm.h"
 #include "TSourceSalaryForm.h"
@@ -26,7 +27,9 @@ protected:
     const char* fileName() const override { return "source-salary-window.mem"; }
     void SetUp() override
     {
+        frameTables();  // the owner company, which the printed list names
         OutSourceDatabase::SetUp();
+        ASSERT_TRUE(setOwnerCompanyName(db, QStringLiteral("東方建築工程有限公司")));
         // The worked example, February 2024.
         done(wong, 50, 4, dbDateTime(2024, 2, 10, 15, 0, 0), "外牆");
         done(wong, 50, 6, dbDateTime(2024, 2, 29, 18, 0, 0), "天台");
@@ -215,15 +218,28 @@ TEST_F(SourceSalaryWindow, PrintedListAndDetailPages)
     TSourceSalaryForm::printJob = [&](TPrintPreviewForm& preview) { list = pageTexts(preview); };
     f.printButton->click();
     EXPECT_TRUE(list.contains(QStringLiteral("2024年2月 外判出糧報表")));
+    EXPECT_TRUE(list.contains(QStringLiteral("東方建築工程有限公司")));
     EXPECT_TRUE(list.contains(QStringLiteral("580.00")));
     EXPECT_TRUE(list.contains(QStringLiteral("總數: ")) || list.contains(QStringLiteral("總數:")));
 
+    // Every detail is a page of one preview.
     std::vector<QStringList> pages;
-    TSourceDetailForm::printJob = [&](TPrintPreviewForm& preview) { pages.push_back(pageTexts(preview)); };
+    int previews = 0;
+    TSourceDetailForm::printJob = [&](TPrintPreviewForm& preview) {
+        ++previews;
+        for (int page = 0; page < preview.document().pageCount(); ++page) {
+            QStringList texts;
+            for (const PrintItem& item : preview.document().page(page).items)
+                if (!item.text.isEmpty())
+                    texts << item.text;
+            pages.push_back(texts);
+        }
+    };
     {
         NoModalWindows none;
         f.printDetailButton->click();
     }
+    EXPECT_EQ(previews, 1);
     ASSERT_EQ(pages.size(), 2u);
     const QStringList& wongPage = pages[0];
     EXPECT_TRUE(wongPage.contains(QStringLiteral("2024年2月 外判出糧報表")));
@@ -235,6 +251,44 @@ TEST_F(SourceSalaryWindow, PrintedListAndDetailPages)
     EXPECT_FALSE(wongPage.contains(QStringLiteral("借糧")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("身份證號碼: D222222(2)   姓名: 李判頭")));
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// 列印 and 印詳 show the print preview when no hook takes the pages.
+TEST_F(SourceSalaryWindow, PrintsOpenThePreview)
+{
+    done(lee, 20, 5, dbDateTime(2024, 2, 6));
+    db.commit();
+    TSourceSalaryForm& f = open();
+    f.calculateButton->click();
+    for (QPushButton* button : {f.printButton, f.printDetailButton}) {
+        SCOPED_TRACE(button->text().toStdString());
+        int shown = 0;
+        whenModal([&](QDialog* d) {
+            auto* preview = qobject_cast<TPrintPreviewForm*>(d);
+            ASSERT_NE(preview, nullptr) << d->windowTitle().toStdString();
+            ++shown;
+            EXPECT_EQ(preview->document().pageCount(), button == f.printButton ? 1 : 2);
+            preview->reject();
+        });
+        button->click();
+        EXPECT_EQ(shown, 1);
+    }
+}
+
+// The window opens on the last finished month, December's in January.
+TEST_F(SourceSalaryWindow, OpensOnTheLastFinishedMonth)
+{
+    const struct {
+        QDate today;
+        int year, month;
+    } cases[] = {{QDate(2026, 1, 5), 2025, 12}, {QDate(2026, 3, 31), 2026, 2}, {QDate(2026, 7, 1), 2026, 6}};
+    for (const auto& c : cases) {
+        TSourceSalaryForm::today = [&c] { return c.today; };
+        TSourceSalaryForm f(nullptr, db);
+        EXPECT_EQ(f.year->text(), QString::number(c.year));
+        EXPECT_EQ(f.month->currentIndex() + 1, c.month);
+    }
+    TSourceSalaryForm::today = [] { return QDate::currentDate(); };
 }
 
 }  // namespace

@@ -122,6 +122,25 @@ TEST(AskYesNo, WindowLayoutAndShortTextsSitLower)
     }
 }
 
+// A question of five lines (the MPF figures) grows the window: every line
+// is seen, the buttons below it.
+TEST(AskYesNo, LongQuestionGrowsTheWindow)
+{
+    const QString text = QStringLiteral("按現行強積金法例 (每月有關入息):\n7100.00 以下: 僱員不用供款 (0%)\n"
+                                        "7100.00 至 30000.00 以下: 供款 5%\n30000.00 或以上: 定額供款 $1500.00\n"
+                                        "以這些數字更新強積金設定嗎?");
+    whenModal([&](QDialog* d) {
+        auto* form = qobject_cast<TYesNoForm*>(d);
+        ASSERT_NE(form, nullptr);
+        EXPECT_GE(form->msg->height(), form->msg->heightForWidth(form->msg->width()));
+        EXPECT_GE(form->YesButton->y(), form->msg->geometry().bottom());
+        EXPECT_LE(form->YesButton->geometry().bottom(), form->height());
+        EXPECT_GT(form->height(), 220);
+        form->reject();
+    });
+    EXPECT_FALSE(askYesNo(text));
+}
+
 TEST(ShowMessage, OneCentredButtonThatEveryKeyCloses)
 {
     for (int k : {Qt::Key_F4, Qt::Key_Y, Qt::Key_Escape, Qt::Key_N, Qt::Key_Return}) {

@@ -206,3 +206,37 @@ TEST(TStringGrid, RowIdReadsOnlyDataRowsThatHoldAnId)
     EXPECT_EQ(grid.rowId(3), 0u);
     EXPECT_EQ(grid.rowId(-1), 0u);
 }
+
+// Amounts are shown alike and on the right: a zero beside two-decimal
+// figures shows "0.00"; columns of whole numbers, days with three decimals,
+// texts and ids are left as written. The stored text does not change.
+TEST(TStringGrid, MoneyColumnsShowZeroWithDecimalsOnTheRight)
+{
+    TStringGrid grid;
+    grid.setColCount(6);
+    grid.setRowCount(4);
+    const char* rows[][6] = {
+        {"ID", "名稱", "預付", "年齡", "日數", "備註"},
+        {"17", "陳大文", "800.00", "46", "1.500", "0"},
+        {"18", "李小明", "0", "0", "0", "好"},
+        {"19", "總數", "1,234.50", "", "", ""},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 6; ++c)
+            grid.setCell(c, r, QString::fromUtf8(rows[r][c]));
+    EXPECT_EQ(grid.shownCell(2, 2), QStringLiteral("0.00"));
+    EXPECT_EQ(grid.cell(2, 2), QStringLiteral("0"));
+    for (int c : {0, 3, 4, 5}) {
+        EXPECT_FALSE(grid.isMoneyColumn(c)) << c;
+        EXPECT_EQ(grid.shownCell(c, 2), QString::fromUtf8(rows[2][c])) << c;
+    }
+    const QModelIndex zero = grid.model()->index(1, 2);
+    EXPECT_EQ(grid.model()->data(zero).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(grid.model()->data(zero, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(grid.model()->data(grid.model()->index(1, 1), Qt::TextAlignmentRole).isValid());
+    // A window's own alignment wins; a text among the figures ends it.
+    grid.setColAlignment(2, Qt::AlignCenter);
+    EXPECT_EQ(grid.model()->data(zero, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    grid.setCell(2, 3, QStringLiteral("未定"));
+    EXPECT_EQ(grid.shownCell(2, 2), QStringLiteral("0"));
+}
