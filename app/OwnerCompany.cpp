@@ -3,6 +3,7 @@
 #include "Big5Text.h"
 #include "Schema.h"
 #include "mpfFigures.h"
+#include "mpfScheme.h"
 #include "queltCursor.h"
 
 const std::vector<dbTableDescriptor*>& frameTables()
@@ -16,6 +17,8 @@ const std::vector<dbTableDescriptor*>& frameTables()
         all.push_back(new dbTableDescriptor("CardAlert", nullptr, sizeof(CardAlert), &dbDescribeTable<CardAlert>));
         all.push_back(new dbTableDescriptor("MpfFiguresOffer", nullptr, sizeof(MpfFiguresOffer),
                                             &dbDescribeTable<MpfFiguresOffer>));
+        for (dbTableDescriptor* t : mpfSchemeTables())
+            all.push_back(t);
         return all;
     }();
     return tables;
