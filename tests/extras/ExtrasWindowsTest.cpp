@@ -17,6 +17,7 @@
 #include "Housekeeping.h"
 #include "TCardAlertForm.h"
 #include "TMpfStatementForm.h"
+#include "mpfScheme.h"
 #include "TPrintPreviewForm.h"
 #include "TSettingForm.h"
 #include "TStringGrid.h"
@@ -272,6 +273,46 @@ TEST_F(ExtrasWindows, MpfStatementCalculatedPrintedAndReadBackFromXlsxAndCsv)
     TMpfStatementForm::exportFileName = [&](QWidget*) { return csv; };
     form.exportButtonClick();
     EXPECT_TRUE(QString::fromUtf8(readAll(csv)).contains(QStringLiteral("A100003(3),三萬,16/03/2024 - 31/03/2024,30000.00,1500.00,1500.00")));
+}
+
+// The contribution files: a casual member without an account refuses his
+// scheme's file by name while the regular file is written; once he has one,
+// his file follows.
+TEST_F(ExtrasWindows, MpfStatementWritesTheContributionFilesBySchemes)
+{
+    const auto regular = texts.add({.hkid = "A100001(1)", .name = "李正常", .category = 1});
+    const auto casual = texts.add({.hkid = "A100002(2)", .name = "陳散工", .category = 1});
+    ASSERT_EQ(setWorkerScheme(db, regular, {QDate(2020, 1, 1), MpfScheme::regular, "MT-1", ""}), QString());
+    ASSERT_EQ(setWorkerScheme(db, casual, {QDate(2020, 1, 1), MpfScheme::casual, "", ""}), QString());
+    ASSERT_EQ(setMpfEmployerNumbers(db, {"MT123", "EA1", ""}), QString());
+    paidMonth(regular, 3, {{4, 8000}}, 7600, 400);
+    paidMonth(casual, 3, {{5, 640}, {6, 960}}, 1520, 80);
+    db.commit();
+
+    TMpfStatementForm form(nullptr, db, QStringLiteral("東方建築工程有限公司"));
+    form.year->setText(QStringLiteral("2024"));
+    form.month->setCurrentIndex(2);
+    form.calculateButtonClick();
+    ASSERT_EQ(form.grid->rowCount(), 4);
+    EXPECT_EQ(form.grid->cell(7, 2), QStringLiteral("臨時僱員"));
+    EXPECT_EQ(form.grid->cell(6, 2), QStringLiteral("80.00"));  // employer 30 + 50
+
+    TMpfStatementForm::empfFolder = [&](QWidget*) { return folder; };
+    form.empfButtonClick();
+    ASSERT_EQ(seam.messages().size(), 2);
+    EXPECT_TRUE(seam.messages()[0].contains(QStringLiteral("陳散工 (A100002(2))")));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("eMPF-regular-202403.csv"))));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("eMPF-casual-202403.csv"))));
+
+    ASSERT_EQ(setWorkerScheme(db, casual, {QDate(2020, 1, 1), MpfScheme::casual, "IS-2", ""}), QString());
+    db.commit();
+    form.calculateButtonClick();
+    seam.answerYesNo(true);  // the regular file is there: replace it
+    form.empfButtonClick();
+    EXPECT_EQ(seam.messages().size(), 3);
+    EXPECT_TRUE(QString::fromUtf8(readAll(QDir(folder).filePath(QStringLiteral("eMPF-casual-202403.csv"))))
+                    .contains(QStringLiteral(",CASUAL,HKID,A1000022,IS-2,,20240306,2,20240305,20240306,1600.00,")));
+    TMpfStatementForm::empfFolder = nullptr;
 }
 
 // ---- Payslips from the salary window ----
