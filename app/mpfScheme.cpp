@@ -162,25 +162,31 @@ QString setWorkerScheme(dbDatabase& db, dbReference<Worker> worker, const Worker
 
 std::vector<CasualBandTable> casualBandTables(dbDatabase& db)
 {
+    // Today's table stands from its date unless a stored one of the same
+    // date replaced it, so a later table never leaves earlier days without
+    // one.
     std::map<QDate, CasualBandTable> by;
+    std::map<QDate, CasualBandTable> storedTables;
     if (bound<MpfCasualBand>(db)) {
         queltCursor<MpfCasualBand> bands(&db);
         if (bands.select() > 0) {
             do {
-                CasualBandTable& t = by[dateOf(bands->effective)];
+                CasualBandTable& t = storedTables[dateOf(bands->effective)];
                 t.effective = dateOf(bands->effective);
                 t.bands.push_back({bands->from, bands->employer, bands->employee});
             } while (bands.next());
         }
     }
+    const CasualBandTable today = todaysCasualBands();
+    by[today.effective] = today;
+    for (auto& [date, t] : storedTables)
+        by[date] = t;
     std::vector<CasualBandTable> out;
     for (auto& [date, t] : by) {
         std::sort(t.bands.begin(), t.bands.end(),
                   [](const CasualBand& a, const CasualBand& b) { return a.from < b.from; });
         out.push_back(t);
     }
-    if (out.empty())
-        out.push_back(todaysCasualBands());
     return out;
 }
 

@@ -102,7 +102,8 @@ std::vector<WorkerScheme> workerSchemeHistory(dbDatabase& db, dbReference<Worker
 // Returns the refusal (nothing stored) or an empty text.
 QString setWorkerScheme(dbDatabase& db, dbReference<Worker> worker, const WorkerScheme& s);
 
-// The stored tables by effective date; today's alone when none is stored.
+// The tables by effective date: today's (unless a stored table of its date
+// replaces it) and the stored ones.
 std::vector<CasualBandTable> casualBandTables(dbDatabase& db);
 // Stores `t` (replacing a table of the same effective date). Returns the
 // refusal (nothing stored) or an empty text.

@@ -131,6 +131,7 @@ public:
     QPushButton* hurtButton;
     QPushButton* reportButton;
     QPushButton* printButton;
+    QPushButton* mpfButton;  // the MPF scheme (TMpfSchemeForm); stored workers only
     QPushButton* YesButton;
     QPushButton* NoButton;
 
@@ -142,6 +143,7 @@ public:
     void hurtButtonClick();
     void reportButtonClick();
     void printButtonClick();
+    void mpfButtonClick();
 
 private:
     StaffWindowRequest staffRequest() const;

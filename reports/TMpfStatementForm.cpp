@@ -1,6 +1,7 @@
 // Store headers first: their METHOD macro must be defined before Qt's.
 #include "mpfStatement.h"
 #include "empfFile.h"
+#include "TMpfSettingsForm.h"
 #include "OwnerCompany.h"
 #include "exception.h"
 #include "queltDatabase.h"
@@ -55,6 +56,13 @@ TMpfStatementForm::TMpfStatementForm(QWidget* owner, queltDatabase& db, const QS
     calculateButton = control<QPushButton>("calculateButton", {240, 10, 92, 30});
     calculateButton->setText(QStringLiteral("計算"));
     connect(calculateButton, &QPushButton::clicked, this, &TMpfStatementForm::calculateButtonClick);
+
+    settingsButton = control<QPushButton>("settingsButton", {344, 10, 120, 30});
+    settingsButton->setText(QStringLiteral("計劃設定"));
+    connect(settingsButton, &QPushButton::clicked, this, [this] {
+        TMpfSettingsForm settings(this, db_);
+        settings.exec();
+    });
 
     grid = control<TStringGrid>("grid", {12, 50, 696, 400});
     grid->setKeepLastRow(true);

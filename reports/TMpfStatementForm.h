@@ -44,6 +44,7 @@ public:
     QPushButton* printButton;
     QPushButton* exportButton;
     QPushButton* empfButton;
+    QPushButton* settingsButton;  // "計劃設定": TMpfSettingsForm
     QPushButton* helpButton;
     QPushButton* closeButton;
 

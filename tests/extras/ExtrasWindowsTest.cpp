@@ -16,6 +16,9 @@
 #include "../ui/QtTestApp.h"
 #include "Housekeeping.h"
 #include "TCardAlertForm.h"
+#include "TDatePicker.h"
+#include "TMpfSchemeForm.h"
+#include "TMpfSettingsForm.h"
 #include "TMpfStatementForm.h"
 #include "mpfScheme.h"
 #include "TPrintPreviewForm.h"
@@ -313,6 +316,57 @@ TEST_F(ExtrasWindows, MpfStatementWritesTheContributionFilesBySchemes)
     EXPECT_TRUE(QString::fromUtf8(readAll(QDir(folder).filePath(QStringLiteral("eMPF-casual-202403.csv"))))
                     .contains(QStringLiteral(",CASUAL,HKID,A1000022,IS-2,,20240306,2,20240305,20240306,1600.00,")));
     TMpfStatementForm::empfFolder = nullptr;
+}
+
+// The band table and the employer's numbers: today's table shown, a bad
+// line refused with its number and nothing stored, a new date adds a table.
+TEST_F(ExtrasWindows, MpfSettingsEditTheBandTableByDate)
+{
+    TMpfSettingsForm form(nullptr, db);
+    EXPECT_EQ(form.tables->count(), 1);
+    EXPECT_EQ(form.from[1]->text(), QStringLiteral("280"));
+    EXPECT_EQ(form.employee[0]->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form.from[9]->text().isEmpty());
+
+    form.schemeNo->setText(QStringLiteral("MT777"));
+    form.employer[2]->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(form.YesActionExecute());
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("第 3 行的數字錯誤.")});
+    EXPECT_EQ(mpfEmployerNumbers(db).schemeNo, QString());
+
+    form.employer[2]->setText(QStringLiteral("20"));
+    form.effective->setValue(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+    form.employee[8]->setText(QStringLiteral("55"));
+    EXPECT_TRUE(form.YesActionExecute());
+    const std::vector<CasualBandTable> tables = casualBandTables(db);
+    db.commit();
+    ASSERT_EQ(tables.size(), 2u);  // today's still stands for the days before
+    EXPECT_EQ(tables[0].bands.back().employee, 50);
+    EXPECT_EQ(tables[1].effective, QDate(2027, 1, 1));
+    EXPECT_EQ(tables[1].bands.back().employee, 55);
+    EXPECT_EQ(mpfEmployerNumbers(db).schemeNo, QStringLiteral("MT777"));
+}
+
+TEST_F(ExtrasWindows, WorkerSchemeChosenFromADate)
+{
+    const auto w = texts.add({.hkid = "A100001(1)", .name = "陳散工", .category = 1});
+    db.commit();
+    TMpfSchemeForm form(nullptr, db, w, QStringLiteral("陳散工"));
+    EXPECT_EQ(form.scheme->currentIndex(), 0);
+    form.scheme->setCurrentIndex(1);
+    form.effective->setValue(QDateTime(QDate(2026, 9, 1), QTime(0, 0)));
+    form.account->setText(QStringLiteral("IS 1"));
+    EXPECT_FALSE(form.YesActionExecute());
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(workerSchemeHistory(db, w).empty());
+    form.account->setText(QStringLiteral("IS-1"));
+    EXPECT_TRUE(form.YesActionExecute());
+    const std::vector<WorkerScheme> h = workerSchemeHistory(db, w);
+    db.commit();
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].scheme, MpfScheme::casual);
+    EXPECT_EQ(h[0].effective, QDate(2026, 9, 1));
+    EXPECT_EQ(h[0].account, QStringLiteral("IS-1"));
 }
 
 // ---- Payslips from the salary window ----
