@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "lawTables.h"
 #include "mpfFigures.h"
+#include "mpfScheme.h"
 #include "queltCursor.h"
 
 const std::vector<dbTableDescriptor*>& frameTables()
@@ -20,6 +21,8 @@ const std::vector<dbTableDescriptor*>& frameTables()
         all.push_back(new dbTableDescriptor("LawHoliday", nullptr, sizeof(LawHoliday), &dbDescribeTable<LawHoliday>));
         all.push_back(new dbTableDescriptor("LawMinimumWage", nullptr, sizeof(LawMinimumWage),
                                             &dbDescribeTable<LawMinimumWage>));
+        for (dbTableDescriptor* t : mpfSchemeTables())
+            all.push_back(t);
         return all;
     }();
     return tables;

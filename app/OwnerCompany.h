@@ -29,7 +29,8 @@ struct OwnerCompany {
 };
 
 // The payroll tables followed by the frame's own (OwnerCompany, CardAlert,
-// MpfFiguresOffer, LawHoliday, LawMinimumWage).
+// MpfFiguresOffer, LawHoliday, LawMinimumWage, and the MPF scheme tables of
+// mpfScheme.h).
 const std::vector<dbTableDescriptor*>& frameTables();
 
 // The name, or an empty text when none has been entered.

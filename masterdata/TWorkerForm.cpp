@@ -5,6 +5,7 @@
 #include "workerQuery.h"
 
 #include "TWorkerForm.h"
+#include "TMpfSchemeForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -180,6 +181,8 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     reportButton = button("reportButton", report, {296, barY, 90, 36});
     auto* print = action("printAction", QStringLiteral("列印"), {}, [this] { printButtonClick(); });
     printButton = button("printButton", print, {392, barY, 90, 36});
+    auto* mpf = action("mpfAction", QStringLiteral("強積金計劃"), {}, [this] { mpfButtonClick(); });
+    mpfButton = button("mpfButton", mpf, {488, barY, 90, 36});
     YesButton = button("YesButton", YesAction, {584, barY, 100, 36});
     NoButton = button("NoButton", NoAction, {690, barY, 100, 36});
 
@@ -451,6 +454,16 @@ void TWorkerForm::reportButtonClick()
     }
     StaffWindowRequest r = staffRequest();
     staffWindows.workerReport(r);
+}
+
+void TWorkerForm::mpfButtonClick()
+{
+    if (worker.isNull()) {
+        showMessage(QStringLiteral("請先儲存工人資料, 再設定強積金計劃."), this);
+        return;
+    }
+    TMpfSchemeForm form(this, db_, worker, name->text().trimmed());
+    form.exec();
 }
 
 void TWorkerForm::printButtonClick()

@@ -132,6 +132,7 @@ public:
     QPushButton* hurtButton;
     QPushButton* reportButton;
     QPushButton* printButton;
+    QPushButton* mpfButton;  // the MPF scheme (TMpfSchemeForm); stored workers only
     QPushButton* YesButton;
     QPushButton* NoButton;
 
@@ -143,6 +144,7 @@ public:
     void hurtButtonClick();
     void reportButtonClick();
     void printButtonClick();
+    void mpfButtonClick();
 
     // The salary box as a number field: a daily wage, or an apprentice's
     // monthly salary, by the category chosen.

@@ -6,6 +6,7 @@ add_library(brakmoor_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.cpp ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.h
   ${CMAKE_CURRENT_LIST_DIR}/removalPlan.cpp ${CMAKE_CURRENT_LIST_DIR}/removalPlan.h ${CMAKE_CURRENT_LIST_DIR}/removalDialog.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/TMpfSchemeForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TMpfSchemeForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerSearchForm.h
   ${CMAKE_CURRENT_LIST_DIR}/pickerDates.cpp ${CMAKE_CURRENT_LIST_DIR}/pickerDates.h
   ${CMAKE_CURRENT_LIST_DIR}/listPrint.cpp ${CMAKE_CURRENT_LIST_DIR}/listPrint.h
@@ -15,4 +16,4 @@ add_library(brakmoor_workers STATIC
 )
 set_target_properties(brakmoor_workers PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_workers PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_workers PUBLIC brakmoor_app brakmoor_print brakmoor_schema Qt6::Widgets)
+target_link_libraries(brakmoor_workers PUBLIC brakmoor_app brakmoor_print brakmoor_schema brakmoor_mpf_scheme Qt6::Widgets)

@@ -1,5 +1,7 @@
 // Store headers first: their METHOD macro must be defined before Qt's.
 #include "mpfStatement.h"
+#include "empfFile.h"
+#include "TMpfSettingsForm.h"
 #include "OwnerCompany.h"
 #include "exception.h"
 #include "queltDatabase.h"
@@ -7,6 +9,8 @@
 #include "TMpfStatementForm.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,10 +28,14 @@ std::function<QString(QWidget*)> TMpfStatementForm::exportFileName = [](QWidget*
     return PreviewPrompts::standard().exportFileName(owner);
 };
 
+std::function<QString(QWidget*)> TMpfStatementForm::empfFolder = [](QWidget* owner) {
+    return QFileDialog::getExistingDirectory(owner, QStringLiteral("eMPF 供款檔案的資料夾"));
+};
+
 namespace {
 
 constexpr int mpfStatementHelpTopic = 32;
-const int widths[] = {1, 100, 120, 170, 90, 90, 90};
+const int widths[] = {1, 100, 110, 170, 80, 80, 80, 70};
 constexpr int lastTextColumn = 3;
 
 }  // namespace
@@ -49,6 +57,13 @@ TMpfStatementForm::TMpfStatementForm(QWidget* owner, queltDatabase& db, const QS
     calculateButton->setText(QStringLiteral("計算"));
     connect(calculateButton, &QPushButton::clicked, this, &TMpfStatementForm::calculateButtonClick);
 
+    settingsButton = control<QPushButton>("settingsButton", {344, 10, 120, 30});
+    settingsButton->setText(QStringLiteral("計劃設定"));
+    connect(settingsButton, &QPushButton::clicked, this, [this] {
+        TMpfSettingsForm settings(this, db_);
+        settings.exec();
+    });
+
     grid = control<TStringGrid>("grid", {12, 50, 696, 400});
     grid->setKeepLastRow(true);
     const QStringList& titles = mpfStatementTitles();
@@ -66,6 +81,9 @@ TMpfStatementForm::TMpfStatementForm(QWidget* owner, queltDatabase& db, const QS
     QAction* close = cancelAction("closeAction", QStringLiteral("關閉 Esc"));
     helpButton = button("helpButton", help, {12, 466, 120, 40});
     printButton = button("printButton", print, {324, 466, 120, 40});
+    empfButton = control<QPushButton>("empfButton", {144, 466, 170, 40});
+    empfButton->setText(QStringLiteral("eMPF 檔案"));
+    connect(empfButton, &QPushButton::clicked, this, &TMpfStatementForm::empfButtonClick);
     exportButton = control<QPushButton>("exportButton", {456, 466, 120, 40});
     exportButton->setText(QStringLiteral("匯出"));
     connect(exportButton, &QPushButton::clicked, this, &TMpfStatementForm::exportButtonClick);
@@ -87,6 +105,7 @@ void TMpfStatementForm::calculateButtonClick()
     }
     grid->setRowCount(1);
     grid->setFixedRows(0);
+    statement_ = MpfStatement{};
     MpfStatement statement;
     try {
         statement = mpfStatement(db_, y, month->currentIndex() + 1);
@@ -96,6 +115,9 @@ void TMpfStatementForm::calculateButtonClick()
         showMessage(QStringLiteral("資料庫錯誤: %1").arg(QString::fromUtf8(e.what())), this);
         return;
     }
+    statement_ = statement;
+    year_ = y;
+    month_ = month->currentIndex() + 1;
     const std::vector<QStringList> rows = mpfStatementCells(statement);
     if (rows.empty()) {
         showMessage(QStringLiteral("沒有資料."), this);
@@ -131,6 +153,61 @@ void TMpfStatementForm::exportButtonClick()
         return;
     const WriteResult r = exportGrid(path, *grid, {ownerCompany_, heading(), QString()}, lastTextColumn);
     showMessage(r.ok ? QStringLiteral("%1 個資料已成功輸出到%2.").arg(grid->rowCount() - 1).arg(path) : r.error, this);
+}
+
+void TMpfStatementForm::empfButtonClick()
+{
+    if (statement_.rows.empty()) {
+        showMessage(QStringLiteral("沒有資料."), this);
+        return;
+    }
+    MpfEmployerNumbers employer;
+    try {
+        employer = mpfEmployerNumbers(db_);
+        db_.commit();
+    } catch (const dbException& e) {
+        db_.rollback();
+        showMessage(QStringLiteral("資料庫錯誤: %1").arg(QString::fromUtf8(e.what())), this);
+        return;
+    }
+    // Refusals come before any file is asked for.
+    QStringList refusals;
+    std::vector<MpfScheme> ready;
+    for (MpfScheme scheme : {MpfScheme::regular, MpfScheme::casual}) {
+        if (empfRows(statement_, scheme, employer, year_, month_).size() < 2)
+            continue;
+        const QString why = empfRefusal(statement_, scheme, employer);
+        if (why.isEmpty())
+            ready.push_back(scheme);
+        else
+            refusals << (scheme == MpfScheme::casual ? QStringLiteral("臨時僱員: ") : QStringLiteral("一般僱員: ")) + why;
+    }
+    if (!refusals.isEmpty()) {
+        showMessage(refusals.join(QStringLiteral("\n\n")), this);
+        if (ready.empty())
+            return;
+    }
+    if (ready.empty()) {
+        showMessage(QStringLiteral("沒有資料."), this);
+        return;
+    }
+    const QString folder = empfFolder ? empfFolder(this) : QString();
+    if (folder.isEmpty())
+        return;
+    QStringList done;
+    for (MpfScheme scheme : ready) {
+        const QString path = QDir(folder).filePath(empfFileName(scheme, year_, month_));
+        if (QFileInfo::exists(path) && !askYesNo(QStringLiteral("檔案 %1 存在, 取代它嗎?").arg(path), this))
+            continue;
+        const WriteResult r = writeEmpfFile(path, statement_, scheme, employer, year_, month_);
+        if (!r.ok) {
+            showMessage(r.error, this);
+            continue;
+        }
+        done << path;
+    }
+    if (!done.isEmpty())
+        showMessage(QStringLiteral("供款檔案已輸出:\n") + done.join(QLatin1Char('\n')), this);
 }
 
 int openMpfStatement(QWidget* owner, queltDatabase& db)

@@ -2,7 +2,10 @@
 // salary month (mpfStatement.h). The year box and the month list choose the
 // month, "計算" fills the grid (one row per worker paid in the month and a
 // totals row), "列印 F11" prints it through the print preview and "匯出"
-// writes it to a spreadsheet (.xlsx) or CSV file.
+// writes it to a spreadsheet (.xlsx) or CSV file. "eMPF 檔案" writes the
+// month's contribution files (empfFile.h), one per scheme with members, into
+// a chosen folder; a scheme with a member lacking his account number is
+// refused with the names.
 //
 // Reads only and commits after each calculation, as the list windows do.
 // GUI thread only.
@@ -11,6 +14,7 @@
 #include <functional>
 
 #include "FormBase.h"
+#include "mpfStatement.h"
 
 class QComboBox;
 class QLineEdit;
@@ -30,6 +34,8 @@ public:
     static std::function<void(TPrintPreviewForm&)> printJob;
     // The file the export writes; empty: cancelled. Tests put their own here.
     static std::function<QString(QWidget* owner)> exportFileName;
+    // The folder the contribution files go to; empty: cancelled.
+    static std::function<QString(QWidget* owner)> empfFolder;
 
     QLineEdit* year;
     QComboBox* month;
@@ -37,12 +43,15 @@ public:
     TStringGrid* grid;
     QPushButton* printButton;
     QPushButton* exportButton;
+    QPushButton* empfButton;
+    QPushButton* settingsButton;  // "計劃設定": TMpfSettingsForm
     QPushButton* helpButton;
     QPushButton* closeButton;
 
     void calculateButtonClick();
     void printActionExecute();
     void exportButtonClick();
+    void empfButtonClick();
 
     // The heading of the print and the export: "<year>年<month>月強積金供款報表".
     QString heading() const;
@@ -50,6 +59,8 @@ public:
 private:
     queltDatabase& db_;
     QString ownerCompany_;
+    MpfStatement statement_;  // the grid's, for the contribution files
+    int year_ = 0, month_ = 0;
 };
 
 // Opens the statement over `owner`, modally, and frees it.

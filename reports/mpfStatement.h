@@ -11,7 +11,14 @@
 // base counts the first half's net pay, advances and all, which is not
 // income, so the wages are summed instead.
 //
-// Employer's contribution: 5 percent of the relevant income, at most
+// A worker is listed by scheme (mpfScheme.h), each paid day by the scheme
+// of its date: regular members by the month, casual members (Industry
+// Scheme) by their days, every day's income in the band table of its date
+// for both parts. A worker who changed scheme in the month has a row in
+// each. The employee's regular part is what the pay records deducted less
+// the casual days' employee parts, as the calculation split it.
+//
+// Employer's contribution of a regular member: 5 percent of the relevant income, at most
 // $1,500, whatever the employee paid (below $7,100 the employee pays
 // nothing but the employer still does); none for a self-employed worker
 // (category 0), who is nobody's employee. Money is rounded to the cent as
@@ -24,6 +31,8 @@
 // Store headers before Qt's (the METHOD macro).
 #include "Schema.h"
 
+#include "mpfScheme.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -32,15 +41,19 @@ class dbDatabase;
 
 struct MpfStatementRow {
     oid_t worker = 0;
-    QString hkid, name;
-    QDate from, to;       // the days paid: a half or the whole month
+    QString hkid, name, empNo;
+    MpfScheme scheme = MpfScheme::regular;
+    QString account, schemeName;  // the member account and scheme in force at `to`
+    QDate from, to;       // regular: the half or whole month paid; casual: first and last day worked
+    int days = 0;         // casual: the days worked (with income)
+    int category = 1;
     double income = 0;    // relevant income
     double employee = 0;  // deducted by the month's pay records
     double employer = 0;
 };
 
 struct MpfStatement {
-    std::vector<MpfStatementRow> rows;  // by identity card
+    std::vector<MpfStatementRow> rows;  // regular members by identity card, then casual ones
     double income = 0, employee = 0, employer = 0;  // totals
 };
 
@@ -51,6 +64,7 @@ double employerContribution(double income, int category);
 MpfStatement mpfStatement(dbDatabase& db, int year, int month);
 
 // Grid texts: hidden worker id, "身份證號碼", "姓名", "期間", "有關入息",
-// "僱員供款", "僱主供款"; the totals row has "總數: " under "期間".
+// "僱員供款", "僱主供款", "計劃" ("一般僱員" / "臨時僱員"); the totals row has
+// "總數: " under "期間".
 const QStringList& mpfStatementTitles();
 std::vector<QStringList> mpfStatementCells(const MpfStatement& statement);

@@ -3,6 +3,8 @@
 # is a library of its own, tested without windows; the windows sit on top.
 add_library(brakmoor_mpf_statement STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mpfStatement.cpp ${CMAKE_CURRENT_LIST_DIR}/mpfStatement.h
+  ${CMAKE_CURRENT_LIST_DIR}/empfFile.cpp ${CMAKE_CURRENT_LIST_DIR}/empfFile.h
+  ${CMAKE_CURRENT_LIST_DIR}/TMpfSettingsForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TMpfSettingsForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TMpfStatementForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TMpfStatementForm.h
 )
 target_include_directories(brakmoor_mpf_statement PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,7 @@
 #include "salaryRules.h"
 
 #include <cmath>
+#include <map>
 
 #include "numberText.h"
 
@@ -69,6 +70,52 @@ double contributionDue(int category, double base, double deducted, const Bracket
 
 double wageShare(double period, double wage, double days) { return std::fabs(period) * wage / days; }
 
+CasualFigures casualFigures(const std::vector<CasualRecord>& open, const std::vector<CasualRecord>& paid,
+                            double wage, double days)
+{
+    struct Day {
+        double paid = 0, added = 0;
+        const CasualBandTable* bands = nullptr;
+    };
+    std::map<QDate, Day> byDay;
+    CasualFigures f;
+    for (const CasualRecord& r : paid) {
+        Day& d = byDay[r.date];
+        d.paid += r.amount;
+        d.bands = r.bands;
+        f.paidShares += r.amount;
+    }
+    if (days > 0) {
+        for (const CasualRecord& r : open) {
+            const double share = wageShare(r.period, wage, days);
+            Day& d = byDay[r.date];
+            d.added += share;
+            d.bands = r.bands;
+            f.newShares += share;
+        }
+    }
+    for (const auto& [date, d] : byDay) {
+        if (!d.bands)
+            continue;
+        const double before = casualDayContribution(shownMoney(d.paid), *d.bands).employee;
+        f.paidEmployee += before;
+        f.employeeDue += casualDayContribution(shownMoney(d.paid + d.added), *d.bands).employee - before;
+    }
+    return f;
+}
+
+double rowContribution(const WorkerSalaryInput& w, double wage, const Brackets& brackets)
+{
+    if (w.casualOpen.empty() && w.casualPaid.empty())
+        return contributionDue(w.category, wage + w.paidWages, w.paidMpf, brackets);
+    if (w.category == 0)
+        return 0;
+    const CasualFigures c = casualFigures(w.casualOpen, w.casualPaid, wage, w.days);
+    const double regular = contributionDue(w.category, wage - c.newShares + w.paidWages - c.paidShares,
+                                           w.paidMpf - c.paidEmployee, brackets);
+    return shownMoney(c.employeeDue + regular);
+}
+
 namespace {
 
 struct Line {
@@ -92,7 +139,7 @@ std::vector<QStringList> salaryRows(const std::vector<WorkerSalaryInput>& worker
         l.cells << formatNumber(w.advances) << formatNumber(w.charges);
         l.advances = shownMoney(w.advances);
         l.charges = shownMoney(w.charges);
-        l.mpf = contributionDue(w.category, l.wage + w.paidWages, w.paidMpf, brackets);
+        l.mpf = rowContribution(w, l.wage, brackets);
         l.cells << formatNumber(l.mpf);
         const bool nothing = shownMoney(w.days) == 0 && l.wage == 0 && l.advances == 0 && l.charges == 0 &&
                              amountsEqual(l.mpf, 0);

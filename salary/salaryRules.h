@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "DateTime.h"
+#include "mpfScheme.h"
+
+#include <QDate>
 
 #include <QString>
 #include <QStringList>
@@ -57,6 +60,28 @@ double contributionFor(int category, double base, const Brackets& b);
 double contributionDue(int category, double base, double deducted, const Brackets& b);
 
 
+// An attendance record of a casual day: its date and period (open, to be
+// paid now) or its paid wage share; `bands` is the band table of the date.
+struct CasualRecord {
+    QDate date;
+    double period = 0;  // open records
+    double amount = 0;  // paid records
+    const CasualBandTable* bands = nullptr;
+};
+
+// The Industry Scheme's side of a payment of `wage` over `days` (the sum of
+// |period| of the records paid): every casual day counts by its income, the
+// shares paid earlier that day plus this payment's, rounded to the cent, so
+// that a day paid in two payments (two sites) is one day of one band.
+struct CasualFigures {
+    double newShares = 0;     // this payment's shares of casual days
+    double paidShares = 0;    // the earlier shares of casual days
+    double employeeDue = 0;   // the employee's parts this payment adds
+    double paidEmployee = 0;  // the employee's parts earlier payments took
+};
+CasualFigures casualFigures(const std::vector<CasualRecord>& open, const std::vector<CasualRecord>& paid,
+                            double wage, double days);
+
 // What the calculation gathered for one worker of the grid.
 struct WorkerSalaryInput {
     qint64 id = 0;  // the worker's object id
@@ -68,12 +93,20 @@ struct WorkerSalaryInput {
     double charges = 0;    // open charges, valued by their types
     double paidWages = 0;  // the wage shares already paid for the month (Work.amount)
     double paidMpf = 0;    // the contributions of the month's pay records
+    // The casual days of the month (Industry Scheme): the open ones this
+    // payment pays and the paid ones. The regular brackets take the rest.
+    std::vector<CasualRecord> casualOpen, casualPaid;
 };
 
 enum SalaryColumn {
     colId = 0, colHkid, colName, colEmpNo, colStudentNo, colDays, colSalary, colWage, colAdvances,
     colCharges, colMpf, colNet, salaryColumns
 };
+
+// The contribution a row deducts: the casual days' employee parts plus, for
+// the other days, the monthly brackets over their wages less what the
+// month's pay records took for them. None for the self-employed.
+double rowContribution(const WorkerSalaryInput& w, double wage, const Brackets& brackets);
 
 // The grid rows of the workers in order, then a totals row when there is
 // at least one worker row; empty for none. A worker with nothing to pay or

@@ -1,6 +1,8 @@
 #include "salaryStore.h"
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "Big5Text.h"
@@ -93,8 +95,32 @@ Brackets readBrackets(dbDatabase& db)
 // pass over each table rather than one per worker of the grid.
 struct SideFigures {
     double advances = 0, charges = 0, paidWages = 0, paidMpf = 0;
+    std::vector<CasualRecord> casualPaid;
 };
-std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeriod& p)
+
+// The workers' schemes and the band tables, read once per calculation.
+struct SchemeBook {
+    std::map<oid_t, std::vector<WorkerScheme>> schemes;
+    std::vector<CasualBandTable> bands;
+
+    explicit SchemeBook(dbDatabase& db) : schemes(workerSchemes(db)), bands(casualBandTables(db)) {}
+    // The casual record of `w` on `date`, or none when the day is regular.
+    std::optional<CasualRecord> casual(oid_t w, const dbDateTime& when) const
+    {
+        const auto it = schemes.find(w);
+        if (it == schemes.end())
+            return std::nullopt;
+        const QDate date(when.year(), when.month(), when.day());
+        if (schemeOn(it->second, date).scheme != MpfScheme::casual)
+            return std::nullopt;
+        CasualRecord r;
+        r.date = date;
+        r.bands = casualBandsOn(bands, date);
+        return r;
+    }
+};
+
+std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeriod& p, const SchemeBook& book)
 {
     std::unordered_map<oid_t, SideFigures> by;
     {
@@ -133,8 +159,14 @@ std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeri
         queltCursor<Work> paid(&db);
         if (paid.select(q) > 0) {
             do
-                if (paid->amount != 0)
-                    by[paid->worker.getOid()].paidWages += paid->amount;
+                if (paid->amount != 0) {
+                    SideFigures& f = by[paid->worker.getOid()];
+                    f.paidWages += paid->amount;
+                    if (auto c = book.casual(paid->worker.getOid(), paid->transDate)) {
+                        c->amount = paid->amount;
+                        f.casualPaid.push_back(*c);
+                    }
+                }
             while (paid.next());
         }
     }
@@ -164,6 +196,8 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
     queltCursor<Work> work(&db);
     std::vector<WorkerSalaryInput> inputs;
     bool found = false;
+    // Outlives the rows: their casual days point into its band tables.
+    const SchemeBook book(db);
     if (work.select(q) > 0) {
         queltCursor<Worker> workers(&db);
         std::unordered_map<oid_t, SideFigures> side;
@@ -203,7 +237,7 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
                 in.category = w->category;
                 in.salary = w->salary;
                 if (!sideRead) {
-                    side = sideFigures(db, p);
+                    side = sideFigures(db, p, book);
                     sideRead = true;
                 }
                 const auto f = side.find(ref.getOid());
@@ -212,10 +246,16 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
                     in.charges = f->second.charges;
                     in.paidWages = f->second.paidWages;
                     in.paidMpf = f->second.paidMpf;
+                    in.casualPaid = f->second.casualPaid;
                 }
             }
-            if (counted)
+            if (counted) {
                 in.days += std::fabs(static_cast<double>(work->period));
+                if (auto c = book.casual(ref.getOid(), work->transDate)) {
+                    c->period = work->period;
+                    in.casualOpen.push_back(*c);
+                }
+            }
         } while (work.next());
         close();
     }

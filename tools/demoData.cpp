@@ -12,6 +12,7 @@
 #include "Big5Text.h"
 #include "Housekeeping.h"
 #include "OwnerCompany.h"
+#include "mpfScheme.h"
 #include "Schema.h"
 #include "outSourceStore.h"
 #include "queltCursor.h"
@@ -134,6 +135,7 @@ struct Demo {
         const dbDateTime created(demoYear, demoFirstMonth, 1, 9, 0, 0);
         createFirstRecords(db, created);
         setOwnerCompanyName(db, QString::fromUtf8(companyNames[0]));
+        setMpfEmployerNumbers(db, {QStringLiteral("MT00123456"), QStringLiteral("ER-20240601"), QStringLiteral("SITE")});
         queltCursor<Company> cc(&db, dbCursorForUpdate);
         for (const char* name : companyNames) {
             Company c;
@@ -283,6 +285,18 @@ struct Demo {
                 d.works = false;
             }
             d.ref = wc.insert(w);
+            // Most of the daily-paid employees are casual (Industry Scheme);
+            // every fifth and the apprentices are regular members of the
+            // master trust. The self-employed are nobody's members.
+            if (d.category != 0) {
+                const bool casual = d.category == 1 && i % 5 != 0;
+                const QString account = QString::fromLatin1(casual ? "IS" : "MT") +
+                                        QString::fromStdString(digitsText(880000 + i, 8));
+                setWorkerScheme(db, d.ref,
+                                {QDate(enter.year(), enter.month(), enter.day()),
+                                 casual ? MpfScheme::casual : MpfScheme::regular, account,
+                                 casual ? QStringLiteral("建造業行業計劃") : QStringLiteral("集成信託計劃")});
+            }
             workers.push_back(d);
             texts.clear();
         }

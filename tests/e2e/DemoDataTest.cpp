@@ -19,6 +19,8 @@
 #include "Schema.h"
 #include "check.h"
 #include "demoData.h"
+#include "empfFile.h"
+#include "mpfStatement.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "salaryRules.h"
@@ -239,8 +241,9 @@ TEST_F(DemoDatabase, PaidPeriodsArePaidInFullAndTheRestIsOpen)
 }
 
 // For every fully paid worker-month, the contributions of its pay records
-// add up to the bracket of its wages (the paid wage shares), within a cent:
-// advances and charges never move them.
+// add up to the bracket of its wages (the paid wage shares), within a cent,
+// or for a casual member to the bands of his days: advances and charges
+// never move them.
 TEST_F(DemoDatabase, EveryPaidMonthsContributionIsTheBracketOfItsWages)
 {
     Brackets b;
@@ -261,20 +264,28 @@ TEST_F(DemoDatabase, EveryPaidMonthsContributionIsTheBracketOfItsWages)
             category[w.currentId().getOid()] = w->category;
         while (w.next());
     }
-    int checked = 0;
+    const auto schemes = workerSchemes(*db);
+    const std::vector<CasualBandTable> bands = casualBandTables(*db);
+    int checked = 0, casualChecked = 0;
     for (int k = 0; k + 1 < demoMonths; ++k) {  // the last month is paid only in part
         const int month = demoFirstMonth + k;
         SCOPED_TRACE(month);
         const PayPeriod m = payPeriod(demoYear, month, PayPart::wholeMonth);
         std::map<oid_t, double> wages, deducted;
+        std::map<oid_t, std::map<QDate, double>> casualDays;  // a casual member's income by day
         queltCursor<Work> work(db);
         dbQuery q;
         q = "";
         q, dbDateTime::between("transDate", m.start, m.end);
         if (work.select(q) > 0) {
-            do
-                wages[work->worker.getOid()] += work->amount;
-            while (work.next());
+            do {
+                const QDate day(work->transDate.year(), work->transDate.month(), work->transDate.day());
+                const auto h = schemes.find(work->worker.getOid());
+                if (h != schemes.end() && schemeOn(h->second, day).scheme == MpfScheme::casual)
+                    casualDays[work->worker.getOid()][day] += work->amount;
+                else
+                    wages[work->worker.getOid()] += work->amount;
+            } while (work.next());
         }
         queltCursor<WorkSalary> pays(db);
         dbQuery pq;
@@ -292,8 +303,64 @@ TEST_F(DemoDatabase, EveryPaidMonthsContributionIsTheBracketOfItsWages)
             EXPECT_NEAR(deducted[worker], due, 0.01) << "worker " << worker << " wages " << wage;
             ++checked;
         }
+        // A casual member's month is the band of each day's income.
+        for (const auto& [worker, days] : casualDays) {
+            double due = 0;
+            for (const auto& [day, income] : days)
+                due += casualDayContribution(shownMoney(income), *casualBandsOn(bands, day)).employee;
+            EXPECT_NEAR(deducted[worker], due, 0.01) << "casual worker " << worker;
+            ++casualChecked;
+        }
     }
-    EXPECT_GT(checked, 150);
+    EXPECT_GT(casualChecked, 100);
+    EXPECT_GT(checked, 30);
+}
+
+// September (its first half paid): regular and casual members apart, the
+// employee parts what the pay records deducted, and both contribution files
+// written with every member's account.
+TEST_F(DemoDatabase, SeptemberStatementAndContributionFiles)
+{
+    const int month = demoFirstMonth + demoMonths - 1;
+    const MpfStatement st = mpfStatement(*db, demoYear, month);
+    int regular = 0, casual = 0;
+    double employee = 0;
+    for (const MpfStatementRow& r : st.rows) {
+        (r.scheme == MpfScheme::casual ? casual : regular) += r.category != 0;
+        employee += r.employee;
+        if (r.scheme == MpfScheme::casual && r.category != 0) {
+            EXPECT_GT(r.days, 0);
+            EXPECT_GT(r.employer, r.employee - 0.005);  // 10 below 280 for the employer alone
+        }
+    }
+    EXPECT_GT(casual, 40);
+    EXPECT_GT(regular, 5);
+    double deducted = 0;
+    {
+        queltCursor<WorkSalary> pays(db);
+        dbQuery q;
+        q = "";
+        q, dbDateTime::equalTo("salaryDate", dbDateTime(demoYear, month, 1));
+        if (pays.select(q) > 0) {
+            do
+                deducted += pays->mpf;
+            while (pays.next());
+        }
+    }
+    EXPECT_NEAR(st.employee, deducted, 0.005);
+    EXPECT_NEAR(employee, deducted, 0.005);
+
+    const MpfEmployerNumbers employer = mpfEmployerNumbers(*db);
+    for (const auto& [scheme, members] : {std::pair{MpfScheme::regular, regular}, std::pair{MpfScheme::casual, casual}}) {
+        const QString path = QString::fromStdString((*folder / empfFileName(scheme, demoYear, month).toStdString()).string());
+        const WriteResult w = writeEmpfFile(path, st, scheme, employer, demoYear, month);
+        ASSERT_TRUE(w.ok) << w.error.toStdString();
+        std::ifstream in(path.toStdString());
+        int lines = 0;
+        for (std::string line; std::getline(in, line);)
+            ++lines;
+        EXPECT_EQ(lines, members + 1);
+    }
 }
 
 TEST(DemoTool, SameFileContentsEveryTimeAndNeverOverAnotherDatabase)

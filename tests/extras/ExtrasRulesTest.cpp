@@ -305,8 +305,8 @@ TEST_F(MpfStatementTest, FixtureWorkedOutByHand)
     const std::vector<QStringList> cells = mpfStatementCells(s);
     ASSERT_EQ(cells.size(), 6u);
     EXPECT_EQ(cells[1].mid(1), (QStringList{"A100002(2)", "中收入", "01/03/2024 - 15/03/2024", "20000.50", "1000.03",
-                                            "1000.03"}));
-    EXPECT_EQ(cells.back().mid(3), (QStringList{"總數: ", "109000.50", "4000.03", "4300.03"}));
+                                            "1000.03", "一般僱員"}));
+    EXPECT_EQ(cells.back().mid(3), (QStringList{"總數: ", "109000.50", "4000.03", "4300.03", ""}));
     EXPECT_TRUE(mpfStatement(db, 2024, 5).rows.empty());
 }
 

@@ -16,7 +16,11 @@
 #include "../ui/QtTestApp.h"
 #include "Housekeeping.h"
 #include "TCardAlertForm.h"
+#include "TDatePicker.h"
+#include "TMpfSchemeForm.h"
+#include "TMpfSettingsForm.h"
 #include "TMpfStatementForm.h"
+#include "mpfScheme.h"
 #include "TPrintPreviewForm.h"
 #include "TSettingForm.h"
 #include "TStringGrid.h"
@@ -272,6 +276,97 @@ TEST_F(ExtrasWindows, MpfStatementCalculatedPrintedAndReadBackFromXlsxAndCsv)
     TMpfStatementForm::exportFileName = [&](QWidget*) { return csv; };
     form.exportButtonClick();
     EXPECT_TRUE(QString::fromUtf8(readAll(csv)).contains(QStringLiteral("A100003(3),三萬,16/03/2024 - 31/03/2024,30000.00,1500.00,1500.00")));
+}
+
+// The contribution files: a casual member without an account refuses his
+// scheme's file by name while the regular file is written; once he has one,
+// his file follows.
+TEST_F(ExtrasWindows, MpfStatementWritesTheContributionFilesBySchemes)
+{
+    const auto regular = texts.add({.hkid = "A100001(1)", .name = "李正常", .category = 1});
+    const auto casual = texts.add({.hkid = "A100002(2)", .name = "陳散工", .category = 1});
+    ASSERT_EQ(setWorkerScheme(db, regular, {QDate(2020, 1, 1), MpfScheme::regular, "MT-1", ""}), QString());
+    ASSERT_EQ(setWorkerScheme(db, casual, {QDate(2020, 1, 1), MpfScheme::casual, "", ""}), QString());
+    ASSERT_EQ(setMpfEmployerNumbers(db, {"MT123", "EA1", ""}), QString());
+    paidMonth(regular, 3, {{4, 8000}}, 7600, 400);
+    paidMonth(casual, 3, {{5, 640}, {6, 960}}, 1520, 80);
+    db.commit();
+
+    TMpfStatementForm form(nullptr, db, QStringLiteral("東方建築工程有限公司"));
+    form.year->setText(QStringLiteral("2024"));
+    form.month->setCurrentIndex(2);
+    form.calculateButtonClick();
+    ASSERT_EQ(form.grid->rowCount(), 4);
+    EXPECT_EQ(form.grid->cell(7, 2), QStringLiteral("臨時僱員"));
+    EXPECT_EQ(form.grid->cell(6, 2), QStringLiteral("80.00"));  // employer 30 + 50
+
+    TMpfStatementForm::empfFolder = [&](QWidget*) { return folder; };
+    form.empfButtonClick();
+    ASSERT_EQ(seam.messages().size(), 2);
+    EXPECT_TRUE(seam.messages()[0].contains(QStringLiteral("陳散工 (A100002(2))")));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("eMPF-regular-202403.csv"))));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("eMPF-casual-202403.csv"))));
+
+    ASSERT_EQ(setWorkerScheme(db, casual, {QDate(2020, 1, 1), MpfScheme::casual, "IS-2", ""}), QString());
+    db.commit();
+    form.calculateButtonClick();
+    seam.answerYesNo(true);  // the regular file is there: replace it
+    form.empfButtonClick();
+    EXPECT_EQ(seam.messages().size(), 3);
+    EXPECT_TRUE(QString::fromUtf8(readAll(QDir(folder).filePath(QStringLiteral("eMPF-casual-202403.csv"))))
+                    .contains(QStringLiteral(",CASUAL,HKID,A1000022,IS-2,,20240306,2,20240305,20240306,1600.00,")));
+    TMpfStatementForm::empfFolder = nullptr;
+}
+
+// The band table and the employer's numbers: today's table shown, a bad
+// line refused with its number and nothing stored, a new date adds a table.
+TEST_F(ExtrasWindows, MpfSettingsEditTheBandTableByDate)
+{
+    TMpfSettingsForm form(nullptr, db);
+    EXPECT_EQ(form.tables->count(), 1);
+    EXPECT_EQ(form.from[1]->text(), QStringLiteral("280"));
+    EXPECT_EQ(form.employee[0]->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form.from[9]->text().isEmpty());
+
+    form.schemeNo->setText(QStringLiteral("MT777"));
+    form.employer[2]->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(form.YesActionExecute());
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("第 3 行的數字錯誤.")});
+    EXPECT_EQ(mpfEmployerNumbers(db).schemeNo, QString());
+
+    form.employer[2]->setText(QStringLiteral("20"));
+    form.effective->setValue(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+    form.employee[8]->setText(QStringLiteral("55"));
+    EXPECT_TRUE(form.YesActionExecute());
+    const std::vector<CasualBandTable> tables = casualBandTables(db);
+    db.commit();
+    ASSERT_EQ(tables.size(), 2u);  // today's still stands for the days before
+    EXPECT_EQ(tables[0].bands.back().employee, 50);
+    EXPECT_EQ(tables[1].effective, QDate(2027, 1, 1));
+    EXPECT_EQ(tables[1].bands.back().employee, 55);
+    EXPECT_EQ(mpfEmployerNumbers(db).schemeNo, QStringLiteral("MT777"));
+}
+
+TEST_F(ExtrasWindows, WorkerSchemeChosenFromADate)
+{
+    const auto w = texts.add({.hkid = "A100001(1)", .name = "陳散工", .category = 1});
+    db.commit();
+    TMpfSchemeForm form(nullptr, db, w, QStringLiteral("陳散工"));
+    EXPECT_EQ(form.scheme->currentIndex(), 0);
+    form.scheme->setCurrentIndex(1);
+    form.effective->setValue(QDateTime(QDate(2026, 9, 1), QTime(0, 0)));
+    form.account->setText(QStringLiteral("IS 1"));
+    EXPECT_FALSE(form.YesActionExecute());
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(workerSchemeHistory(db, w).empty());
+    form.account->setText(QStringLiteral("IS-1"));
+    EXPECT_TRUE(form.YesActionExecute());
+    const std::vector<WorkerScheme> h = workerSchemeHistory(db, w);
+    db.commit();
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].scheme, MpfScheme::casual);
+    EXPECT_EQ(h[0].effective, QDate(2026, 9, 1));
+    EXPECT_EQ(h[0].account, QStringLiteral("IS-1"));
 }
 
 // ---- Payslips from the salary window ----
