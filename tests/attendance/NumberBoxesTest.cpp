@@ -99,7 +99,7 @@ TEST_F(NumberBoxes, EveryBoxRefusesOutOfRangeUnkeptAndLettersNamingItsField)
     job.unitCost->setText(QStringLiteral("50"));
     job.total->setText(QStringLiteral("10"));
     TSourceForm completion(nullptr, db, owner);
-    completion.setCompleting();
+    completion.setCompleting(1e9, QDate(2000, 1, 1));  // the box's own range is checked first
     completion.show();  // the completion group shows with its window
     TOTForm overtime(nullptr);
 

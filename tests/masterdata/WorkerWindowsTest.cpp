@@ -200,8 +200,8 @@ TEST_F(WorkerWindows, RemovalAsksWithCountsAndRefusesPaidHistory)
 {
     dbReference<Worker> chan, lee;
     Worker scratch;
-    ASSERT_TRUE(findWorker("A100001", scratch, &chan));
-    ASSERT_TRUE(findWorker("A100002", scratch, &lee));
+    ASSERT_TRUE(findWorker("A100001(5)", scratch, &chan));
+    ASSERT_TRUE(findWorker("A100002(3)", scratch, &lee));
     Place site;
     site.name = site.builder = site.worker = site.manager = "";
     const dbReference<Place> place = queltCursor<Place>(&db, dbCursorForUpdate).insert(site);
@@ -215,18 +215,18 @@ TEST_F(WorkerWindows, RemovalAsksWithCountsAndRefusesPaidHistory)
     db.commit();
 
     TWorkerSearchForm list(nullptr, db, company);
-    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100002")));
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100002(3)")));
     list.deleteAction->trigger();
     EXPECT_EQ(seam.messages(), QStringList{"有已出糧的記錄, 不能刪除. 工人可設為離職."});
     EXPECT_EQ(seam.questions(), QStringList{});
-    EXPECT_EQ(storedName("A100002"), QStringLiteral("李小明"));
+    EXPECT_EQ(storedName("A100002(3)"), QStringLiteral("李小明"));
 
-    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100001")));
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("A100001(5)")));
     seam.answerYesNo(true);
     list.deleteAction->trigger();
     EXPECT_EQ(seam.questions(), QStringList{"刪除工人'陳大文'? 連同 2 個上班記錄, 1 個預支."});
     db.rollback();
-    EXPECT_EQ(storedName("A100001"), QString());
+    EXPECT_EQ(storedName("A100001(5)"), QString());
     EXPECT_EQ(countRecords<Work>(db), 1);
     EXPECT_EQ(countRecords<PrePayment>(db), 0);
     EXPECT_EQ(list.grid->rowCount(), 2);
@@ -241,7 +241,8 @@ TEST_F(WorkerWindows, NewWorkersStartingWageIsHisFirstAdjustment)
     const QDateTime joined(QDate(2026, 11, 2), QTime(0, 0));
     driveWorkerForm({[joined](TWorkerForm& f) {
         EXPECT_FALSE(f.salary->isReadOnly());
-        f.hkid->setText(QStringLiteral("C300003"));
+        f.hkid->setText(QStringLiteral("C300003(4)"));
+        f.name->setText(QStringLiteral("張新"));
         f.enterDate->setValue(joined);
         for (const char* bad : {"10000.01", "-1"}) {
             f.salary->setText(QString::fromLatin1(bad));
@@ -252,11 +253,11 @@ TEST_F(WorkerWindows, NewWorkersStartingWageIsHisFirstAdjustment)
         press(&f, Qt::Key_F4);
     }});
     list.insertAction->trigger();
-    EXPECT_EQ(seam.messages(), QStringList(2, QStringLiteral("日薪金額錯誤.")));
+    EXPECT_EQ(seam.messages(), QStringList(2, QStringLiteral("日薪金額必須在 0.00 至 10000.00 之間.")));
     db.rollback();
     Worker w;
     dbReference<Worker> ref;
-    ASSERT_TRUE(findWorker("C300003", w, &ref));
+    ASSERT_TRUE(findWorker("C300003(4)", w, &ref));
     EXPECT_FLOAT_EQ(w.salary, 850);
     EXPECT_EQ(w.adjustDate.stamp, dbDateTime(2026, 11, 2).stamp);
     {
@@ -270,12 +271,13 @@ TEST_F(WorkerWindows, NewWorkersStartingWageIsHisFirstAdjustment)
 
     // No wage typed: no adjustment. A stored worker's box takes no typing.
     driveWorkerForm({[](TWorkerForm& f) {
-        f.hkid->setText(QStringLiteral("D400004"));
+        f.hkid->setText(QStringLiteral("D400004(9)"));
+        f.name->setText(QStringLiteral("趙新"));
         press(&f, Qt::Key_F4);
     }});
     list.insertAction->trigger();
     EXPECT_EQ(countRecords<Adjust>(db), 1);
-    list.grid->setCurrentRow(rowOf(list, QStringLiteral("C300003")));
+    list.grid->setCurrentRow(rowOf(list, QStringLiteral("C300003(4)")));
     driveWorkerForm({[](TWorkerForm& f) {
         EXPECT_TRUE(f.salary->isReadOnly());
         press(&f, Qt::Key_Escape);
