@@ -88,8 +88,11 @@ TBackupForm::TBackupForm(QWidget* owner, queltDatabase& database)
     remainEdit = childOf<QLineEdit>(GroupBox1, "remainEdit", {370, 30, 50, 26});
     remainEdit->setReadOnly(true);
     remainEdit->setFocusPolicy(Qt::NoFocus);
-    // The up-down control beside remainEdit: only its arrows show.
-    totalBackup = childOf<QSpinBox>(GroupBox1, "totalBackup", {420, 30, 22, 26});
+    // The count is typed or stepped in the spin box itself: a 22-pixel
+    // up-down control beside the edit showed a clipped sliver of its own
+    // text. remainEdit stays, hidden, as the count's text for callers.
+    remainEdit->hide();
+    totalBackup = childOf<QSpinBox>(GroupBox1, "totalBackup", {370, 30, 72, 26});
     totalBackup->setRange(1, 127);
     totalBackup->setValue(7);
     connect(totalBackup, &QSpinBox::valueChanged, this, [this](int v) { remainEdit->setText(QString::number(v)); });

@@ -198,7 +198,7 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     silverDate->setValue(now);
     adjustDate->setValue(now);
     shipDate->setValue(QDateTime(QDate(2002, 8, 21), QTime(0, 0)));  // as the window was designed
-    salary->setText(QStringLiteral("0"));
+    salary->setText(QStringLiteral("0.00"));
     holiday->setText(QStringLiteral("0"));
     sexM->setChecked(true);
     isLeave->setChecked(false);
