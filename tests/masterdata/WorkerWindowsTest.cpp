@@ -463,7 +463,7 @@ TEST_F(WorkerWindows, CategoryDecidesSalaryLabelAndApprenticeSalary)
 {
     TWorkerForm form(nullptr, db, company);
     EXPECT_EQ(form.salaryText->text(), QStringLiteral("薪金金額:"));
-    EXPECT_EQ(form.salary->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.salary->text(), QStringLiteral("0.00"));
     const struct {
         int item;
         const char* label;
