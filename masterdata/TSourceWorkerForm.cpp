@@ -17,7 +17,7 @@
 #include "TPrintPreviewForm.h"
 #include "commonDialogs.h"
 #include "help.h"
-#include "identityCard.h"
+#include "identityBoxes.h"
 #include "typedTexts.h"
 
 std::function<bool(TPrintPreviewForm&)> TSourceWorkerForm::printJob;
@@ -95,23 +95,9 @@ bool TSourceWorkerForm::storeSourceWorker(SourceWorker& w, queltBuffer& texts, Q
 
 bool TSourceWorkerForm::YesActionExecute()
 {
-    if (hkid->text().trimmed().isEmpty()) {
-        showMessage(QStringLiteral("身份證錯誤."), this);
-        hkid->setFocus();
+    const auto id = takeIdentityAndName(this, hkid, loadedHkid_, name, QStringLiteral("請輸入名稱."));
+    if (!id)
         return false;
-    }
-    // A number as it was stored is not checked again: it was taken before.
-    const HkidCheck id = hkid->text() == loadedHkid_ ? HkidCheck::good : checkHkid(hkid->text());
-    if (id == HkidCheck::badForm) {
-        showMessage(hkidBadFormText, this);
-        hkid->setFocus();
-        return false;
-    }
-    if (name->text().trimmed().isEmpty()) {
-        showMessage(QStringLiteral("請輸入名稱."), this);
-        name->setFocus();
-        return false;
-    }
     SourceWorker scratch;
     queltBuffer texts;
     QString why;
@@ -119,10 +105,8 @@ bool TSourceWorkerForm::YesActionExecute()
         showMessage(why, this);
         return false;
     }
-    if (id == HkidCheck::badCheckDigit && !askYesNo(hkidBadCheckDigitQuestion, this)) {
-        hkid->setFocus();
+    if (!checkDigitAgreed(this, hkid, *id))
         return false;
-    }
     return true;
 }
 

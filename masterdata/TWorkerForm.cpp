@@ -23,7 +23,7 @@
 #include "TPrintPreviewForm.h"
 #include "commonDialogs.h"
 #include "help.h"
-#include "identityCard.h"
+#include "identityBoxes.h"
 #include "numberBox.h"
 #include "numberText.h"
 #include "pickerDates.h"
@@ -316,23 +316,9 @@ bool TWorkerForm::storeWorker(Worker& w, queltBuffer& texts, QString* why) const
 
 bool TWorkerForm::YesActionExecute()
 {
-    if (hkid->text().trimmed().isEmpty()) {
-        showMessage(QStringLiteral("身份證錯誤."), this);
-        hkid->setFocus();
+    const auto id = takeIdentityAndName(this, hkid, loadedHkid_, name, QStringLiteral("請輸入姓名."));
+    if (!id)
         return false;
-    }
-    // A number as it was stored is not checked again: it was taken before.
-    const HkidCheck id = hkid->text() == loadedHkid_ ? HkidCheck::good : checkHkid(hkid->text());
-    if (id == HkidCheck::badForm) {
-        showMessage(hkidBadFormText, this);
-        hkid->setFocus();
-        return false;
-    }
-    if (name->text().trimmed().isEmpty()) {
-        showMessage(QStringLiteral("請輸入姓名."), this);
-        name->setFocus();
-        return false;
-    }
     // The numbers and the rest are refused here rather than after the
     // window has closed, so that nothing typed is lost.
     if (!readNumberBox(salary, salaryField(), this) || !readNumberBox(holiday, holidayField(), this))
@@ -345,10 +331,8 @@ bool TWorkerForm::YesActionExecute()
         return false;
     }
     // Then what is unusual but may be true.
-    if (id == HkidCheck::badCheckDigit && !askYesNo(hkidBadCheckDigitQuestion, this)) {
-        hkid->setFocus();
+    if (!checkDigitAgreed(this, hkid, *id))
         return false;
-    }
     return datesAgreed();
 }
 

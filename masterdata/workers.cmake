@@ -12,6 +12,7 @@ add_library(brakmoor_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/listPrint.cpp ${CMAKE_CURRENT_LIST_DIR}/listPrint.h
   ${CMAKE_CURRENT_LIST_DIR}/typedTexts.cpp ${CMAKE_CURRENT_LIST_DIR}/typedTexts.h
   ${CMAKE_CURRENT_LIST_DIR}/identityCard.cpp ${CMAKE_CURRENT_LIST_DIR}/identityCard.h
+  ${CMAKE_CURRENT_LIST_DIR}/identityBoxes.cpp ${CMAKE_CURRENT_LIST_DIR}/identityBoxes.h
   ${CMAKE_CURRENT_LIST_DIR}/storeGuard.h ${CMAKE_CURRENT_LIST_DIR}/storeRemoval.h
 )
 set_target_properties(brakmoor_workers PROPERTIES AUTOMOC ON)
