@@ -34,8 +34,8 @@ namespace {
 
 // The store format this program writes (the file header's version); a file
 // of a later one comes from a newer program.
-constexpr int32_t storeVersionMajor = 2;
-constexpr int32_t storeVersionMinor = 86;
+constexpr int32_t storeVersionMajor = dbStoreVersionMajor;
+constexpr int32_t storeVersionMinor = dbStoreVersionMinor;
 
 // Lines of the store's check told with a refused backup: the first few say
 // what kind of damage it is.

@@ -65,10 +65,8 @@ inline void faultPoint(const char* point) {
 
 int currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 
-// The store's own file-format version, written into every file it makes. A
-// file that says it is newer is refused: this store cannot know its layout.
-constexpr int32_t kVersionMajor = 2;
-constexpr int32_t kVersionMinor = 86;
+constexpr int32_t kVersionMajor = dbStoreVersionMajor;
+constexpr int32_t kVersionMinor = dbStoreVersionMinor;
 
 bool isDiskFull(int err) { return err == ENOSPC || err == EDQUOT; }
 

@@ -86,6 +86,11 @@ struct dbRoot {
 };
 static_assert(sizeof(dbRoot) == 24);
 
+// The store's own file-format version, written into every file it makes. A
+// file that says it is newer is refused: this store cannot know its layout.
+inline constexpr int32_t dbStoreVersionMajor = 2;
+inline constexpr int32_t dbStoreVersionMinor = 86;
+
 struct dbHeader {
     offs_t size;
     int32_t curr;
