@@ -17,14 +17,9 @@
 #include <string>
 
 #include "DateTime.h"
+#include "Schema.h"
 
 class dbDatabase;
-
-// The version a database has once every upgrade has run, and the version a
-// new database is created at: its first records are already what the
-// upgrades would make of them, so no upgrade runs on it later and nothing the
-// user enters on the first day is rewritten at the next start.
-constexpr int currentSchemaVersion = 7;
 
 // Completed years of service at `at`: (at - employDate) / 86400 / 365, each
 // division truncated toward zero, so a future employDate gives a negative

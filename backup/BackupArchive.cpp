@@ -20,7 +20,6 @@
 #include <regex>
 #include <vector>
 
-#include "Housekeeping.h"
 #include "Schema.h"
 #include "check.h"
 #include "database.h"

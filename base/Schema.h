@@ -16,6 +16,12 @@
 #include "class.h"
 #include "reference.h"
 
+// Config.version: the version a database has once every upgrade has run, and the version a
+// new database is created at: its first records are already what the
+// upgrades would make of them, so no upgrade runs on it later and nothing the
+// user enters on the first day is rewritten at the next start.
+constexpr int currentSchemaVersion = 7;
+
 struct Worker;
 struct SourceWorker;
 struct Place;

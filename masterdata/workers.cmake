@@ -17,4 +17,4 @@ add_library(brakmoor_workers STATIC
 )
 set_target_properties(brakmoor_workers PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_workers PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_workers PUBLIC brakmoor_app brakmoor_print brakmoor_schema brakmoor_mpf_scheme Qt6::Widgets)
+target_link_libraries(brakmoor_workers PUBLIC brakmoor_base brakmoor_print brakmoor_schema brakmoor_mpf_scheme Qt6::Widgets)

@@ -7,7 +7,7 @@ add_library(brakmoor_report_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/reportTable.h
 )
 target_include_directories(brakmoor_report_rules PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_report_rules PUBLIC brakmoor_sites brakmoor_workers brakmoor_settings brakmoor_app)
+target_link_libraries(brakmoor_report_rules PUBLIC brakmoor_sites brakmoor_workers brakmoor_settings brakmoor_base)
 
 add_library(brakmoor_reports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TReportForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TReportForm.h

@@ -15,4 +15,4 @@ add_library(brakmoor_report_detail STATIC
 )
 set_target_properties(brakmoor_report_detail PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_report_detail PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_report_detail PUBLIC brakmoor_report_detail_rules brakmoor_print brakmoor_frame)
+target_link_libraries(brakmoor_report_detail PUBLIC brakmoor_report_detail_rules brakmoor_print brakmoor_base)

@@ -8,11 +8,11 @@ add_library(brakmoor_mpf_statement STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TMpfStatementForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TMpfStatementForm.h
 )
 target_include_directories(brakmoor_mpf_statement PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_mpf_statement PUBLIC brakmoor_frame brakmoor_workers brakmoor_print brakmoor_app)
+target_link_libraries(brakmoor_mpf_statement PUBLIC brakmoor_base brakmoor_workers brakmoor_print brakmoor_base)
 
 add_library(brakmoor_card_alert STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cardAlert.cpp ${CMAKE_CURRENT_LIST_DIR}/cardAlert.h
   ${CMAKE_CURRENT_LIST_DIR}/TCardAlertForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TCardAlertForm.h
 )
 target_include_directories(brakmoor_card_alert PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_card_alert PUBLIC brakmoor_settings brakmoor_workers brakmoor_print brakmoor_frame)
+target_link_libraries(brakmoor_card_alert PUBLIC brakmoor_settings brakmoor_workers brakmoor_print brakmoor_base)

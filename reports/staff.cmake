@@ -10,7 +10,7 @@ add_library(brakmoor_staff_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/reportTable.h
 )
 target_include_directories(brakmoor_staff_rules PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_staff_rules PUBLIC brakmoor_workers brakmoor_app brakmoor_schema Qt6::Widgets)
+target_link_libraries(brakmoor_staff_rules PUBLIC brakmoor_workers brakmoor_base brakmoor_schema Qt6::Widgets)
 
 add_library(brakmoor_staff_reports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/staffReports.cpp ${CMAKE_CURRENT_LIST_DIR}/staffReports.h

@@ -14,4 +14,4 @@ add_library(brakmoor_source_salary STATIC
 )
 set_target_properties(brakmoor_source_salary PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_source_salary PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_source_salary PUBLIC brakmoor_source_settlement brakmoor_detail_form brakmoor_frame)
+target_link_libraries(brakmoor_source_salary PUBLIC brakmoor_source_settlement brakmoor_detail_form brakmoor_base)
