@@ -1,12 +1,17 @@
-// The store against SQLite on the payroll schema's Work, Worker and Place
-// tables: 300 workers, 50 sites and 1,000,000 Work records over ten years,
-// with 20,000 advances and 10,000 charges of eight charge types, and for the
-// salary two pay records a month per worker over the ten years, generated
-// deterministically. Every measurement runs in a child process of
-// its own (so peak memory is that workload's), several times; the medians
-// and the ratio SQLite / store are printed (above 1: the store is faster).
+// The store against SQLite on the payroll schema's tables: 300 workers, 50
+// sites and, for each year of history, 100,000 Work records, 2,000 advances,
+// 1,000 charges, two pay records a month per worker, an income record of
+// each kind per site and 2,000 completed subcontract jobs, generated
+// deterministically, at each size asked for (--years 1,3,10).
+// Every measurement runs in a child process of its own (so peak memory is
+// that workload's), several times; the medians and the ratio SQLite / store
+// are printed (above 1: the store is faster). SQLite has the indexes a
+// careful developer would add for the read workloads (kReadIndexes) and,
+// for the writes, the store's own indexes on Work. Each child also returns
+// the figures of its result; the parent compares the two sides' figures in
+// every run and fails (exit 1) when they differ.
 //
-//   brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME] [--lookups N]
+//   brakmoor-bench [--years 1,3,10] [--short] [--reps N] [--dir DIR] [--only KEY] [--lookups N] [--markdown]
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -20,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,7 +42,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The office's history ends on 1 January 2025 and reaches back `years`;
+// the counts grow with it, a year's worth of each every year, so that a
+// year's queries find the same records at every size and only the history
+// behind them grows.
 struct Config {
+    int years = 10;
     int works = 1000000;
     int workers = 300;
     int places = 50;
@@ -45,14 +56,54 @@ struct Config {
     int bigWorkers = 1000000;
     int advances = 20000;
     int charges = 10000;
+    int payMonths = 120;
+    int incomesPerSite = 10;
+    int doneJobs = 20000;
+    int32_t firstDay = 0;  // 00:00 of the first day, +08:00
+    int days = 0;
     int reps = 5;
+    bool shortRun = false;
+    bool markdown = false;  // also print the table for the README
     std::string dir = "/tmp/brakmoor-bench";
+    std::string sharedDir;
     std::string only;
 } cfg;
+
+const int kLastYear = 2024;  // the last whole year: the year the reports and the salary read
+
+void sizeFor(int years) {
+    const double f = cfg.shortRun ? 0.02 : 1.0;  // --short: a fiftieth, to prove the harness
+    cfg.years = years;
+    cfg.works = static_cast<int>(100000 * years * f);
+    cfg.advances = static_cast<int>(2000 * years * f);
+    cfg.charges = static_cast<int>(1000 * years * f);
+    cfg.doneJobs = static_cast<int>(2000 * years * f);
+    cfg.payMonths = 12 * years;
+    cfg.incomesPerSite = years;
+    cfg.firstDay = dbDateTime(kLastYear + 1 - years, 1, 1).stamp;
+    cfg.days = (dbDateTime(kLastYear + 1, 1, 1).stamp - cfg.firstDay) / 86400;
+}
 
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What a workload measured in its child: seconds, and the figures of its
+// result that the parent compares between the two sides (unused ones NAN on
+// both). Counts must be equal, sums within half a cent: summing the same
+// float amounts in another order moves a ten-year sum by far less.
+struct Outcome {
+    double seconds = NAN;
+    double check[5] = {NAN, NAN, NAN, NAN, NAN};
+};
+
+Outcome outcome(double seconds, std::initializer_list<double> figures) {
+    Outcome o;
+    o.seconds = seconds;
+    int i = 0;
+    for (double f : figures) o.check[i++] = f;
+    return o;
 }
 
 // A small deterministic generator, the same for both sides.
@@ -75,12 +126,10 @@ struct WorkRow {
 };
 
 const float kPeriods[] = {1, 1, 1, 1, 0.5f, -1, -0.5f, 0, -0.8f, 0.25f, 1.5f};
-const int32_t kFirstDay = 1420041600;  // 2015-01-01 00:00 +08:00
-const int kDays = 3652;                // ten years
 
 WorkRow workRow(Rng& r) {
     WorkRow w;
-    w.transDate = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+    w.transDate = cfg.firstDay + static_cast<int32_t>(r.below(cfg.days)) * 86400;
     w.period = kPeriods[r.below(sizeof kPeriods / sizeof kPeriods[0])];
     w.place = static_cast<int>(r.below(cfg.places));
     w.worker = static_cast<int>(r.below(cfg.workers));
@@ -101,7 +150,7 @@ struct ExtraRow {
 
 ExtraRow extraRow(Rng& r, int others) {
     ExtraRow e;
-    e.transDate = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400 + static_cast<int32_t>(r.below(86400));
+    e.transDate = cfg.firstDay + static_cast<int32_t>(r.below(cfg.days)) * 86400 + static_cast<int32_t>(r.below(86400));
     e.worker = static_cast<int>(r.below(cfg.workers));
     e.other = static_cast<int>(r.below(others));
     e.amount = static_cast<float>(100 + r.below(2000));
@@ -134,6 +183,18 @@ struct Store {
     }
     ~Store() { db.close(); }
 };
+
+Outcome storeWorkFigures(Store& s, double seconds) {
+    double n = 0, period = 0, amount = 0;
+    dbCursor<Work> c(&s.db);
+    if (c.select() > 0) do {
+            n++;
+            period += c->period;
+            amount += c->amount;
+        } while (c.next());
+    s.db.commit();
+    return outcome(seconds, {n, period, amount});
+}
 
 void storeMasterData(Store& s, int workers, std::vector<oid_t>& workerIds, std::vector<oid_t>& placeIds) {
     dbTableDescriptor* worker = tableOf(s.db, "Worker");
@@ -249,6 +310,40 @@ void liteSchema(Lite& l) {
            "punishment INTEGER, settle INTEGER)");
 }
 
+// The indexes the store's schema keeps on Work, made on SQLite's Work too:
+// writes then maintain the same indexes on both sides. A field of the store
+// is one column here (a date is its stamp).
+std::vector<std::string> storeWorkIndexes() {
+    std::vector<std::string> columns;
+    for (dbTableDescriptor* t : payrollTables()) {
+        if (strcmp(t->getName(), "Work") != 0) continue;
+        for (dbFieldDescriptor* f = t->getFirstField(); f; f = f->nextField) {
+            if (!(f->indexType & (HASHED | INDEXED))) continue;
+            std::string column = f->longName.substr(0, f->longName.find('.'));
+            if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+        }
+    }
+    return columns;
+}
+
+void liteStoreIndexes(Lite& l) {
+    for (const std::string& column : storeWorkIndexes()) {
+        const std::string sql = "CREATE INDEX IF NOT EXISTS StoreWork_" + column + " ON Work(" + column + ")";
+        l.exec(sql.c_str());
+    }
+}
+
+// Rows of Work, their periods and their amounts: what a write workload
+// leaves, counted after its clock.
+Outcome liteWorkFigures(Lite& l, double seconds) {
+    sqlite3_stmt* st = l.prepare("SELECT count(*), total(period), total(amount) FROM Work");
+    sqlite3_step(st);
+    Outcome o = outcome(seconds, {sqlite3_column_double(st, 0), sqlite3_column_double(st, 1),
+                                  sqlite3_column_double(st, 2)});
+    sqlite3_finalize(st);
+    return o;
+}
+
 void liteMasterData(Lite& l, int workers) {
     l.exec("BEGIN");
     sqlite3_stmt* w = l.prepare("INSERT INTO Worker(id, hkid, name, salary, leaveDate) VALUES(?,?,?,800,0)");
@@ -331,6 +426,8 @@ void liteAdvancesAndCharges(Lite& l) {
 // ---- Prepared databases (built once, untimed) ------------------------------------
 
 std::string path(const std::string& name) { return (fs::path(cfg.dir) / name).string(); }
+// The 1,000,000 workers of workload 3b, the same at every size.
+std::string sharedPath(const std::string& name) { return (fs::path(cfg.sharedDir) / name).string(); }
 
 void removeDb(const std::string& p) {
     for (const char* ext : {"", "-wal", "-shm"}) fs::remove(p + ext);
@@ -351,6 +448,7 @@ void prepareBase() {
         {
             Lite l(path("base.sqlite.tmp"));
             liteSchema(l);
+            liteStoreIndexes(l);
             liteMasterData(l, cfg.workers);
             liteBulk(l, cfg.works);
             liteAdvancesAndCharges(l);
@@ -363,23 +461,23 @@ void prepareBase() {
 }
 
 void prepareBigWorkers() {
-    if (!fs::exists(path("workers.mem"))) {
-        Store s(path("workers.mem.tmp"));
+    if (!fs::exists(sharedPath("workers.mem"))) {
+        Store s(sharedPath("workers.mem.tmp"));
         std::vector<oid_t> workers, places;
         storeMasterData(s, cfg.bigWorkers, workers, places);
         s.db.commit();
         s.db.close();
-        fs::rename(path("workers.mem.tmp"), path("workers.mem"));
+        fs::rename(sharedPath("workers.mem.tmp"), sharedPath("workers.mem"));
     }
-    if (!fs::exists(path("workers.sqlite"))) {
-        removeDb(path("workers.sqlite.tmp"));
+    if (!fs::exists(sharedPath("workers.sqlite"))) {
+        removeDb(sharedPath("workers.sqlite.tmp"));
         {
-            Lite l(path("workers.sqlite.tmp"));
+            Lite l(sharedPath("workers.sqlite.tmp"));
             liteSchema(l);
             liteMasterData(l, cfg.bigWorkers);
             l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
-        fs::rename(path("workers.sqlite.tmp"), path("workers.sqlite"));
+        fs::rename(sharedPath("workers.sqlite.tmp"), sharedPath("workers.sqlite"));
     }
 }
 
@@ -390,9 +488,9 @@ void copyDb(const std::string& from, const std::string& to) {
 
 // ---- Workloads: each returns seconds (or another figure) measured in the child ----
 
-using Workload = std::function<double()>;
+using Workload = std::function<Outcome()>;
 
-double storeBulkInsert() {
+Outcome storeBulkInsert() {
     removeDb(path("bulk.mem"));
     Store s(path("bulk.mem"));
     std::vector<oid_t> workers, places;
@@ -401,20 +499,21 @@ double storeBulkInsert() {
     double t0 = now();
     storeBulk(s, cfg.works, workers, places);
     double t = now() - t0;
-    return t;
+    return storeWorkFigures(s, t);
 }
 
-double liteBulkInsert() {
+Outcome liteBulkInsert() {
     removeDb(path("bulk.sqlite"));
     Lite l(path("bulk.sqlite"));
     liteSchema(l);
+    liteStoreIndexes(l);
     liteMasterData(l, cfg.workers);
     double t0 = now();
     liteBulk(l, cfg.works);
-    return now() - t0;
+    return liteWorkFigures(l, now() - t0);
 }
 
-double storeSmallTx() {
+Outcome storeSmallTx() {
     copyDb(path("base.mem"), path("small.mem"));
     Store s(path("small.mem"));
     dbTableDescriptor* work = tableOf(s.db, "Work");
@@ -437,10 +536,10 @@ double storeSmallTx() {
         s.db.insertRecord(work, &w);
         s.db.commit();
     }
-    return now() - t0;
+    return storeWorkFigures(s, now() - t0);
 }
 
-double liteSmallTx() {
+Outcome liteSmallTx() {
     copyDb(path("base.sqlite"), path("small.sqlite"));
     Lite l(path("small.sqlite"));
     sqlite3_stmt* st =
@@ -458,7 +557,7 @@ double liteSmallTx() {
     }
     double t = now() - t0;
     sqlite3_finalize(st);
-    return t;
+    return liteWorkFigures(l, t);
 }
 
 // The keys both sides look up, made before the clock starts.
@@ -469,8 +568,9 @@ std::vector<std::string> lookupKeys(int population) {
     return keys;
 }
 
-// Seconds per lookup.
-double storeLookup(const std::string& file, int population) {
+// Seconds per lookup (the open outside the clock on both sides: it is
+// measured by the other workloads); the lookups found and their wages.
+Outcome storeLookup(const std::string& file, int population) {
     Store s(file);
     dbCursor<Worker> c(&s.db);
     std::vector<std::string> keys = lookupKeys(population);
@@ -478,22 +578,26 @@ double storeLookup(const std::string& file, int population) {
     dbQuery q;
     q = "hkid=", &keyPtr;
     int found = 0;
+    double wages = 0;
     double t0 = now();
     for (const std::string& key : keys) {
         keyPtr = key.c_str();
-        found += c.select(q);
+        if (c.select(q) > 0) do {
+                found++;
+                wages += c->salary;
+            } while (c.next());
     }
     double t = now() - t0;
-    if (found != cfg.lookups) fprintf(stderr, "store lookup found %d of %d\n", found, cfg.lookups);
     s.db.commit();
-    return t / cfg.lookups;
+    return outcome(t / cfg.lookups, {double(found), wages});
 }
 
-double liteLookup(const std::string& file, int population) {
+Outcome liteLookup(const std::string& file, int population) {
     Lite l(file);
     sqlite3_stmt* st = l.prepare("SELECT id, hkid, name, salary FROM Worker WHERE hkid=?");
     std::vector<std::string> keys = lookupKeys(population);
     int found = 0;
+    double wages = 0;
     // One read transaction over all lookups, as the store holds its shared
     // lock over them: without it each statement would take and drop
     // SQLite's file locks, which is not what is being compared.
@@ -501,129 +605,145 @@ double liteLookup(const std::string& file, int population) {
     double t0 = now();
     for (const std::string& key : keys) {
         sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW) found++;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            found++;
+            wages += sqlite3_column_double(st, 3);
+        }
         sqlite3_reset(st);
     }
     l.exec("COMMIT");
     double t = now() - t0;
     sqlite3_finalize(st);
-    if (found != cfg.lookups) fprintf(stderr, "sqlite lookup found %d of %d\n", found, cfg.lookups);
-    return t / cfg.lookups;
+    return outcome(t / cfg.lookups, {double(found), wages});
 }
 
-double storeScan(double* result) {
-    Store s(path("base.mem"));
+// From here on each read workload opens its file inside the clock, on
+// both sides: the store's open maps the file and faults it in, SQLite's
+// open reads little and its queries read the pages they need, so an open
+// outside the clock would hide the store's share of the reading.
+//
+// The 18th worker: the store's, found outside the clock.
+dbReference<Worker> eighteenth(Store& s) {
     dbCursor<Worker> wc(&s.db);
     wc.select();
     for (int i = 0; i < 17; i++) wc.next();
-    dbReference<Worker> worker = wc.currentId();
-    dbDateTime from(2019, 1, 1), till(2019, 12, 31, 23, 59, 59);
+    return wc.currentId();
+}
+
+Outcome storeScan() {
+    double t0 = now();
+    Store s(path("reports.mem"));
+    double opened = now() - t0;
+    dbReference<Worker> worker = eighteenth(s);
+    dbDateTime from(kLastYear, 1, 1), till(kLastYear, 12, 31, 23, 59, 59);
+    double t1 = now();
     dbQuery q;
     q = "worker=", worker, "and transDate.stamp between", from.stamp, "and", till.stamp;
     dbCursor<Work> c(&s.db);
-    double t0 = now();
-    double sum = 0;
-    if (c.select(q) > 0) do sum += std::fabs(c->period);
-        while (c.next());
-    double t = now() - t0;
-    *result = sum;
-    if (getenv("BENCH_VERBOSE")) fprintf(stderr, "store scan sum %.2f\n", sum);
-    s.db.commit();
-    return t;
-}
-
-double liteScan(double* result) {
-    Lite l(path("base.sqlite"));
-    sqlite3_stmt* st = l.prepare(
-        "SELECT sum(abs(period)) FROM Work WHERE worker=? AND transDate BETWEEN ? AND ?");
-    double t0 = now();
-    sqlite3_bind_int(st, 1, 18);
-    sqlite3_bind_int(st, 2, 1546272000);               // 2019-01-01 00:00 +08:00
-    sqlite3_bind_int(st, 3, 1546272000 + 365 * 86400 - 1);
-    double sum = 0;
-    if (sqlite3_step(st) == SQLITE_ROW) sum = sqlite3_column_double(st, 0);
-    double t = now() - t0;
-    sqlite3_finalize(st);
-    *result = sum;
-    if (getenv("BENCH_VERBOSE")) fprintf(stderr, "sqlite scan sum %.2f\n", sum);
-    return t;
-}
-
-double storeOrdered() {
-    Store s(path("base.mem"));
-    dbCursor<Work> c(&s.db);
-    double t0 = now();
-    dbQuery q("order by worker");
-    long n = 0;
-    double sum = 0;
+    double sum = 0, n = 0;
     if (c.select(q) > 0) do {
+            sum += std::fabs(c->period);
             n++;
-            sum += c->amount;
         } while (c.next());
-    double t = now() - t0;
-    if (n < cfg.works) fprintf(stderr, "store ordered visited %ld\n", n);
+    double t = opened + now() - t1;
     s.db.commit();
-    return t;
+    return outcome(t, {n, sum});
 }
 
-double liteOrdered() {
-    Lite l(path("base.sqlite"));
-    sqlite3_stmt* st = l.prepare("SELECT id, transDate, period, place, worker, amount FROM Work ORDER BY worker");
+Outcome liteScan() {
     double t0 = now();
-    long n = 0;
-    double sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        n++;
-        sum += sqlite3_column_double(st, 5);
+    Lite l(path("reports.sqlite"));
+    sqlite3_stmt* st = l.prepare(
+        "SELECT count(*), total(abs(period)) FROM Work WHERE worker=? AND transDate BETWEEN ? AND ?");
+    sqlite3_bind_int(st, 1, 18);
+    sqlite3_bind_int(st, 2, dbDateTime(kLastYear, 1, 1).stamp);
+    sqlite3_bind_int(st, 3, dbDateTime(kLastYear, 12, 31, 23, 59, 59).stamp);
+    double sum = 0, n = 0;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        n = sqlite3_column_double(st, 0);
+        sum = sqlite3_column_double(st, 1);
     }
     double t = now() - t0;
     sqlite3_finalize(st);
-    if (n < cfg.works) fprintf(stderr, "sqlite ordered visited %ld\n", n);
-    return t;
+    return outcome(t, {n, sum});
 }
 
-// The work sheet of one worker-month (June 2019, the 18th worker), as the
+// Every Work record in worker order: the count, the amounts and whether
+// the order held (1) or not (0).
+Outcome storeOrdered() {
+    double t0 = now();
+    Store s(path("reports.mem"));
+    dbCursor<Work> c(&s.db);
+    dbQuery q("order by worker");
+    double n = 0, sum = 0, sorted = 1;
+    oid_t last = 0;
+    if (c.select(q) > 0) do {
+            n++;
+            sum += c->amount;
+            const oid_t w = c->worker.getOid();
+            if (w < last) sorted = 0;
+            last = w;
+        } while (c.next());
+    double t = now() - t0;
+    s.db.commit();
+    return outcome(t, {n, sum, sorted});
+}
+
+Outcome liteOrdered() {
+    double t0 = now();
+    Lite l(path("reports.sqlite"));
+    sqlite3_stmt* st = l.prepare("SELECT id, transDate, period, place, worker, amount FROM Work ORDER BY worker");
+    double n = 0, sum = 0, sorted = 1;
+    int last = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        n++;
+        sum += sqlite3_column_double(st, 5);
+        const int w = sqlite3_column_int(st, 4);
+        if (w < last) sorted = 0;
+        last = w;
+    }
+    double t = now() - t0;
+    sqlite3_finalize(st);
+    return outcome(t, {n, sum, sorted});
+}
+
+// The work sheet of one worker-month (June of the last year, the 18th worker), as the
 // window reads it: the site list, then the month (attendance, open advances
 // and charges up to the last day's 00:00), then a click on the first day
 // with records (that day's records with their sites) and the month read
-// again. Nothing is written. Neither side has an index on Work: the store's
-// schema has none.
+// again. Nothing is written.
 int firstWorkedDay(const SheetMonth& m) {
     for (int d = 1; d <= 31; d++)
         if (!m.dayValue[d].isEmpty()) return d;
     return 1;
 }
 
-double storeSheet(double* result) {
-    Store s(path("base.mem"));
-    dbCursor<Worker> wc(&s.db);
-    wc.select();
-    for (int i = 0; i < 17; i++) wc.next();
-    dbReference<Worker> worker = wc.currentId();
+Outcome storeSheet() {
     double t0 = now();
+    Store s(path("reports.mem"));
+    double opened = now() - t0;
+    dbReference<Worker> worker = eighteenth(s);
+    double t1 = now();
     int sites = 0;
     {
         dbCursor<Place> places(&s.db);
         if (places.select() > 0) do sites += places->name != nullptr;
             while (places.next());
     }
-    SheetMonth m = readSheetMonth(s.db, worker, 2019, 6);
-    std::vector<DayRecord> day = dayRecords(s.db, worker, QDate(2019, 6, firstWorkedDay(m)));
-    m = readSheetMonth(s.db, worker, 2019, 6);
-    double t = now() - t0;
-    *result = m.totals.first + m.totals.second + m.advances + m.charges + double(day.size()) + (sites > 0 ? 0 : -1);
-    if (getenv("BENCH_VERBOSE"))
-        fprintf(stderr, "store sheet days %.3f advances %.2f charges %.2f day records %zu\n",
-                m.totals.first + m.totals.second, m.advances, m.charges, day.size());
+    SheetMonth m = readSheetMonth(s.db, worker, kLastYear, 6);
+    std::vector<DayRecord> day = dayRecords(s.db, worker, QDate(kLastYear, 6, firstWorkedDay(m)));
+    m = readSheetMonth(s.db, worker, kLastYear, 6);
+    double t = opened + now() - t1;
     s.db.commit();
-    return t;
+    return outcome(t, {m.totals.first + m.totals.second, m.advances, m.charges, double(day.size()), double(sites)});
 }
 
-double liteSheet(double* result) {
-    Lite l(path("base.sqlite"));
+Outcome liteSheet() {
+    double t0 = now();
+    Lite l(path("reports.sqlite"));
     const int worker = 18;
-    const int32_t start = 1559318400;          // 2019-06-01 00:00 +08:00
-    const int32_t end = start + 29 * 86400;     // 2019-06-30 00:00
+    const int32_t start = dbDateTime(kLastYear, 6, 1).stamp;
+    const int32_t end = start + 29 * 86400;     // 30 June 00:00
     sqlite3_stmt* places = l.prepare("SELECT id, name FROM Place");
     sqlite3_stmt* advances =
         l.prepare("SELECT sum(amount) FROM PrePayment WHERE transDate<=? AND settle=0 AND worker=?");
@@ -660,7 +780,6 @@ double liteSheet(double* result) {
         sqlite3_reset(work);
     };
     l.exec("BEGIN");
-    double t0 = now();
     int sites = 0;
     while (sqlite3_step(places) == SQLITE_ROW) sites += sqlite3_column_text(places, 1) != nullptr;
     SheetMonth m;
@@ -672,23 +791,18 @@ double liteSheet(double* result) {
         records.push_back({sqlite3_column_double(day, 0), sqlite3_column_double(day, 1),
                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(day, 2)))});
     month(m);
-    double t = now() - t0;
     l.exec("COMMIT");
+    double t = now() - t0;
     for (sqlite3_stmt* st : {places, advances, charges, work, day}) sqlite3_finalize(st);
-    *result = m.totals.first + m.totals.second + m.advances + m.charges + double(records.size()) + (sites > 0 ? 0 : -1);
-    if (getenv("BENCH_VERBOSE"))
-        fprintf(stderr, "sqlite sheet days %.3f advances %.2f charges %.2f day records %zu\n",
-                m.totals.first + m.totals.second, m.advances, m.charges, records.size());
-    return t;
+    return outcome(t, {m.totals.first + m.totals.second, m.advances, m.charges, double(records.size()),
+                       double(sites)});
 }
 
 // ---- Salary: a month's calculation for every worker ------------------------------
 
 // Ten years of pay records: each worker paid the first and the second half
 // of every month. Added to copies of the base databases, with the Setting
-// record; the SQLite copy gets the indexes a careful developer would add for
-// the calculation's queries.
-const int kPayMonths = 120;
+// record.
 const Brackets kBrackets{7100, 0, 30000, 5, 1500};
 
 void prepareSalary() {
@@ -709,12 +823,12 @@ void prepareSalary() {
             s.db.insertRecord(tableOf(s.db, "Setting"), &setting);
             dbTableDescriptor* pays = tableOf(s.db, "WorkSalary");
             Rng r(7);
-            for (int m = 0; m < kPayMonths; m++)
+            for (int m = 0; m < cfg.payMonths; m++)
                 for (size_t w = 0; w < workers.size(); w++)
                     for (int half = 0; half < 2; half++) {
                         WorkSalary p;
-                        p.salaryDate = dbDateTime(2015 + m / 12, m % 12 + 1, 1);
-                        p.transDate = dbDateTime(2015 + m / 12, m % 12 + 1, half ? 28 : 16);
+                        p.salaryDate = dbDateTime(kLastYear + 1 - cfg.years + m / 12, m % 12 + 1, 1);
+                        p.transDate = dbDateTime(kLastYear + 1 - cfg.years + m / 12, m % 12 + 1, half ? 28 : 16);
                         p.worker = dbReference<Worker>(workers[w]);
                         p.amount = static_cast<float>(3000 + r.below(3000));
                         p.mpf = 150;
@@ -747,11 +861,11 @@ void prepareSalary() {
             st = l.prepare("INSERT INTO WorkSalary(salaryDate, transDate, worker, company, amount, mpf, remark, "
                            "chequeNo) VALUES(?,?,?,0,?,150,'','')");
             Rng r(7);
-            for (int m = 0; m < kPayMonths; m++)
+            for (int m = 0; m < cfg.payMonths; m++)
                 for (int w = 0; w < cfg.workers; w++)
                     for (int half = 0; half < 2; half++) {
-                        sqlite3_bind_int(st, 1, dbDateTime(2015 + m / 12, m % 12 + 1, 1).stamp);
-                        sqlite3_bind_int(st, 2, dbDateTime(2015 + m / 12, m % 12 + 1, half ? 28 : 16).stamp);
+                        sqlite3_bind_int(st, 1, dbDateTime(kLastYear + 1 - cfg.years + m / 12, m % 12 + 1, 1).stamp);
+                        sqlite3_bind_int(st, 2, dbDateTime(kLastYear + 1 - cfg.years + m / 12, m % 12 + 1, half ? 28 : 16).stamp);
                         sqlite3_bind_int(st, 3, w + 1);
                         sqlite3_bind_double(st, 4, static_cast<float>(3000 + r.below(3000)));
                         sqlite3_step(st);
@@ -759,11 +873,6 @@ void prepareSalary() {
                     }
             sqlite3_finalize(st);
             l.exec("COMMIT");
-            l.exec("CREATE INDEX WorkDate ON Work(transDate)");
-            l.exec("CREATE INDEX PrePaymentOpen ON PrePayment(worker, settle, transDate)");
-            l.exec("CREATE INDEX PunishOpen ON Punish(worker, settle, transDate)");
-            l.exec("CREATE INDEX WorkSalaryMonth ON WorkSalary(worker, salaryDate)");
-            l.exec("ANALYZE");
             l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
         fs::rename(path("salary.sqlite.tmp"), path("salary.sqlite"));
@@ -771,29 +880,46 @@ void prepareSalary() {
     }
 }
 
-// The month's net total: both sides must agree on it.
-double netTotal(const std::vector<QStringList>& rows) {
-    return rows.empty() ? 0 : rows.back()[colNet].toDouble();
+// A cell's number as the grid shows it ("1,234.50"); 0 for text.
+double cellNumber(const QString& cell) {
+    bool ok = false;
+    const double v = QString(cell).remove(QLatin1Char(',')).toDouble(&ok);
+    return ok ? v : 0;
 }
 
-double storeSalary(double* result) {
-    Store s(path("salary.mem"));
+// What both sides must agree on: the rows, and the days, wages, advances,
+// charges, contributions and net pay of every row added up.
+Outcome salaryOutcome(double seconds, const std::vector<QStringList>& rows) {
+    double days = 0, wage = 0, deductions = 0, mpf = 0, net = 0;
+    for (const QStringList& row : rows) {
+        days += cellNumber(row[colDays]);
+        wage += cellNumber(row[colWage]);
+        deductions += cellNumber(row[colAdvances]) + cellNumber(row[colCharges]);
+        mpf += cellNumber(row[colMpf]);
+        net += cellNumber(row[colNet]);
+    }
+    return outcome(seconds, {double(rows.size()), days, wage, deductions + mpf, net});
+}
+
+Outcome storeSalary() {
     double t0 = now();
-    const SalaryResult r = calculateSalary(s.db, {2019, 6, PayPart::wholeMonth, 26, {}});
+    Store s(path("reports.mem"));
+    const SalaryResult r = calculateSalary(s.db, {kLastYear, 6, PayPart::wholeMonth, 26, {}});
     double t = now() - t0;
     s.db.commit();
-    *result = netTotal(r.rows);
-    if (getenv("BENCH_VERBOSE"))
-        fprintf(stderr, "store salary rows %zu net %s\n", r.rows.size(),
-                r.rows.empty() ? "-" : qPrintable(r.rows.back()[colNet]));
-    return t;
+    return salaryOutcome(t, r.rows);
 }
 
-double liteSalary(double* result) {
-    Lite l(path("salary.sqlite"));
-    const PayPeriod p = payPeriod(2019, 6, PayPart::wholeMonth);
+Outcome liteSalary() {
+    double t0 = now();
+    Lite l(path("reports.sqlite"));
+    const PayPeriod p = payPeriod(kLastYear, 6, PayPart::wholeMonth);
     sqlite3_stmt* work = l.prepare(
-        "SELECT w.worker, w.period FROM Work w WHERE w.transDate BETWEEN ? AND ? AND w.amount=0 ORDER BY w.worker");
+        // Without INDEXED BY the planner takes a skip-scan of WorkPlace on
+        // amount=0 (half the rows), ten times slower: a careful developer
+        // pins the plan.
+        "SELECT w.worker, w.period FROM Work w INDEXED BY WorkDateWorker "
+        "WHERE w.transDate BETWEEN ? AND ? AND w.amount=0 ORDER BY w.worker");
     sqlite3_stmt* worker = l.prepare("SELECT hkid, name, salary, category, bad FROM Worker WHERE id=?");
     sqlite3_stmt* advances =
         l.prepare("SELECT sum(amount) FROM PrePayment WHERE worker=? AND settle=0 AND transDate<=?");
@@ -806,7 +932,6 @@ double liteSalary(double* result) {
     const PayPeriod wholeMonth = payPeriod(p.monthStart.year(), p.monthStart.month(), PayPart::wholeMonth);
     sqlite3_stmt* setting = l.prepare("SELECT * FROM Setting LIMIT 1");
     l.exec("BEGIN");
-    double t0 = now();
     Brackets b;
     if (sqlite3_step(setting) == SQLITE_ROW)
         b = {sqlite3_column_double(setting, 0), sqlite3_column_double(setting, 1), sqlite3_column_double(setting, 2),
@@ -855,26 +980,50 @@ double liteSalary(double* result) {
     }
     close();
     const std::vector<QStringList> rows = salaryRows(inputs, b, 26);
-    double t = now() - t0;
     l.exec("COMMIT");
+    double t = now() - t0;
     for (sqlite3_stmt* st : {work, worker, advances, charges, pays, setting}) sqlite3_finalize(st);
-    *result = netTotal(rows);
-    if (getenv("BENCH_VERBOSE"))
-        fprintf(stderr, "sqlite salary rows %zu net %s\n", rows.size(),
-                rows.empty() ? "-" : qPrintable(rows.back()[colNet]));
-    return t;
+    return salaryOutcome(t, rows);
 }
 
 // ---- Reports: the report centre's summaries over ten years --------------------
 
 // The salary databases plus what the site report reads besides attendance:
-// five companies owning the sites, ten income records of each kind per site,
-// 20,000 completed subcontract jobs (half of them paid) and a daily amount of
-// 400 for their days. The SQLite copy gets an index on each income table's
-// site and on the pay records' month, as a careful developer would add.
+// five companies owning the sites, an income record of each kind per site
+// and year, 2,000 completed subcontract jobs a year (half of them paid) and a
+// daily amount of 400 for their days. Every read workload runs on these.
+//
+// The SQLite copy gets the indexes a careful developer would add for the
+// read workloads' queries, covering ones where a query reads few columns of
+// many rows (the planner chooses among them after ANALYZE):
+struct LiteIndex {
+    const char* sql;
+};
+const LiteIndex kReadIndexes[] = {
+    // 4 one worker's year, 7 the work sheet's month and day, 8 the paid
+    // wages of a worker's month, 5 worker order from the index
+    {"CREATE INDEX WorkWorkerDate ON Work(worker, transDate, period, amount, place)"},
+    // 8 the month's attendance, 10 the year's work by worker
+    {"CREATE INDEX WorkDateWorker ON Work(transDate, worker, amount, period)"},
+    // 9 the site report's days and pay by site
+    {"CREATE INDEX WorkPlace ON Work(place, amount, period)"},
+    // 7, 8 a worker's open advances and charges
+    {"CREATE INDEX PrePaymentOpen ON PrePayment(worker, settle, transDate, amount)"},
+    {"CREATE INDEX PunishOpen ON Punish(worker, settle, transDate, punishment)"},
+    // 10 the year's settled advances and charges
+    {"CREATE INDEX PrePaymentSettled ON PrePayment(settle, transDate, worker, amount)"},
+    {"CREATE INDEX PunishSettled ON Punish(settle, transDate, worker, punishment)"},
+    // 8 the month's contributions already paid
+    {"CREATE INDEX WorkSalaryMonth ON WorkSalary(worker, salaryDate, mpf)"},
+    // 11 the year's pay records
+    {"CREATE INDEX WorkSalaryDate ON WorkSalary(salaryDate)"},
+    // 9 income and completed jobs by site
+    {"CREATE INDEX Income1Place ON Income1(place, amount)"},
+    {"CREATE INDEX Income2Place ON Income2(place, amount)"},
+    {"CREATE INDEX Income3Place ON Income3(place, amount)"},
+    {"CREATE INDEX OutSourceDonePlace ON OutSourceDone(place, amount)"},
+};
 const int kCompanies = 5;
-const int kIncomesPerSite = 10;
-const int kDoneJobs = 20000;
 const int kSourceWorkers = 50;
 
 struct DoneRow {
@@ -885,7 +1034,7 @@ struct DoneRow {
 
 DoneRow doneRow(Rng& r) {
     DoneRow d;
-    d.transDate = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+    d.transDate = cfg.firstDay + static_cast<int32_t>(r.below(cfg.days)) * 86400;
     d.place = static_cast<int>(r.below(cfg.places));
     d.worker = static_cast<int>(r.below(kSourceWorkers));
     d.unitCost = static_cast<float>(20 + r.below(200));
@@ -918,15 +1067,15 @@ void prepareReports() {
                         const int i = static_cast<int>(places.size());
                         pc->company = dbReference<Company>(companies[i % kCompanies]);
                         pc->type = static_cast<int8_t>(i % 2);
-                        pc->startDate = dbDateTime(kFirstDay + i * 86400);
+                        pc->startDate = dbDateTime(cfg.firstDay + i * 86400);
                         pc.update();
                         places.push_back(pc.currentId().getOid());
                     } while (pc.next());
             }
             Rng r(11);
             for (oid_t place : places)
-                for (int k = 0; k < kIncomesPerSite; k++) {
-                    const int32_t day = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+                for (int k = 0; k < cfg.incomesPerSite; k++) {
+                    const int32_t day = cfg.firstDay + static_cast<int32_t>(r.below(cfg.days)) * 86400;
                     const float amount = static_cast<float>(1000 + r.below(100000));
                     Income1 a; a.transDate = dbDateTime(day); a.amount = amount; a.place = dbReference<Place>(place);
                     s.db.insertRecord(tableOf(s.db, "Income1"), &a);
@@ -943,7 +1092,7 @@ void prepareReports() {
                 sourceWorkers.push_back(s.db.insertRecord(tableOf(s.db, "SourceWorker"), &w));
             }
             Rng d(13);
-            for (int i = 0; i < kDoneJobs; i++) {
+            for (int i = 0; i < cfg.doneJobs; i++) {
                 const DoneRow row = doneRow(d);
                 OutSourceDone job;
                 job.transDate = dbDateTime(row.transDate);
@@ -984,7 +1133,7 @@ void prepareReports() {
             for (int i = 0; i < cfg.places; i++) {
                 sqlite3_bind_int(p, 1, i % kCompanies + 1);
                 sqlite3_bind_int(p, 2, i % 2);
-                sqlite3_bind_int(p, 3, kFirstDay + i * 86400);
+                sqlite3_bind_int(p, 3, cfg.firstDay + i * 86400);
                 sqlite3_bind_int(p, 4, i + 1);
                 sqlite3_step(p);
                 sqlite3_reset(p);
@@ -995,8 +1144,8 @@ void prepareReports() {
                                     l.prepare("INSERT INTO Income3(transDate, amount, place) VALUES(?,?,?)")};
             Rng r(11);
             for (int place = 0; place < cfg.places; place++)
-                for (int k = 0; k < kIncomesPerSite; k++) {
-                    const int32_t day = kFirstDay + static_cast<int32_t>(r.below(kDays)) * 86400;
+                for (int k = 0; k < cfg.incomesPerSite; k++) {
+                    const int32_t day = cfg.firstDay + static_cast<int32_t>(r.below(cfg.days)) * 86400;
                     const float amount = static_cast<float>(1000 + r.below(100000));
                     const float amounts[3] = {amount, amount / 4, amount / 10};
                     for (int t = 0; t < 3; t++) {
@@ -1011,7 +1160,7 @@ void prepareReports() {
             sqlite3_stmt* job = l.prepare("INSERT INTO OutSourceDone(transDate, place, worker, description, unitCost, "
                                           "total, amount) VALUES(?,?,?,'',?,?,?)");
             Rng d(13);
-            for (int i = 0; i < kDoneJobs; i++) {
+            for (int i = 0; i < cfg.doneJobs; i++) {
                 const DoneRow row = doneRow(d);
                 sqlite3_bind_int(job, 1, row.transDate);
                 sqlite3_bind_int(job, 2, row.place + 1);
@@ -1024,10 +1173,7 @@ void prepareReports() {
             }
             sqlite3_finalize(job);
             l.exec("COMMIT");
-            l.exec("CREATE INDEX Income1Place ON Income1(place)");
-            l.exec("CREATE INDEX Income2Place ON Income2(place)");
-            l.exec("CREATE INDEX Income3Place ON Income3(place)");
-            l.exec("CREATE INDEX WorkSalaryDate ON WorkSalary(salaryDate)");
+            for (const LiteIndex& index : kReadIndexes) l.exec(index.sql);
             l.exec("ANALYZE");
             l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
@@ -1041,40 +1187,54 @@ QString liteText(sqlite3_stmt* st, int col) {
     return t ? QString::fromStdString(fromBig5(reinterpret_cast<const char*>(t))) : QString();
 }
 
-const ReportPeriod kYear{dbDateTime(2019, 1, 1), dbDateTime(2019, 12, 31, 23, 59, 59)};
+const ReportPeriod kYear{dbDateTime(kLastYear, 1, 1), dbDateTime(kLastYear, 12, 31, 23, 59, 59)};
 
-// The figure both sides must agree on: the totals row's figures added up,
-// or for the pay records their amounts and their count.
-double tableCheck(const ReportTable& t) {
-    if (t.rows.empty()) return 0;
-    double sum = 0;
-    if (t.totals) {
-        for (const QString& cell : t.rows.back()) sum += cell.toDouble();
-        return sum;
+// What both sides' reports must agree on: the rows and their figures added
+// up, computed from the figures the tables are written from.
+Outcome siteOutcome(double seconds, const std::vector<SiteFigures>& sites) {
+    double days = 0, pay = 0, income = 0;
+    for (const SiteFigures& f : sites) {
+        days += f.days;
+        pay += f.pay;
+        income += f.income[0] + f.income[1] + f.income[2];
     }
-    for (const QStringList& row : t.rows) sum += row[3].toDouble();
-    return sum + double(t.rows.size());
+    return outcome(seconds, {double(sites.size()), days, pay, income});
 }
 
-double reportVerbose(const char* side, const char* what, const ReportTable& t, double check) {
-    if (getenv("BENCH_VERBOSE"))
-        fprintf(stderr, "%s %s rows %zu check %.2f\n", side, what, t.rows.size(), check);
-    return check;
+Outcome workerOutcome(double seconds, const std::vector<WorkerFigures>& workers) {
+    double days = 0, pay = 0, advances = 0, charges = 0;
+    for (const WorkerFigures& f : workers) {
+        days += f.days;
+        pay += f.pay;
+        advances += f.advances;
+        charges += f.charges;
+    }
+    return outcome(seconds, {double(workers.size()), days, pay, advances, charges});
 }
 
-// 9: the all-time site report.
-double storeSiteReport(double* result) {
-    Store s(path("reports.mem"));
+Outcome payOutcome(double seconds, const std::vector<PayRecordFigures>& records) {
+    double amount = 0, mpf = 0;
+    for (const PayRecordFigures& f : records) {
+        amount += f.amount;
+        mpf += f.mpf;
+    }
+    return outcome(seconds, {double(records.size()), amount, mpf});
+}
+
+// 9: the all-time site report, shown: the figures and the table the
+// centre's grid is written from.
+Outcome storeSiteReport() {
     double t0 = now();
+    Store s(path("reports.mem"));
     const std::vector<SiteFigures> sites = siteFigures(s.db, ReportSpan());
-    double t = now() - t0;
     s.db.commit();
     const ReportTable table = siteTable(sites, ReportSpan());
-    *result = reportVerbose("store", "sites", table, tableCheck(table));
-    return t;
+    double t = now() - t0;
+    return siteOutcome(t, sites);
 }
 
-double liteSiteReport(double* result) {
+Outcome liteSiteReport() {
+    double t0 = now();
     Lite l(path("reports.sqlite"));
     sqlite3_stmt* setting = l.prepare("SELECT sourceAmount FROM Setting LIMIT 1");
     sqlite3_stmt* places = l.prepare(
@@ -1086,7 +1246,6 @@ double liteSiteReport(double* result) {
         l.prepare("SELECT place, sum(abs(period)), sum(amount) FROM Work WHERE amount!=0 GROUP BY place");
     sqlite3_stmt* done = l.prepare("SELECT place, sum(amount) FROM OutSourceDone WHERE amount!=0 GROUP BY place");
     l.exec("BEGIN");
-    double t0 = now();
     double sourceAmount = 0;
     if (sqlite3_step(setting) == SQLITE_ROW) sourceAmount = sqlite3_column_double(setting, 0);
     std::vector<SiteFigures> sites;
@@ -1114,27 +1273,26 @@ double liteSiteReport(double* result) {
         sites[i].pay += amount;
         if (sourceAmount != 0) sites[i].days += amount / sourceAmount;
     }
-    double t = now() - t0;
     l.exec("COMMIT");
-    for (sqlite3_stmt* st : {setting, places, work, done}) sqlite3_finalize(st);
     const ReportTable table = siteTable(sites, ReportSpan());
-    *result = reportVerbose("sqlite", "sites", table, tableCheck(table));
-    return t;
+    double t = now() - t0;
+    for (sqlite3_stmt* st : {setting, places, work, done}) sqlite3_finalize(st);
+    return siteOutcome(t, sites);
 }
 
-// 10: the worker report for a year (2019).
-double storeWorkerReport(double* result) {
-    Store s(path("reports.mem"));
+// 10: the worker report for the last year.
+Outcome storeWorkerReport() {
     double t0 = now();
+    Store s(path("reports.mem"));
     const std::vector<WorkerFigures> workers = workerFigures(s.db, ReportSpan(kYear));
-    double t = now() - t0;
     s.db.commit();
     const ReportTable table = workerTable(workers, ReportSpan(kYear));
-    *result = reportVerbose("store", "workers", table, tableCheck(table));
-    return t;
+    double t = now() - t0;
+    return workerOutcome(t, workers);
 }
 
-double liteWorkerReport(double* result) {
+Outcome liteWorkerReport() {
+    double t0 = now();
     Lite l(path("reports.sqlite"));
     sqlite3_stmt* workers = l.prepare("SELECT id, hkid, name, category FROM Worker ORDER BY id");
     sqlite3_stmt* work = l.prepare(
@@ -1146,7 +1304,6 @@ double liteWorkerReport(double* result) {
         "SELECT c.worker, sum(t.amount) FROM Punish c JOIN Punishment t ON t.id=c.punishment "
         "WHERE c.transDate BETWEEN ? AND ? AND c.settle=1 GROUP BY c.worker");
     l.exec("BEGIN");
-    double t0 = now();
     std::vector<WorkerFigures> rows;
     std::vector<int> slot(cfg.workers + 1, -1);
     while (sqlite3_step(workers) == SQLITE_ROW) {
@@ -1171,34 +1328,32 @@ double liteWorkerReport(double* result) {
             }
         }
     }
-    double t = now() - t0;
     l.exec("COMMIT");
-    for (sqlite3_stmt* st : {workers, work, advances, charges}) sqlite3_finalize(st);
     const ReportTable table = workerTable(rows, ReportSpan(kYear));
-    *result = reportVerbose("sqlite", "workers", table, tableCheck(table));
-    return t;
+    double t = now() - t0;
+    for (sqlite3_stmt* st : {workers, work, advances, charges}) sqlite3_finalize(st);
+    return workerOutcome(t, rows);
 }
 
-// 11: the pay-record report for a year (2019: 7,200 records).
-double storePayReport(double* result) {
-    Store s(path("reports.mem"));
+// 11: the pay-record report for the last year (7,200 records).
+Outcome storePayReport() {
     double t0 = now();
+    Store s(path("reports.mem"));
     const std::vector<PayRecordFigures> records = payRecordFigures(s.db, kYear);
-    double t = now() - t0;
     s.db.commit();
     const ReportTable table = payRecordTable(records, kYear);
-    *result = reportVerbose("store", "pay records", table, tableCheck(table));
-    return t;
+    double t = now() - t0;
+    return payOutcome(t, records);
 }
 
-double litePayReport(double* result) {
+Outcome litePayReport() {
+    double t0 = now();
     Lite l(path("reports.sqlite"));
     sqlite3_stmt* pays = l.prepare(
         "SELECT s.id, s.salaryDate, w.name, s.amount, s.mpf, c.name, s.transDate, s.chequeNo, s.remark "
         "FROM WorkSalary s LEFT JOIN Worker w ON w.id=s.worker LEFT JOIN Company c ON c.id=s.company "
         "WHERE s.salaryDate BETWEEN ? AND ? ORDER BY s.worker");
     l.exec("BEGIN");
-    double t0 = now();
     std::vector<PayRecordFigures> records;
     sqlite3_bind_int(pays, 1, kYear.from.stamp);
     sqlite3_bind_int(pays, 2, kYear.to.stamp);
@@ -1215,17 +1370,17 @@ double litePayReport(double* result) {
         f.remark = liteText(pays, 8);
         records.push_back(std::move(f));
     }
-    double t = now() - t0;
     l.exec("COMMIT");
-    sqlite3_finalize(pays);
     const ReportTable table = payRecordTable(records, kYear);
-    *result = reportVerbose("sqlite", "pay records", table, tableCheck(table));
-    return t;
+    double t = now() - t0;
+    sqlite3_finalize(pays);
+    return payOutcome(t, records);
 }
 
 // A writer is killed in the middle of a transaction; the time to open the
-// file again (recovery) and read one record.
-double storeRecovery() {
+// file again (recovery) and read one record. Then, outside the clock, what
+// the file holds: the committed Work records, none of the killed writer's.
+Outcome storeRecovery() {
     copyDb(path("base.mem"), path("crash.mem"));
     pid_t pid = fork();
     if (pid == 0) {
@@ -1242,10 +1397,10 @@ double storeRecovery() {
     c.select();
     double t = now() - t0;
     s.db.commit();
-    return t;
+    return storeWorkFigures(s, t);
 }
 
-double liteRecovery() {
+Outcome liteRecovery() {
     copyDb(path("base.sqlite"), path("crash.sqlite"));
     pid_t pid = fork();
     if (pid == 0) {
@@ -1264,35 +1419,36 @@ double liteRecovery() {
     sqlite3_stmt* st = l.prepare("SELECT * FROM Worker LIMIT 1");
     sqlite3_step(st);
     sqlite3_finalize(st);
-    return now() - t0;
+    return liteWorkFigures(l, now() - t0);
 }
 
 // ---- Running -----------------------------------------------------------------------
 
 struct Measure {
-    double value;
+    Outcome outcome;
     long maxRssKb;
 };
 
-// Runs `w` in a child; returns its figure and the child's peak memory.
+// Runs `w` in a child; returns its outcome and the child's peak memory.
 Measure inChild(const Workload& w) {
     int fds[2];
     if (pipe(fds) != 0) exit(1);
+    fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        double v = w();
-        if (write(fds[1], &v, sizeof v) != sizeof v) _exit(2);
+        Outcome o = w();
+        if (write(fds[1], &o, sizeof o) != sizeof o) _exit(2);
         _exit(0);
     }
     close(fds[1]);
-    double v = NAN;
-    if (read(fds[0], &v, sizeof v) != sizeof v) v = NAN;
+    Outcome o;
+    if (read(fds[0], &o, sizeof o) != sizeof o) o = Outcome();
     close(fds[0]);
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
-    return {v, ru.ru_maxrss};
+    return {o, ru.ru_maxrss};
 }
 
 double median(std::vector<double> v) {
@@ -1302,7 +1458,9 @@ double median(std::vector<double> v) {
 
 std::string human(double seconds) {
     char buf[32];
-    if (seconds < 1e-3)
+    if (std::isnan(seconds))
+        snprintf(buf, sizeof buf, "-");
+    else if (seconds < 1e-3)
         snprintf(buf, sizeof buf, "%.2f us", seconds * 1e6);
     else if (seconds < 1)
         snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
@@ -1311,23 +1469,134 @@ std::string human(double seconds) {
     return buf;
 }
 
+// Do the two sides' results agree? Counts exactly, sums within half a cent.
+// Returns the first figure that differs, or -1.
+int differs(const Outcome& a, const Outcome& b) {
+    for (int i = 0; i < 5; i++) {
+        const bool na = std::isnan(a.check[i]), nb = std::isnan(b.check[i]);
+        if (na != nb) return i;
+        if (!na && std::fabs(a.check[i] - b.check[i]) > 0.005) return i;
+    }
+    return -1;
+}
+
+std::string figures(const Outcome& o) {
+    std::string text;
+    for (double f : o.check) {
+        if (std::isnan(f)) continue;
+        char buf[40];
+        snprintf(buf, sizeof buf, "%s%.4f", text.empty() ? "" : " ", f);
+        text += buf;
+    }
+    return text;
+}
+
 struct Row {
+    std::string key;   // the workload's number, for --only and the summary
     std::string name;
     Workload store, lite;
+    std::string indexes;  // what SQLite's plans use (EXPLAIN QUERY PLAN), for the table
 };
+
+struct Result {
+    std::string key, name, indexes;
+    double store = NAN, lite = NAN;
+    long storeMem = 0, liteMem = 0;
+};
+
+std::vector<Row> workloads() {
+    std::string own;
+    for (const std::string& c : storeWorkIndexes()) own += (own.empty() ? "`Work(" : ", `Work(") + c + ")`";
+    own = "the store's own on Work: " + (own.empty() ? std::string("none") : own);
+    return {
+        {"1", "bulk insert of every Work record, one transaction", storeBulkInsert, liteBulkInsert, own},
+        {"2", "durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx,
+         own + ", `Worker(hkid)`"},
+        {"3a", "hkid lookup, " + std::to_string(cfg.workers) + " workers (per lookup)",
+         [] { return storeLookup(path("base.mem"), cfg.workers); },
+         [] { return liteLookup(path("base.sqlite"), cfg.workers); }, "`Worker(hkid)`"},
+        {"3b", "hkid lookup, " + std::to_string(cfg.bigWorkers) + " workers (per lookup)",
+         [] { return storeLookup(sharedPath("workers.mem"), cfg.bigWorkers); },
+         [] { return liteLookup(sharedPath("workers.sqlite"), cfg.bigWorkers); }, "`Worker(hkid)`"},
+        {"4", "one worker's year, sum of days", storeScan, liteScan, "WorkWorkerDate (covering)"},
+        {"5", "all Work ordered by worker, visited", storeOrdered, liteOrdered,
+         "WorkWorkerDate (covering: no sort)"},
+        {"6", "reopen after a killed writer", storeRecovery, liteRecovery, "-"},
+        {"7", "work sheet: open and refresh one worker-month", storeSheet, liteSheet,
+         "WorkWorkerDate, PrePaymentOpen, PunishOpen (covering)"},
+        {"8", "salary: a month's calculation, every worker", storeSalary, liteSalary,
+         "WorkDateWorker, WorkWorkerDate, PrePaymentOpen, PunishOpen, WorkSalaryMonth (covering)"},
+        {"9", "site report, all time", storeSiteReport, liteSiteReport,
+         "WorkPlace, Income1-3Place, OutSourceDonePlace (covering)"},
+        {"10", "worker report, one year", storeWorkerReport, liteWorkerReport,
+         "WorkWorkerDate (skip-scan), PrePaymentSettled, PunishSettled (covering)"},
+        {"11", "pay-record report, one year", storePayReport, litePayReport, "WorkSalaryDate"},
+    };
+}
+
+bool selected(const Row& row) {
+    if (cfg.only.empty()) return true;
+    return row.key == cfg.only || (row.key + " " + row.name).find(cfg.only) != std::string::npos;
+}
+
+// Every workload at the current size: the medians, and false when a side
+// failed or the two sides' results differ in any run.
+bool runSize(std::vector<Result>& results) {
+    printf("\n%d years: %d Work records, %d workers, %d sites (data in %s)\n", cfg.years, cfg.works, cfg.workers,
+           cfg.places, cfg.dir.c_str());
+    printf("%-4s %-52s %12s %12s %8s %12s %12s\n", "", "workload", "store", "sqlite", "ratio", "store peak",
+           "sqlite peak");
+    bool ok = true;
+    for (const Row& row : workloads()) {
+        if (!selected(row)) continue;
+        std::vector<double> st, lt;
+        Result r{row.key, row.name, row.indexes};
+        for (int rep = 0; rep < cfg.reps; rep++) {
+            Measure a = inChild(row.store);
+            Measure b = inChild(row.lite);
+            st.push_back(a.outcome.seconds);
+            lt.push_back(b.outcome.seconds);
+            r.storeMem = std::max(r.storeMem, a.maxRssKb);
+            r.liteMem = std::max(r.liteMem, b.maxRssKb);
+            // BENCH_FAULT=KEY spoils SQLite's first figure of that workload:
+            // the smoke test's proof that a difference fails the run.
+            if (const char* fault = getenv("BENCH_FAULT"); fault && row.key == fault) b.outcome.check[0] += 1;
+            if (std::isnan(a.outcome.seconds) || std::isnan(b.outcome.seconds)) {
+                fprintf(stderr, "FAILED: workload %s at %d years: a side did not finish (store %s, sqlite %s)\n",
+                        row.key.c_str(), cfg.years, human(a.outcome.seconds).c_str(),
+                        human(b.outcome.seconds).c_str());
+                ok = false;
+            } else if (int i = differs(a.outcome, b.outcome); i >= 0) {
+                fprintf(stderr,
+                        "FAILED: workload %s at %d years: the results differ (figure %d)\n"
+                        "  store:  %s\n  sqlite: %s\n",
+                        row.key.c_str(), cfg.years, i + 1, figures(a.outcome).c_str(), figures(b.outcome).c_str());
+                ok = false;
+            } else if (getenv("BENCH_VERBOSE")) {
+                fprintf(stderr, "workload %s: both sides %s\n", row.key.c_str(), figures(a.outcome).c_str());
+            }
+        }
+        r.store = median(st);
+        r.lite = median(lt);
+        printf("%-4s %-52s %12s %12s %8.2f %9ld KB %9ld KB\n", row.key.c_str(), row.name.c_str(),
+               human(r.store).c_str(), human(r.lite).c_str(), r.lite / r.store, r.storeMem, r.liteMem);
+        fflush(stdout);
+        results.push_back(r);
+    }
+    return ok;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<int> sizes = {10};
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--short") {
-            cfg.works = 20000;
+            cfg.shortRun = true;
             cfg.smallTx = 50;
             cfg.lookups = 500;
             cfg.bigWorkers = 20000;
-            cfg.advances = 400;
-            cfg.charges = 200;
             cfg.reps = 1;
         } else if (a == "--reps" && i + 1 < argc) {
             cfg.reps = atoi(argv[++i]);
@@ -1335,72 +1604,109 @@ int main(int argc, char** argv) {
             cfg.dir = argv[++i];
         } else if (a == "--only" && i + 1 < argc) {
             cfg.only = argv[++i];
+        } else if (a == "--markdown") {
+            cfg.markdown = true;
         } else if (a == "--lookups" && i + 1 < argc) {
             cfg.lookups = atoi(argv[++i]);  // more lookups make a steadier profile
+        } else if (a == "--years" && i + 1 < argc) {
+            sizes.clear();
+            for (const char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                const long y = strtol(p, &end, 10);
+                if (end == p || y < 1 || y > 50) {
+                    sizes.clear();
+                    break;
+                }
+                sizes.push_back(static_cast<int>(y));
+                p = *end == ',' ? end + 1 : end;
+                if (*end && *end != ',') {
+                    sizes.clear();
+                    break;
+                }
+            }
+            if (sizes.empty()) {
+                fprintf(stderr, "--years needs a list of years from 1 to 50, as 1,3,10\n");
+                return 2;
+            }
         } else {
-            fprintf(stderr, "usage: brakmoor-bench [--short] [--reps N] [--dir DIR] [--only NAME] [--lookups N]\n");
+            fprintf(stderr,
+                    "usage: brakmoor-bench [--years 1,3,10] [--short] [--reps N] [--dir DIR] [--only KEY] "
+                    "[--lookups N] [--markdown]\n");
             return 2;
         }
     }
+    if (cfg.reps < 1) cfg.reps = 1;
     setenv("TZ", "Asia/Hong_Kong", 0);
     tzset();
-    // Databases of a different size from an earlier run are not reused.
-    cfg.dir += "/w" + std::to_string(cfg.works) + "-b" + std::to_string(cfg.bigWorkers) + "-a" +
-               std::to_string(cfg.advances);
-    fs::create_directories(cfg.dir);
-    printf("preparing data in %s ...\n", cfg.dir.c_str());
-    fflush(stdout);
-    inChild([] { prepareBase(); prepareBigWorkers(); prepareSalary(); prepareReports(); return 0.0; });
-
-    double storeSum = 0, liteSum = 0, storeSheetSum = 0, liteSheetSum = 0, storeSalarySum = 0, liteSalarySum = 0;
-    double storeReportSum = 0, liteReportSum = 0;
-    std::vector<Row> rows = {
-        {"1 bulk insert " + std::to_string(cfg.works) + " Work, one transaction", storeBulkInsert, liteBulkInsert},
-        {"2 durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx},
-        {"3a hkid lookup, " + std::to_string(cfg.workers) + " workers (per lookup)",
-         [] { return storeLookup(path("base.mem"), cfg.workers); },
-         [] { return liteLookup(path("base.sqlite"), cfg.workers); }},
-        {"3b hkid lookup, " + std::to_string(cfg.bigWorkers) + " workers (per lookup)",
-         [] { return storeLookup(path("workers.mem"), cfg.bigWorkers); },
-         [] { return liteLookup(path("workers.sqlite"), cfg.bigWorkers); }},
-        {"4 predicate scan: one worker, one year", [&] { return storeScan(&storeSum); },
-         [&] { return liteScan(&liteSum); }},
-        {"5 ordered selection by worker, visited", storeOrdered, liteOrdered},
-        {"6 reopen after a killed writer", storeRecovery, liteRecovery},
-        {"7 work sheet: open and refresh one worker-month", [&] { return storeSheet(&storeSheetSum); },
-         [&] { return liteSheet(&liteSheetSum); }},
-        {"8 salary: a month's calculation, every worker", [&] { return storeSalary(&storeSalarySum); },
-         [&] { return liteSalary(&liteSalarySum); }},
-        {"9 site report, all time", [&] { return storeSiteReport(&storeReportSum); },
-         [&] { return liteSiteReport(&liteReportSum); }},
-        {"10 worker report, one year", [&] { return storeWorkerReport(&storeReportSum); },
-         [&] { return liteWorkerReport(&liteReportSum); }},
-        {"11 pay-record report, one year", [&] { return storePayReport(&storeReportSum); },
-         [&] { return litePayReport(&liteReportSum); }},
-    };
-    printf("%-48s %12s %12s %8s %14s %14s\n", "workload", "store", "sqlite", "ratio", "store peak", "sqlite peak");
-    bool failed = false;
-    for (const Row& row : rows) {
-        if (!cfg.only.empty() && row.name.find(cfg.only) == std::string::npos) continue;
-        std::vector<double> st, lt;
-        long stMem = 0, ltMem = 0;
-        for (int rep = 0; rep < cfg.reps; rep++) {
-            Measure a = inChild(row.store);
-            Measure b = inChild(row.lite);
-            st.push_back(a.value);
-            lt.push_back(b.value);
-            stMem = std::max(stMem, a.maxRssKb);
-            ltMem = std::max(ltMem, b.maxRssKb);
-        }
-        double ms = median(st), ml = median(lt);
-        if (std::isnan(ms) || std::isnan(ml)) failed = true;
-        printf("%-48s %12s %12s %8.2f %11ld KB %11ld KB\n", row.name.c_str(), human(ms).c_str(), human(ml).c_str(),
-               ml / ms, stMem, ltMem);
-        fflush(stdout);
+    {
+        std::string indexed;
+        for (const std::string& c : storeWorkIndexes()) indexed += " " + c;
+        printf("the store's indexes on Work:%s\n", indexed.empty() ? " none" : indexed.c_str());
     }
-    if (failed) {
-        fprintf(stderr, "a workload failed\n");
+    // Databases of a different size or kind from an earlier run are not
+    // reused: the store's indexes are part of the name.
+    std::string kind = cfg.shortRun ? "short" : "full";
+    for (const std::string& c : storeWorkIndexes()) kind += "-" + c;
+    const std::string root = cfg.dir + "/" + kind;
+    cfg.sharedDir = root + "/shared";
+    fs::create_directories(cfg.sharedDir);
+    inChild([] { prepareBigWorkers(); return Outcome(); });
+
+    std::vector<std::vector<Result>> all;
+    bool ok = true;
+    for (int years : sizes) {
+        sizeFor(years);
+        cfg.dir = root + "/y" + std::to_string(years);
+        fs::create_directories(cfg.dir);
+        printf("\npreparing %d years in %s ...\n", years, cfg.dir.c_str());
+        fflush(stdout);
+        inChild([] { prepareBase(); prepareSalary(); prepareReports(); return Outcome(); });
+        all.emplace_back();
+        ok = runSize(all.back()) && ok;
+    }
+    if (sizes.size() > 1 && !all[0].empty()) {
+        // Growth: each side's time at the largest size over its time at the
+        // smallest, and the ratio SQLite / store at every size.
+        printf("\n%-4s %-40s", "", "workload");
+        for (int y : sizes) printf(" %10s%-3s", "store ", (std::to_string(y) + "y").c_str());
+        printf(" %8s %8s", "growth", "sqlite");
+        for (int y : sizes) printf(" %6s%-3s", "ratio ", (std::to_string(y) + "y").c_str());
+        printf("\n");
+        for (size_t w = 0; w < all[0].size(); w++) {
+            const Result& first = all[0][w];
+            printf("%-4s %-40.40s", first.key.c_str(), first.name.c_str());
+            for (const auto& size : all) printf(" %13s", human(size[w].store).c_str());
+            printf(" %7.1fx %7.1fx", all.back()[w].store / first.store, all.back()[w].lite / first.lite);
+            for (const auto& size : all) printf(" %9.2f", size[w].lite / size[w].store);
+            printf("\n");
+        }
+    }
+    if (cfg.markdown && !all.empty() && !all[0].empty()) {
+        // The README's table: times at each size, each side's growth from
+        // the smallest to the largest, the ratio at each size.
+        std::string sizesText;
+        for (int y : sizes) sizesText += (sizesText.empty() ? "" : " / ") + std::to_string(y);
+        printf("\n| Workload | SQLite's indexes | Store, %s years | growth | SQLite, %s years | growth | "
+               "SQLite / store |\n|---|---|---|---|---|---|---|\n",
+               sizesText.c_str(), sizesText.c_str());
+        for (size_t w = 0; w < all[0].size(); w++) {
+            std::string store, lite, ratio;
+            for (const auto& size : all) {
+                store += (store.empty() ? "" : " / ") + human(size[w].store);
+                lite += (lite.empty() ? "" : " / ") + human(size[w].lite);
+                char buf[16];
+                snprintf(buf, sizeof buf, "%.2f", size[w].lite / size[w].store);
+                ratio += (ratio.empty() ? "" : " / ") + std::string(buf);
+            }
+            printf("| %s %s | %s | %s | %.1f× | %s | %.1f× | %s |\n", all[0][w].key.c_str(), all[0][w].name.c_str(),
+                   all[0][w].indexes.c_str(), store.c_str(), all.back()[w].store / all[0][w].store, lite.c_str(),
+                   all.back()[w].lite / all[0][w].lite, ratio.c_str());
+        }
+    }
+    if (!ok) {
+        fprintf(stderr, "FAILED: see the lines above\n");
         return 1;
     }
+    printf("\nboth sides' results agree in every run\n");
     return 0;
 }

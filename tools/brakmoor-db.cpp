@@ -1,7 +1,8 @@
 // brakmoor-db: the administrator's tool over the program's database.
 //
 //   brakmoor-db init  [FILE]                  a new database with the payroll schema
-//   brakmoor-db demo  [FILE]                  a new database filled with a demo contractor
+//   brakmoor-db demo  [FILE] [--years N]      a new database filled with a demo contractor
+//                                             (three months; with --years, N years of an office)
 //   brakmoor-db check [FILE]                  the store's consistency check
 //   brakmoor-db stat  [FILE]                  header, roots, space, tables and rows
 //   brakmoor-db dump  [FILE] TABLE            the table's rows as CSV
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,7 +56,7 @@ namespace {
 int usage() {
     fprintf(stderr,
             "usage: brakmoor-db init [FILE]\n"
-            "       brakmoor-db demo [FILE]\n"
+            "       brakmoor-db demo [FILE] [--years N]\n"
             "       brakmoor-db check [FILE]\n"
             "       brakmoor-db stat [FILE]\n"
             "       brakmoor-db dump [FILE] TABLE\n"
@@ -121,10 +123,43 @@ int cmdInit(const std::string& file) {
     return 0;
 }
 
+// Copies `from` into the new file `to` and flushes it; an empty text when
+// done, else what failed.
+std::string copyNewFile(const std::string& from, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    if (!in) return strerror(errno);
+    FILE* out = fopen(to.c_str(), "wbx");
+    if (!out) {
+        std::string e = strerror(errno);
+        fclose(in);
+        return e;
+    }
+    std::vector<char> buffer(1 << 20);
+    std::string failed;
+    size_t n;
+    while (failed.empty() && (n = fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        if (fwrite(buffer.data(), 1, n, out) != n) failed = strerror(errno);
+    if (failed.empty() && ferror(in)) failed = "reading the written demo failed";
+    if (failed.empty() && (fflush(out) != 0 || fsync(fileno(out)) != 0)) failed = strerror(errno);
+    fclose(in);
+    if (fclose(out) != 0 && failed.empty()) failed = strerror(errno);
+    return failed;
+}
+
+// The demo's file in /dev/shm while it is written: a stop with Ctrl-C or
+// kill must not leave it in memory until the next reboot.
+char demoWorkFile[256];
+
+void dropDemoWorkFile(int sig) {
+    if (demoWorkFile[0]) ::unlink(demoWorkFile);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 // A new database holding the demo contractor (demoData.h). It fills only a
 // file that does not exist or is empty: an office's database is never
 // overwritten.
-int cmdDemo(const std::string& file) {
+int cmdDemo(const std::string& file, int years) {
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0) {
         if (st.st_size > 0) {
@@ -138,24 +173,58 @@ int cmdDemo(const std::string& file) {
             return 1;
         }
     }
+    // Years of payments commit one by one, as the program's do, each with
+    // its flushes: on a disk that takes ten minutes for ten years, in memory
+    // one. So years are written in a file in /dev/shm (when there is one)
+    // and copied into place with one flush at the end.
+    std::string work = file;
+    struct stat shm {};
+    if (years > 0 && ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0)
+        work = "/dev/shm/brakmoor-demo-" + std::to_string(getpid()) + ".mem";
+    const auto dropWork = [&] {
+        if (work != file) ::unlink(work.c_str());
+        demoWorkFile[0] = 0;
+    };
+    if (work != file && work.size() < sizeof demoWorkFile) {
+        memcpy(demoWorkFile, work.c_str(), work.size() + 1);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, dropDemoWorkFile);
+    }
     frameTables();  // the program's tables, with its owner company name
     queltDatabase db;
-    if (!db.open("Brakmoor", file.c_str())) {
-        fprintf(stderr, "brakmoor-db: cannot create %s\n", file.c_str());
+    if (!db.open("Brakmoor", work.c_str())) {
+        fprintf(stderr, "brakmoor-db: cannot create %s\n", work.c_str());
+        dropWork();
         return 1;
     }
     DemoSummary summary;
+    const time_t started = time(nullptr);
     try {
-        summary = fillDemoData(db);
+        // Years take minutes: say how far it is, a line a year.
+        summary = fillDemoData(db, years, [&](int done, int months) {
+            if (years > 0 && done % 12 == 0) {
+                fprintf(stderr, "brakmoor-db: %d of %d years written (%lds)\n", done / 12, months / 12,
+                        long(time(nullptr) - started));
+            }
+        });
     } catch (const std::exception& e) {
         db.rollback();
         db.close();
-        ::unlink(file.c_str());  // half a demo is no demo
+        ::unlink(work.c_str());  // half a demo is no demo
         fprintf(stderr, "brakmoor-db: the demo could not be written: %s\n", e.what());
         return 1;
     }
     db.close();
+    if (work != file) {
+        std::string failed = copyNewFile(work, file);
+        dropWork();
+        if (!failed.empty()) {
+            ::unlink(file.c_str());
+            fprintf(stderr, "brakmoor-db: cannot write %s: %s\n", file.c_str(), failed.c_str());
+            return 1;
+        }
+    }
     printf("created %s with a demo contractor:\n%s", file.c_str(), demoSummaryText(summary).c_str());
+    if (years > 0) printf("written in %ld s\n", long(time(nullptr) - started));
     return 0;
 }
 
@@ -551,7 +620,23 @@ int main(int argc, char** argv) {
     auto rest = [&](size_t needed, size_t k) { return args[args.size() - needed + k]; };
     try {
         if (cmd == "init" && args.size() <= 1) return cmdInit(fileArg(0));
-        if (cmd == "demo" && args.size() <= 1) return cmdDemo(fileArg(0));
+        if (cmd == "demo") {
+            // --years N may stand before or after FILE.
+            int years = 0;
+            for (size_t i = 0; i < args.size(); i++) {
+                if (args[i] != "--years") continue;
+                const std::string n = i + 1 < args.size() ? args[i + 1] : "";
+                const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), years);
+                if (ec != std::errc() || end != n.data() + n.size() || years < 1 || years > demoMaxYears) {
+                    fprintf(stderr, "brakmoor-db: --years needs a whole number of years from 1 to %d\n",
+                            demoMaxYears);
+                    return 2;
+                }
+                args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+                break;
+            }
+            if (args.size() <= 1) return cmdDemo(fileArg(0), years);
+        }
         if (cmd == "check" && args.size() <= 1) return cmdCheck(fileArg(0));
         if (cmd == "stat" && args.size() <= 1) return cmdStat(fileArg(0));
         if (cmd == "dump" && (args.size() == 1 || args.size() == 2)) return cmdDump(fileArg(1), rest(1, 0));

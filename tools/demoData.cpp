@@ -101,12 +101,30 @@ struct DemoWorker {
     int home = 0;  // index of the site he works at most
     double holiday = 0;
     bool works = true;  // has attendance in the demo months
+    // The months (counted from the demo's first) he works in: [from, to).
+    int from = 0, to = 1 << 30;
+    int joinedYear = 0, anniversary = 1;  // his service: the year and month he was employed
 };
 
 struct Demo {
-    explicit Demo(queltDatabase& database) : db(database) {}
+    Demo(queltDatabase& database, int demoYears) : db(database), years(demoYears)
+    {
+        if (years > 0) {
+            // Ending where the three-month demo ends, so that both show the
+            // same current months.
+            months = 12 * years;
+            const QDate last(demoYear, demoFirstMonth + demoMonths - 1, 1);
+            const QDate first = last.addMonths(1 - months);
+            firstYear = first.year();
+            firstMonth = first.month();
+        }
+    }
 
     queltDatabase& db;
+    int years = 0;  // 0: the three-month demo
+    int months = demoMonths;
+    int firstYear = demoYear, firstMonth = demoFirstMonth;
+    int month = 0;  // the month being written, counted from the first
     Rng rng{20260701};
     Texts texts;
     DemoSummary sum;
@@ -130,9 +148,16 @@ struct Demo {
     std::string newName() { return std::string(rng.pick(surnames)) + rng.pick(givenFirst) + rng.pick(givenSecond); }
     std::string phone(char first) { return std::string(1, first) + digitsText(rng.between(0, 9999999), 7); }
 
+    // The twenty sites at work in the month being written: over the years
+    // the office moves on from finished sites to new ones.
+    int windowStart(int m) const { return years > 0 ? m * (int(sites.size()) - 20) / std::max(1, months - 1) : 0; }
+    dbReference<Place> activeSite(int k) const { return sites[size_t(windowStart(month) + k)]; }
+    bool working(const DemoWorker& d) const { return d.works && month >= d.from && month < d.to; }
+    QDate monthDate(int m) const { return QDate(firstYear, firstMonth, 1).addMonths(m); }
+
     void companiesAndCharges()
     {
-        const dbDateTime created(demoYear, demoFirstMonth, 1, 9, 0, 0);
+        const dbDateTime created(firstYear, firstMonth, 1, 9, 0, 0);
         createFirstRecords(db, created);
         setOwnerCompanyName(db, QString::fromUtf8(companyNames[0]));
         setMpfEmployerNumbers(db, {QStringLiteral("MT00123456"), QStringLiteral("ER-20240601"), QStringLiteral("SITE")});
@@ -165,20 +190,31 @@ struct Demo {
     void sitesAndIncome()
     {
         queltCursor<Place> pc(&db, dbCursorForUpdate);
-        for (int i = 0; i < 20; i++) {
+        const int count = years > 0 ? 20 + 4 * years : 20;
+        for (int i = 0; i < count; i++) {
             Place p;
-            p.name = texts(std::string(districts[i]) + siteKinds[(i * 3) % 10]);
+            p.name = texts(std::string(districts[i % 20]) + siteKinds[(i * 3 + i / 20) % 10]);
             p.builder = texts(std::string(rng.pick(builders)));
             p.worker = texts(newName());
             p.manager = texts(newName());
             p.amount = float(rng.between(30, 480) * 10000);
-            p.startDate = dbDateTime(demoYear - rng.between(0, 1), rng.between(1, 6), rng.between(1, 28));
+            p.startDate = dbDateTime(firstYear - rng.between(0, 1), rng.between(1, 6), rng.between(1, 28));
+            if (i >= 20) {
+                // A later site starts in the month it joins the twenty at work.
+                int m = 0;
+                while (m < months - 1 && windowStartFor(m, count) + 20 <= i)
+                    m++;
+                const QDate start = monthDate(m);
+                p.startDate = dbDateTime(start.year(), start.month(), 1);
+            }
             p.type = int8_t(i % 3 == 2 ? 1 : 0);
             p.company = companies[size_t(i % 5 == 4 ? 1 + i % 2 : 0)];
             sites.push_back(pc.insert(p));
             texts.clear();
         }
         sum.sites = int(sites.size());
+        if (years > 0)
+            return;  // the years' income is written month by month (monthIncome)
         for (size_t i = 0; i < sites.size(); i++) {
             // Progress payments most months, now and then additional works
             // and, for the older sites, retention money.
@@ -212,6 +248,43 @@ struct Demo {
         }
     }
 
+    int windowStartFor(int m, int siteCount) const { return m * (siteCount - 20) / std::max(1, months - 1); }
+
+    // A month's income of the sites at work, for the years' demo: progress
+    // payments, additional works now and then, and the retention money of
+    // some sites when they are finished.
+    void monthIncome(int year, int monthOfYear)
+    {
+        for (int k = 0; k < 20; k++) {
+            const dbDateTime when(year, monthOfYear, rng.between(5, 25));
+            if (rng.chance(75)) {
+                Income1 r;
+                r.transDate = when;
+                r.amount = float(rng.between(5, 60) * 5000);
+                r.place = activeSite(k);
+                queltCursor<Income1>(&db, dbCursorForUpdate).insert(r);
+                sum.incomes++;
+            }
+            if (rng.chance(20)) {
+                Income2 r;
+                r.transDate = when;
+                r.amount = float(rng.between(2, 30) * 1000);
+                r.place = activeSite(k);
+                queltCursor<Income2>(&db, dbCursorForUpdate).insert(r);
+                sum.incomes++;
+            }
+        }
+        const int first = windowStart(month);
+        if (month + 1 < months && windowStart(month + 1) > first && first % 4 == 0) {
+            Income3 r;
+            r.transDate = dbDateTime(year, monthOfYear, 28);
+            r.amount = float(rng.between(10, 80) * 1000);
+            r.place = sites[size_t(first)];
+            queltCursor<Income3>(&db, dbCursorForUpdate).insert(r);
+            sum.incomes++;
+        }
+    }
+
     void ownWorkers()
     {
         Setting setting;
@@ -223,7 +296,8 @@ struct Demo {
         const float apprenticeSalary[] = {setting.firstTypeSalary, setting.secondTypeSalary, setting.thirdTypeSalary,
                                           setting.firstTypeSalary};
         queltCursor<Worker> wc(&db, dbCursorForUpdate);
-        for (int i = 0; i < 120; i++) {
+        const int count = years > 0 ? 330 : 120;
+        for (int i = 0; i < count; i++) {
             DemoWorker d;
             // Mostly employees paid by the day; some self-employed; eight
             // apprentices paid by the month.
@@ -238,8 +312,17 @@ struct Demo {
             w.birthDate = dbDateTime();  // never used: the birth date is birthTDate
             w.birthTDate = queltTDateTime(rng.between(1962, d.category >= 2 ? 2007 : 1998), rng.between(1, 12),
                                           rng.between(1, 28));
-            const int joined = d.category >= 2 ? demoYear - 1 : rng.between(2008, demoYear - 1);
-            const dbDateTime enter(joined, rng.between(1, 12), rng.between(1, 28));
+            int joined = d.category >= 2 ? firstYear - 1 : rng.between(2008, firstYear - 1);
+            dbDateTime enter(joined, rng.between(1, 12), rng.between(1, 28));
+            if (years > 0 && i >= 270) {
+                // Sixty join over the years, on the first of a month.
+                d.from = (i - 270) * months / 60 + 1;
+                const QDate q = monthDate(d.from);
+                joined = q.year();
+                enter = dbDateTime(q.year(), q.month(), 1);
+            }
+            d.joinedYear = joined;
+            d.anniversary = enter.month();
             w.enterDate = enter;
             w.employDate = enter;
             w.leaveDate = dbDateTime(0);
@@ -269,15 +352,22 @@ struct Demo {
             w.empNo = texts("E" + digitsText(i + 1, 4));
             w.studentNo = texts(d.category >= 2 ? "AP" + digitsText(demoYear - 2000, 2) + "-" + digitsText(i, 3)
                                                 : std::string());
-            const int years = demoYear - joined;
-            d.holiday = years >= 1 ? 7 + std::min(years, 8) : 0;
+            const int service = firstYear - joined;
+            d.holiday = service >= 1 ? 7 + std::min(service, 8) : 0;
             w.holiday = float(d.holiday);
             w.holidayDate = dbDateTime(demoYear + 1, enter.month(), std::min(enter.day(), 28));
             // Two have left and one is on the black list: they have no
             // attendance in these months.
             if (i == 30 || i == 75) {
-                w.leaveDate = dbDateTime(demoYear, demoFirstMonth - 1, 30);
+                const QDate before = monthDate(0).addDays(-1);
+                w.leaveDate = dbDateTime(before.year(), before.month(), before.day());
                 d.works = false;
+            }
+            if (years > 0 && i < 270 && i % 23 == 11) {
+                // Some leave over the years: their last month is before `to`.
+                d.to = months * (1 + i % 5) / 6;
+                const QDate left = monthDate(d.to).addDays(-1);
+                w.leaveDate = dbDateTime(left.year(), left.month(), left.day());
             }
             if (i == 101) {
                 w.bad = true;
@@ -335,10 +425,16 @@ struct Demo {
         queltCursor<Work> wc(&db, dbCursorForUpdate);
         const int days = QDate(year, month, 1).daysInMonth();
         for (DemoWorker& d : workers) {
-            if (!d.works)
+            if (!working(d))
                 continue;
-            const dbReference<Place> home = sites[size_t(d.home)];
-            const dbReference<Place> other = sites[size_t((d.home + 7) % 20)];
+            if (years > 0 && month == d.anniversary && year > d.joinedYear) {
+                // A year more of service: the next year's leave, as the
+                // start-up renewal gives it (no carry-over).
+                const int service = year - d.joinedYear;
+                d.holiday = 7 + std::min(service, 8);
+            }
+            const dbReference<Place> home = activeSite(d.home);
+            const dbReference<Place> other = activeSite((d.home + 7) % 20);
             for (int day = 1; day <= days; day++) {
                 const QDate date(year, month, day);
                 if (date.dayOfWeek() == 7 && !rng.chance(8))
@@ -395,10 +491,10 @@ struct Demo {
     void advancesAndCharges(int year, int month)
     {
         for (const DemoWorker& d : workers) {
-            if (!d.works)
+            if (!working(d))
                 continue;
             if (rng.chance(25)) {
-                addAdvance(db, d.ref, sites[size_t(d.home)], at(year, month, rng.between(3, 26)),
+                addAdvance(db, d.ref, activeSite(d.home), at(year, month, rng.between(3, 26)),
                            QString::fromUtf8(rng.pick(advanceTexts)), rng.between(5, 30) * 100);
                 sum.advances++;
             }
@@ -420,7 +516,7 @@ struct Demo {
             for (int k = rng.between(1, 2); k > 0; k--) {
                 JobEntry job;
                 job.at = at(year, month, rng.between(1, 5), 9);
-                job.place = sites[size_t(rng.below(20))];
+                job.place = activeSite(rng.below(20));
                 job.description = QString::fromUtf8(rng.pick(jobs));
                 job.unitCost = rng.between(7, 24) * 5;
                 job.total = rng.between(10, 80) * 5;
@@ -435,7 +531,7 @@ struct Demo {
                 }
             }
             if (rng.chance(30)) {
-                addSourceAdvance(db, sw, sites[size_t(rng.below(20))], at(year, month, rng.between(5, 20)),
+                addSourceAdvance(db, sw, activeSite(rng.below(20)), at(year, month, rng.between(5, 20)),
                                  QString::fromUtf8(advanceTexts[0]), rng.between(10, 50) * 100);
                 sum.sourceAdvances++;
             }
@@ -513,27 +609,33 @@ std::string hkidWithCheckDigit(const std::string& letters, int digits)
     return letters + six + "(" + (check == 10 ? std::string("A") : std::to_string(check)) + ")";
 }
 
-DemoSummary fillDemoData(queltDatabase& db)
+DemoSummary fillDemoData(queltDatabase& db, int years, const std::function<void(int, int)>& progress)
 {
-    Demo demo(db);
+    Demo demo(db, years);
     demo.companiesAndCharges();
     demo.sitesAndIncome();
     demo.ownWorkers();
     demo.subcontractWorkers();
     db.commit();
-    for (int k = 0; k < demoMonths; k++) {
-        const int month = demoFirstMonth + k;
-        const bool last = k == demoMonths - 1;
-        demo.attendance(demoYear, month);
-        demo.advancesAndCharges(demoYear, month);
-        demo.outsourcedJobs(demoYear, month, last);
+    for (int k = 0; k < demo.months; k++) {
+        const QDate m = demo.monthDate(k);
+        const bool last = k == demo.months - 1;
+        demo.month = k;
+        demo.attendance(m.year(), m.month());
+        demo.advancesAndCharges(m.year(), m.month());
+        demo.outsourcedJobs(m.year(), m.month(), last);
+        if (years > 0)
+            demo.monthIncome(m.year(), m.month());
+        // One commit for the month's records; each payment commits itself.
         db.commit();
-        demo.payPeriod(demoYear, month, PayPart::firstHalf, 20);
+        demo.payPeriod(m.year(), m.month(), PayPart::firstHalf, 20);
         if (!last) {
-            demo.payPeriod(demoYear, month, PayPart::secondHalf, 5);
-            demo.payPeriod(demoYear, month, PayPart::wholeMonth, 5);
-            demo.settleSubcontract(demoYear, month);
+            demo.payPeriod(m.year(), m.month(), PayPart::secondHalf, 5);
+            demo.payPeriod(m.year(), m.month(), PayPart::wholeMonth, 5);
+            demo.settleSubcontract(m.year(), m.month());
         }
+        if (progress)
+            progress(k + 1, demo.months);
     }
     db.commit();
     return demo.sum;

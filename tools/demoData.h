@@ -13,6 +13,7 @@
 // registered; the calling thread is the one that opened it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,21 @@ struct DemoSummary {
     int payRecords = 0, paidSourceWorkers = 0;
 };
 
-// Fills the database and commits. Throws std::runtime_error when a payment
-// is refused (the demo's own data would be at fault).
-DemoSummary fillDemoData(queltDatabase& db);
+// The office over several years (fillDemoData's `years` above 0): 12 x years
+// months ending with the three-month demo's last, 330 workers (sixty of them
+// joining over the years, some leaving), twenty sites at work at a time out
+// of 20 + 4 x years, every month's first half paid through the program's
+// calculation and payment as above, every other half and month too but the
+// last. About 95,000 attendance records a year.
+constexpr int demoMaxYears = 30;
+
+// Fills the database and commits: the three-month demo when `years` is 0,
+// else the office over that many years. `progress`, when given, is told of
+// each month written (done, of all). Throws std::runtime_error when a
+// payment is refused (the demo's own data would be at fault).
+// REQUIRES: 0 <= years <= demoMaxYears.
+DemoSummary fillDemoData(queltDatabase& db, int years = 0,
+                         const std::function<void(int done, int months)>& progress = {});
 
 // Every text the demo draws its names, sites, streets, builders, jobs and
 // companies from (UTF-8): what its printed lists can hold.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -386,6 +387,87 @@ TEST(DemoTool, SameFileContentsEveryTimeAndNeverOverAnotherDatabase)
     EXPECT_EQ(fs::last_write_time(one), stamp);
     const ToolRun check = runTool({QStringLiteral("check"), QString::fromStdString(one.string())});
     EXPECT_EQ(check.code, 0) << check.err.toStdString();
+}
+
+// The office over years (demo --years): refused counts write nothing; a
+// year's office keeps every worker's attendance inside his employment and
+// the year, pays its periods in full through the program's payment and
+// leaves the last month's second half to the clerk.
+TEST(DemoTool, YearsOfAnOffice)
+{
+    const fs::path folder = newScratchFolder("demo-years");
+    const fs::path file = folder / "office.mem";
+    const QString path = QString::fromStdString(file.string());
+    for (const QStringList& bad : {QStringList{QStringLiteral("0")}, QStringList{QStringLiteral("31")},
+                                   QStringList{QStringLiteral("1x")}, QStringList{}}) {
+        const ToolRun refused = runTool(QStringList{QStringLiteral("demo"), path, QStringLiteral("--years")} + bad);
+        EXPECT_EQ(refused.code, 2) << bad.join(' ').toStdString();
+        EXPECT_FALSE(fs::exists(file));
+    }
+    const ToolRun run = runTool({QStringLiteral("demo"), QStringLiteral("--years"), QStringLiteral("1"), path}, 600000);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("workers: 330"))) << run.out.toStdString();
+
+    frameTables();
+    queltDatabase db;
+    ASSERT_TRUE(db.open("Brakmoor", file.c_str()));
+    EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
+    const int lastMonth = demoFirstMonth + demoMonths - 1;
+    const dbDateTime first(demoYear - 1, lastMonth + 1, 1), end(demoYear, lastMonth + 1, 1);
+    std::map<oid_t, std::pair<int32_t, int32_t>> employed;  // enterDate, leaveDate (0: still employed)
+    {
+        queltCursor<Worker> w(&db);
+        ASSERT_EQ(w.select(), 330);
+        do
+            employed[w.currentId().getOid()] = {w->enterDate.stamp, w->leaveDate.stamp};
+        while (w.next());
+    }
+    std::map<oid_t, double> balance;
+    queltCursor<Work> work(&db);
+    ASSERT_GT(work.select(), 80000);
+    do {
+        const auto [entered, left] = employed.at(work->worker.getOid());
+        EXPECT_GE(work->transDate.stamp, std::max(first.stamp, entered));
+        EXPECT_LT(work->transDate.stamp, end.stamp);
+        if (left != 0)
+            EXPECT_LE(work->transDate.stamp, left);
+        balance[work->worker.getOid()] += work->amount;
+    } while (work.next());
+
+    // The first month paid in full, the last month's second half open.
+    for (const auto& [year, month, part, open] :
+         {std::tuple{demoYear - 1, lastMonth + 1, PayPart::firstHalf, false},
+          std::tuple{demoYear - 1, lastMonth + 1, PayPart::secondHalf, false},
+          std::tuple{demoYear, lastMonth, PayPart::firstHalf, false},
+          std::tuple{demoYear, lastMonth, PayPart::secondHalf, true}}) {
+        const SalaryResult s = calculateSalary(db, {year, month, part, dayDivisorFor(year, month), {}});
+        EXPECT_EQ(s.rows.empty(), !open) << year << "-" << month << " part " << int(part);
+    }
+    // What each worker was paid is his paid wage shares and settled
+    // advances less his settled charges and contributions.
+    queltCursor<PrePayment> advances(&db);
+    if (advances.select("settle=true") > 0) {
+        do
+            balance[advances->worker.getOid()] += advances->amount;
+        while (advances.next());
+    }
+    queltCursor<Punish> charges(&db);
+    if (charges.select("settle=true") > 0) {
+        do {
+            queltCursor<Punishment> type(&db);
+            ASSERT_NE(type.find(charges->punishment), nullptr);
+            balance[charges->worker.getOid()] -= type->amount;
+        } while (charges.next());
+    }
+    queltCursor<WorkSalary> pays(&db);
+    ASSERT_GT(pays.select(), 5000);
+    do
+        balance[pays->worker.getOid()] -= pays->amount + pays->mpf;
+    while (pays.next());
+    for (const auto& [worker, left] : balance)
+        EXPECT_NEAR(left, 0, 0.011) << "worker " << worker;
+    db.rollback();
+    db.close();
 }
 
 }  // namespace
