@@ -3,6 +3,7 @@
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "workerQuery.h"
+#include "workerStore.h"
 
 #include "TWorkerForm.h"
 #include "TMpfSchemeForm.h"
@@ -485,31 +486,18 @@ void TWorkerForm::printButtonClick()
 }
 
 // ---------------------------------------------------------------------------
-// The store operations.
+// The store operations: the window shown, its input written by workerStore.h.
 
 namespace {
 
-// The first number of the window that another worker holds; -1 when none.
-// Only numbers that differ from `stored` are looked up (a new worker has
-// none stored).
-int takenNumber(queltDatabase& db, const TWorkerForm& form, const Worker* stored)
+WorkerNumbers numbersOf(const TWorkerForm& form)
 {
-    const struct {
-        WorkerNumber which;
-        QString typed;
-        QString storedValue;  // read before any lookup moves the store
-    } numbers[] = {
-        {WorkerNumber::hkid, form.hkid->text(), stored ? storedText(stored->hkid) : QString()},
-        {WorkerNumber::empNo, form.empNo->text(), stored ? storedText(stored->empNo) : QString()},
-        {WorkerNumber::studentNo, form.studentNo->text(), stored ? storedText(stored->studentNo) : QString()},
-    };
-    for (const auto& n : numbers) {
-        if (stored && n.typed == n.storedValue)
-            continue;
-        if (workerNumberTaken(db, n.which, n.typed, form.worker))
-            return int(n.which);
-    }
-    return -1;
+    return {form.hkid->text(), form.empNo->text(), form.studentNo->text()};
+}
+
+WorkerFields fieldsOf(const TWorkerForm& form)
+{
+    return [&form](Worker& w, queltBuffer& texts, QString* why) { return form.storeWorker(w, texts, why); };
 }
 
 }  // namespace
@@ -521,68 +509,42 @@ bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
     for (;;) {
         if (form.exec() != mrOK)
             return false;
-        const int taken = takenNumber(db, form, nullptr);
-        if (taken >= 0) {
-            db.rollback();
-            showMessage(workerNumberTakenText(WorkerNumber(taken)), owner);
+        const RegisterWrite w = insertWorker(db, numbersOf(form), fieldsOf(form));
+        if (w.outcome == RegisterWrite::refused) {
+            showMessage(w.text, owner);
             continue;  // the window reopens with what was typed
         }
-        Worker w;  // every date starts unset (-1)
-        queltBuffer texts;
-        if (!form.storeWorker(w, texts))
-            return false;  // refused by YesAction already
-        w.salaryDate = dbDateTime(0);
-        // A starting wage is his first salary adjustment, dated from his
-        // joining, as the adjustment list would keep it.
-        const bool startingWage = !amountsEqual(w.salary, 0);
-        if (startingWage)
-            w.adjustDate = w.enterDate;
-        queltCursor<Worker> workers(&db, dbCursorForUpdate);
-        const dbReference<Worker> ref = workers.insert(w);
-        if (startingWage) {
-            Adjust first;
-            first.worker = ref;
-            first.adjustDate = w.adjustDate;
-            first.salary = w.salary;
-            queltCursor<Adjust>(&db, dbCursorForUpdate).insert(first);
-        }
-        return true;
+        if (w.outcome == RegisterWrite::failed)
+            showMessage(w.text, owner);
+        return w.isStored();
     }
 }
 
 bool changeWorker(QWidget* owner, queltDatabase& db, dbReference<Worker> ref, const QString& ownerCompany)
 {
-    queltCursor<Worker> workers(&db, dbCursorForUpdate);
-    if (!workers.find(ref))
-        return false;
     TWorkerForm form(owner, db, ownerCompany);
-    form.worker = ref;
-    form.loadWorker(*workers.get());
+    {
+        queltCursor<Worker> workers(&db);
+        if (!workers.find(ref))
+            return false;
+        form.worker = ref;
+        form.loadWorker(*workers.get());
+    }
     bool stored = false;
     for (;;) {
         if (form.exec() != mrOK)
             break;
-        // A refused test below rolls back, and the lists the window opens
-        // commit: either resets every cursor of the thread, so the cursor
-        // is put on the worker again before it is read or written.
-        Worker* record = workers.find(ref);
-        if (!record)
-            break;  // removed meanwhile: nothing to store into
-        const int taken = takenNumber(db, form, record);
-        if (taken >= 0) {
-            db.rollback();
-            showMessage(workerNumberTakenText(WorkerNumber(taken)), owner);
+        const RegisterWrite w = updateWorker(db, ref, numbersOf(form), fieldsOf(form));
+        if (w.outcome == RegisterWrite::refused) {
+            showMessage(w.text, owner);
             continue;
         }
-        queltBuffer texts;
-        if (!form.storeWorker(*record, texts))
-            break;  // refused by YesAction already
-        workers.update();
-        db.commit();
-        stored = true;
+        if (w.outcome == RegisterWrite::failed)
+            showMessage(w.text, owner);
+        stored = w.isStored();
         break;
     }
-    db.rollback();  // undoes nothing after the commit
+    db.rollback();  // what a cancelled window leaves open; nothing after a commit
     return stored;
 }
 

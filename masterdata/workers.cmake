@@ -4,6 +4,8 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(brakmoor_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workerQuery.cpp ${CMAKE_CURRENT_LIST_DIR}/workerQuery.h
   ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.cpp ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.h
+  ${CMAKE_CURRENT_LIST_DIR}/workerStore.cpp ${CMAKE_CURRENT_LIST_DIR}/workerStore.h
+  ${CMAKE_CURRENT_LIST_DIR}/registerWrite.cpp ${CMAKE_CURRENT_LIST_DIR}/registerWrite.h
   ${CMAKE_CURRENT_LIST_DIR}/removalPlan.cpp ${CMAKE_CURRENT_LIST_DIR}/removalPlan.h ${CMAKE_CURRENT_LIST_DIR}/removalDialog.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TMpfSchemeForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TMpfSchemeForm.h
