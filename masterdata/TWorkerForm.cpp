@@ -71,7 +71,18 @@ int yearsBetween(const QDate& from, const QDate& to)
 TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
     : FormBase(owner, QStringLiteral("工人"), 800, 600), db_(db), ownerCompany_(ownerCompany)
 {
-    // Left column.
+    // Built in the order the keyboard walks the window.
+    buildPersonalColumn();
+    buildWorkColumn();
+    buildQualifications();
+    buildButtonBar();
+    showNewWorker();
+    connect(category, &QComboBox::currentIndexChanged, this, [this](int item) { categoryChange(item); });
+    connect(isLeave, &QCheckBox::clicked, this, [this] { isLeaveClick(); });
+}
+
+void TWorkerForm::buildPersonalColumn()
+{
     label("hkidLabel", QStringLiteral("身份證號碼:"), leftLabel(0), captionAlign);
     hkid = edit("hkid", leftField(0));
     makeUpperCase(hkid);
@@ -109,8 +120,10 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     isLeave = control<QCheckBox>("isLeave", {24, leftField(12).y(), 100, rowHeight});
     isLeave->setText(QStringLiteral("離職日期:"));
     leaveDate = datePicker(this, "leaveDate", leftField(12, 130));
+}
 
-    // Right column.
+void TWorkerForm::buildWorkColumn()
+{
     label("categoryLabel", QStringLiteral("工人類別:"), rightLabel(0), captionAlign);
     category = control<QComboBox>("category", rightField(0, 150));
     category->addItems(workerCategoryNames());
@@ -139,8 +152,11 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     silver = edit("silver", rightField(8));
     silverDateLabel = label("silverDateLabel", QStringLiteral("屈滿日期:"), rightLabel(9), captionAlign);
     silverDate = datePicker(this, "silverDate", rightField(9, 130));
+}
 
-    // Qualifications, under the right column.
+void TWorkerForm::buildQualifications()
+{
+    // Under the right column, and the remark under the left.
     qualifications = control<QGroupBox>("qualifications", {392, 290, 390, 168});
     qualifications->setTitle(QStringLiteral("資格"));
     auto inGroup = [this](auto* w, const char* objectName, const QRect& at) {
@@ -167,8 +183,10 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
 
     label("remarkLabel", QStringLiteral("備註:"), {8, 370, 112, rowHeight}, captionAlign);
     remark = control<QPlainTextEdit>("remark", {124, 370, 250, 150});
+}
 
-    // Bottom bar.
+void TWorkerForm::buildButtonBar()
+{
     helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(6); });
     YesAction = saveAction("YesAction", QStringLiteral("儲存 F4"), [this] { return YesActionExecute(); });
     NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
@@ -186,8 +204,10 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     mpfButton = button("mpfButton", mpf, {488, barY, 90, 36});
     YesButton = button("YesButton", YesAction, {584, barY, 100, 36});
     NoButton = button("NoButton", NoAction, {690, barY, 100, 36});
+}
 
-    // A new worker.
+void TWorkerForm::showNewWorker()
+{
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     category->setCurrentIndex(0);
@@ -198,15 +218,14 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     greenDate->setValue(now);
     silverDate->setValue(now);
     adjustDate->setValue(now);
-    shipDate->setValue(QDateTime(QDate(2002, 8, 21), QTime(0, 0)));  // as the window was designed
+    // A fixed date, not today: the workers stored without a gondola licence
+    // all carry this one, and a new record keeps to it.
+    shipDate->setValue(QDateTime(QDate(2002, 8, 21), QTime(0, 0)));
     salary->setText(QStringLiteral("0.00"));
     holiday->setText(QStringLiteral("0"));
     sexM->setChecked(true);
     isLeave->setChecked(false);
     leaveDate->setVisible(false);
-
-    connect(category, &QComboBox::currentIndexChanged, this, [this](int item) { categoryChange(item); });
-    connect(isLeave, &QCheckBox::clicked, this, [this] { isLeaveClick(); });
 }
 
 TWorkerForm::~TWorkerForm() = default;

@@ -84,7 +84,8 @@ public:
     // whose window is not plugged in says "無法使用這功能.".
     static StaffWindows staffWindows;
 
-    // Controls, by their design names.
+    // Controls; their object names are these names, by which the tests and
+    // the printed form find them.
     QLineEdit* hkid;
     QLineEdit* name;
     QLineEdit* empNo;
@@ -151,6 +152,16 @@ public:
     NumberField salaryField() const;
 
 private:
+    // The window built panel by panel: name, identity and dates on the left;
+    // category, wage, bank and safety cards on the right; the
+    // qualifications and the remark; the buttons along the bottom.
+    void buildPersonalColumn();
+    void buildWorkColumn();
+    void buildQualifications();
+    void buildButtonBar();
+    // The values a new worker starts with.
+    void showNewWorker();
+
     StaffWindowRequest staffRequest() const;
     // Asks about a birth date that makes the worker younger than 15 or
     // older than 80, and a start date before 1950; false when the clerk
