@@ -1,6 +1,7 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "Big5Text.h"
 #include "placeQuery.h"
+#include "placeStore.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "workerQuery.h"
@@ -148,8 +149,20 @@ void TPlaceForm::loadPlace(const Place& p)
     type->setCurrentIndex(p.type >= 0 && p.type < type->count() ? p.type : 0);
     const int c = CompanyDirectory(db_).indexOf(p.company);
     company->setCurrentIndex(c >= 0 ? c : (company->count() > 0 ? 0 : -1));
+    showIncomeTotals(p);
+}
+
+void TPlaceForm::showIncomeTotals(const Place& p)
+{
     for (int list = 1; list <= 3; ++list)
         incomeTotal(list)->setText(formatNumber(::incomeTotal(db_, p, list)));
+}
+
+void TPlaceForm::reloadIncomeTotals()
+{
+    queltCursor<Place> places(&db_);
+    if (const Place* p = places.find(place))
+        showIncomeTotals(*p);
 }
 
 bool TPlaceForm::storePlace(Place& p, queltBuffer& texts, QString* why) const
@@ -219,17 +232,11 @@ void TPlaceForm::insertCompanyClick()
     QString text;
     if (!inputString(QStringLiteral("請輸入公司名稱:"), text, this, false))
         return;
-    QString why;
-    const auto big5 = typedBig5(text, &why);
-    if (!big5) {
-        showMessage(why, this);
+    const RegisterWrite w = ::insertCompany(db_, text);
+    if (!w.isStored()) {
+        showMessage(w.text, this);
         return;
     }
-    Company c;
-    c.name = big5->c_str();
-    queltCursor<Company> companies(&db_, dbCursorForUpdate);
-    companies.insert(c);
-    db_.commit();
     company->addItem(text);
     company->setCurrentIndex(company->count() - 1);
 }
@@ -243,21 +250,20 @@ void TPlaceForm::updateCompanyClick()
     if (!inputString(QStringLiteral("請輸入公司名稱: "), text, this, false))
         return;
     QString why;
-    const auto big5 = typedBig5(text, &why);
-    if (!big5) {
+    if (!typedBig5(text, &why)) {
         showMessage(why, this);
         return;
     }
     const CompanyDirectory companies(db_);
     if (item >= int(companies.refs().size()))
         return;
-    queltCursor<Company> cursor(&db_, dbCursorForUpdate);
-    Company* c = cursor.find(companies.refs()[item]);
-    if (!c)
+    const RegisterWrite w = renameCompany(db_, companies.refs()[item], text);
+    if (w.outcome == RegisterWrite::missing)
         return;
-    c->name = big5->c_str();
-    cursor.update();
-    db_.commit();
+    if (!w.isStored()) {
+        showMessage(w.text, this);
+        return;
+    }
     company->setItemText(item, text);
 }
 
@@ -275,17 +281,13 @@ void TPlaceForm::deleteCompanyClick()
     const CompanyDirectory companies(db_);
     if (item >= int(companies.refs().size()))
         return;
-    const dbReference<Company> ref = companies.refs()[item];
-    // Tested by reading only: a refusal leaves the window's other work
-    // (income just added, an earlier removal) in the transaction.
-    const QString inUse = companyInUse(db_, ref);
-    if (!inUse.isEmpty()) {
-        showMessage(inUse, this);
+    // A refusal leaves the window's other work (income just added, an
+    // earlier removal) in the transaction.
+    const QString why = removeCompany(db_, companies.refs()[item]);
+    if (!why.isEmpty()) {
+        showMessage(why, this);
         return;
     }
-    queltCursor<Company> cursor(&db_, dbCursorForUpdate);
-    if (cursor.find(ref))
-        cursor.remove();
     fillCompanies();
 }
 
@@ -297,23 +299,27 @@ void TPlaceForm::addIncome(int list)
     if (form.exec() != mrOK)
         return;
     const double value = form.storedAmount();
-    const dbDateTime when = form.storedTransDate();
-    auto insert = [&](auto record) {
-        record.transDate = when;
-        record.amount = static_cast<float>(value);
-        record.place = place;
-        queltCursor<decltype(record)> records(&db_, dbCursorForUpdate);
-        records.insert(record);
-    };
-    if (list == 1)
-        insert(Income1());
-    else if (list == 2)
-        insert(Income2());
-    else
-        insert(Income3());
+    const QString failure = addPlaceIncome(db_, place, list, value, form.storedTransDate());
+    if (!failure.isEmpty()) {
+        showMessage(failure, this);
+        // The failure dropped the window's earlier work too: the totals
+        // shown are the stored ones again.
+        reloadIncomeTotals();
+        return;
+    }
     QLineEdit* total = incomeTotal(list);
     total->setText(formatNumber(parseNumber(total->text()).value_or(0) + value));
 }
+
+namespace {
+
+// The window's fields for the site store functions.
+PlaceFields fieldsOf(const TPlaceForm& form)
+{
+    return [&form](Place& p, queltBuffer& texts, QString* why) { return form.storePlace(p, texts, why); };
+}
+
+}  // namespace
 
 bool addPlace(QWidget* owner, queltDatabase& db)
 {
@@ -321,20 +327,17 @@ bool addPlace(QWidget* owner, queltDatabase& db)
     form.incomePanel->hide();
     if (form.exec() != mrOK)
         return false;
-    Place p;
-    queltBuffer texts;
-    if (!form.storePlace(p, texts))
-        return false;  // refused by YesAction already
-    queltCursor<Place> places(&db, dbCursorForUpdate);
-    places.insert(p);
-    return true;
+    const RegisterWrite w = insertPlace(db, fieldsOf(form));
+    if (w.outcome == RegisterWrite::failed)
+        showMessage(w.text, owner);
+    return w.isStored();  // a refusal was told by YesAction already
 }
 
 bool changePlace(QWidget* owner, queltDatabase& db, dbReference<Place> ref)
 {
     TPlaceForm form(owner, db);
     {
-        queltCursor<Place> places(&db, dbCursorForUpdate);
+        queltCursor<Place> places(&db);
         const Place* p = places.find(ref);
         if (!p)
             return false;
@@ -343,15 +346,8 @@ bool changePlace(QWidget* owner, queltDatabase& db, dbReference<Place> ref)
     }
     if (form.exec() != mrOK)
         return false;
-    // A company added or renamed in the window committed, which resets every
-    // cursor of the thread: the site is found again before it is written.
-    queltCursor<Place> places(&db, dbCursorForUpdate);
-    Place* p = places.find(ref);
-    if (!p)
-        return false;
-    queltBuffer texts;
-    if (!form.storePlace(*p, texts))
-        return false;
-    places.update();
-    return true;
+    const RegisterWrite w = updatePlace(db, ref, fieldsOf(form));
+    if (w.outcome == RegisterWrite::failed)
+        showMessage(w.text, owner);
+    return w.isStored();
 }

@@ -1,13 +1,14 @@
 // TPlaceForm ("地盤"): one site's particulars, entered or changed, with the
 // list of companies that undertake sites and the sums received for the site.
 //
-// The window stores the site through its opener, the site list, which calls
-// addPlace or changePlace below. What the window does by itself:
+// The window gathers input and shows results; its writes are the store
+// functions of placeStore.h. The site list opens it through addPlace or
+// changePlace below. What the window asks for by itself:
 //   - adding or renaming a company commits at once (with whatever the
 //     transaction holds);
 //   - removing a company and adding income records are kept or dropped with
-//     the opener's work: committed by the list's next search, rolled back
-//     when a change is cancelled.
+//     the opener's work: committed with the site, or by the list's next
+//     search, rolled back when a change is cancelled.
 // A refused company removal changes nothing in the transaction.
 // GUI thread only.
 #pragma once
@@ -84,16 +85,21 @@ public:
 private:
     void fillCompanies();
     QLineEdit* incomeTotal(int list) const;
+    void showIncomeTotals(const Place& p);
+    // The stored totals of the site being changed, after a failed write.
+    void reloadIncomeTotals();
 
     queltDatabase& db_;
 };
 
-// Adds a site: shows a new window and, on OK, inserts the record. True when
-// a site was inserted; the caller's search commits it. A cancel rolls
-// nothing back (companies changed in the window stay as they are).
+// Adds a site: shows a new window and, on OK, inserts the record and commits.
+// True when a site was inserted; a store failure is told to the clerk. A
+// cancel rolls nothing back (companies changed in the window stay as they
+// are).
 bool addPlace(QWidget* owner, queltDatabase& db);
 
 // Changes the site `ref`: shows the window loaded with it and, on OK,
-// updates the record. True when stored; the caller's search commits it, and
-// on false the caller rolls back. A site that no longer exists: false.
+// updates the record and commits it with the window's work. True when
+// stored; on false the caller rolls back, and a store failure is told to the
+// clerk. A site that no longer exists: false.
 bool changePlace(QWidget* owner, queltDatabase& db, dbReference<Place> ref);

@@ -4,6 +4,7 @@
 
 #include "OwnerCompany.h"
 #include "queltDatabase.h"
+#include "registerWrite.h"
 
 #include "TSettingForm.h"
 
@@ -213,15 +214,37 @@ bool TSettingForm::YesActionExecute()
     QString refusal;
     if (name.isEmpty())
         refusal = noCompanyNameText;
-    // Checks the name's Big5 form before it stores anything.
-    if (!refusal.isEmpty() || !setOwnerCompanyName(db, name, &refusal)) {
+    // setOwnerCompanyName checks the name's Big5 form before it stores
+    // anything; the rest is written only after it.
+    const auto store = [&] {
+        if (!setOwnerCompanyName(db, name, &refusal))
+            return;
+        writeSetting(db, setting);
+        setCardAlertDays(db, *days);
+    };
+    if (refusal.isEmpty() && !write(store))
+        return false;
+    if (!refusal.isEmpty()) {
         showMessage(refusal, this);
         companyName->setFocus();
         return false;
     }
-    writeSetting(db, setting);
-    setCardAlertDays(db, *days);
     return true;
+}
+
+bool TSettingForm::write(const std::function<void()>& work)
+{
+    const QString failure = writeIntoOpenTransaction(db, [&] {
+        work();
+        return QString();
+    });
+    if (failure.isEmpty())
+        return true;
+    // The transaction, and with it every change made in the window, is
+    // gone: the window closes as cancelled once the clerk has read why.
+    showMessage(failure, this);
+    closeWith(mrCancel);
+    return false;
 }
 
 void TSettingForm::mpfFiguresButtonClick()
@@ -230,7 +253,8 @@ void TSettingForm::mpfFiguresButtonClick()
         return;
     // The record takes the figures now, inside the window's transaction, and
     // the edits show them, so that a later save writes the same.
-    writeCurrentMpfFigures(db);
+    if (!write([this] { writeCurrentMpfFigures(db); }))
+        return;
     const SettingTexts texts = settingTexts(withCurrentMpfFigures(Setting{}));
     for (const char* name : {"belowAmount", "belowPercent", "betweenAmount", "betweenPercent", "moreAmount", "moreValue"})
         fieldEdit(name)->setText(texts[settingFieldIndex(name)]);
@@ -279,7 +303,9 @@ void TSettingForm::insertPunishClick()
     ChargeTypeInput input;
     if (!askChargeType(dialog, input))
         return;
-    const dbReference<Punishment> id = addChargeType(db, input);
+    dbReference<Punishment> id;
+    if (!write([&] { id = addChargeType(db, input); }))
+        return;
     const int row = priceGrid->appendRow();
     putChargeRow(row, id, dialog.description->text(), dialog.amount->text());
     priceGrid->setFixedRows(1);
@@ -297,7 +323,10 @@ void TSettingForm::updatePunishClick()
     ChargeTypeInput input;
     if (!askChargeType(dialog, input))
         return;
-    if (!changeChargeType(db, chargeIdOfRow(row), input)) {
+    bool changed = false;
+    if (!write([&] { changed = changeChargeType(db, chargeIdOfRow(row), input); }))
+        return;
+    if (!changed) {
         showMessage(QStringLiteral("沒有資料."), this);
         return;
     }
@@ -311,7 +340,8 @@ void TSettingForm::deletePunishClick()
         return;
     if (!askYesNo(QStringLiteral("刪除") + priceGrid->cell(descriptionColumn, row) + QStringLiteral("嗎?"), this))
         return;
-    removeChargeType(db, chargeIdOfRow(row));
+    if (!write([&] { removeChargeType(db, chargeIdOfRow(row)); }))
+        return;
     for (int r = row; r + 1 < priceGrid->rowCount(); ++r)
         for (int c = 0; c < priceGrid->colCount(); ++c)
             priceGrid->setCell(c, r, priceGrid->cell(c, r + 1));

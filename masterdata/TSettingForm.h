@@ -12,12 +12,15 @@
 // written as soon as their dialog closes with OK, the Setting record and the
 // company name when YesAction saves; the opener commits when the window
 // closes with mrOK and rolls back otherwise, which drops every change made
-// in the window, charge types included.
+// in the window, charge types included. A store failure in any of these
+// writes rolls the transaction back at once, says so, and closes the window
+// as cancelled.
 //
 // REQUIRES: the database is open with frameTables() registered; GUI thread.
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "settingsRules.h"
 
@@ -78,6 +81,9 @@ private:
     void buildChargeTab();
     void FormShow();
     bool YesActionExecute();
+    // Runs one of the window's writes. A failure rolls the transaction back,
+    // is told to the clerk, and closes the window as cancelled: false.
+    bool write(const std::function<void()>& work);
     void helpActionExecute();
     void putChargeRow(int row, const dbReference<Punishment>& id, const QString& description,
                       const QString& amount);

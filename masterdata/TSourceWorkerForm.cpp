@@ -3,6 +3,7 @@
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "sourceWorkerQuery.h"
+#include "sourceWorkerStore.h"
 #include "workerQuery.h"
 
 #include "TSourceWorkerForm.h"
@@ -122,25 +123,32 @@ void TSourceWorkerForm::cPrintClick()
         preview.exec();
 }
 
+namespace {
+
+// The window's fields for the store functions.
+SourceWorkerFields fieldsOf(const TSourceWorkerForm& form)
+{
+    return [&form](SourceWorker& w, queltBuffer& texts, QString* why) {
+        return form.storeSourceWorker(w, texts, why);
+    };
+}
+
+}  // namespace
+
 bool addSourceWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
 {
     TSourceWorkerForm form(owner, db, ownerCompany);
     for (;;) {
         if (form.exec() != mrOK)
             return false;
-        if (ownWorkerHasHkid(db, form.hkid->text())) {
-            db.rollback();
-            showMessage(QStringLiteral("身份證已存在."), owner);
+        const RegisterWrite w = insertSourceWorker(db, form.hkid->text(), fieldsOf(form));
+        if (w.outcome == RegisterWrite::refused) {
+            showMessage(w.text, owner);
             continue;  // the window reopens with what was typed
         }
-        SourceWorker w;
-        queltBuffer texts;
-        if (!form.storeSourceWorker(w, texts))
-            return false;  // refused by YesAction already
-        w.salaryDate = dbDateTime(0);
-        queltCursor<SourceWorker> workers(&db, dbCursorForUpdate);
-        workers.insert(w);
-        return true;
+        if (w.outcome == RegisterWrite::failed)
+            showMessage(w.text, owner);
+        return w.isStored();
     }
 }
 
@@ -158,21 +166,13 @@ bool changeSourceWorker(QWidget* owner, queltDatabase& db, dbReference<SourceWor
     for (;;) {
         if (form.exec() != mrOK)
             return false;
-        // A refused test rolls back, which resets every cursor of the
-        // thread: the record is found again before it is read or written.
-        queltCursor<SourceWorker> workers(&db, dbCursorForUpdate);
-        SourceWorker* record = workers.find(ref);
-        if (!record)
-            return false;  // removed meanwhile
-        if (form.hkid->text() != storedText(record->hkid) && ownWorkerHasHkid(db, form.hkid->text())) {
-            db.rollback();
-            showMessage(QStringLiteral("身份證已存在."), owner);
+        const RegisterWrite w = updateSourceWorker(db, ref, form.hkid->text(), fieldsOf(form));
+        if (w.outcome == RegisterWrite::refused) {
+            showMessage(w.text, owner);
             continue;
         }
-        queltBuffer texts;
-        if (!form.storeSourceWorker(*record, texts))
-            return false;
-        workers.update();
-        return true;
+        if (w.outcome == RegisterWrite::failed)
+            showMessage(w.text, owner);
+        return w.isStored();
     }
 }

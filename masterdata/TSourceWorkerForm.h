@@ -2,9 +2,10 @@
 // or changed, and printed as a form.
 //
 // The window stores nothing itself; the list calls addSourceWorker or
-// changeSourceWorker below, which show it, refuse an identity card held by
-// one of the contractor's own workers (reopening the window with what was
-// typed), and write the record. GUI thread only.
+// changeSourceWorker below, which show it and write the record through
+// sourceWorkerStore.h: an identity card held by one of the contractor's own
+// workers is refused and the window reopened with what was typed.
+// GUI thread only.
 #pragma once
 
 #include <functional>
@@ -66,12 +67,12 @@ private:
 };
 
 // Adds a subcontract worker: shows a new window until it is cancelled or its
-// identity card is none of the own workers', then inserts. True when
-// inserted; the caller's search commits it.
+// identity card is none of the own workers', then inserts and commits. True
+// when inserted; a store failure is told to the clerk.
 bool addSourceWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany);
 
 // Changes the subcontract worker `ref` likewise; the identity card is looked
-// up only when it was changed. True when the record was updated; the
-// caller's search commits it.
+// up only when it was changed. True when the record was updated and
+// committed.
 bool changeSourceWorker(QWidget* owner, queltDatabase& db, dbReference<SourceWorker> ref,
                         const QString& ownerCompany);

@@ -3,6 +3,7 @@
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "workerQuery.h"
+#include "workerStore.h"
 
 #include "TWorkerForm.h"
 #include "TMpfSchemeForm.h"
@@ -70,7 +71,18 @@ int yearsBetween(const QDate& from, const QDate& to)
 TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
     : FormBase(owner, QStringLiteral("工人"), 800, 600), db_(db), ownerCompany_(ownerCompany)
 {
-    // Left column.
+    // Built in the order the keyboard walks the window.
+    buildPersonalColumn();
+    buildWorkColumn();
+    buildQualifications();
+    buildButtonBar();
+    showNewWorker();
+    connect(category, &QComboBox::currentIndexChanged, this, [this](int item) { categoryChange(item); });
+    connect(isLeave, &QCheckBox::clicked, this, [this] { isLeaveClick(); });
+}
+
+void TWorkerForm::buildPersonalColumn()
+{
     label("hkidLabel", QStringLiteral("身份證號碼:"), leftLabel(0), captionAlign);
     hkid = edit("hkid", leftField(0));
     makeUpperCase(hkid);
@@ -108,8 +120,10 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     isLeave = control<QCheckBox>("isLeave", {24, leftField(12).y(), 100, rowHeight});
     isLeave->setText(QStringLiteral("離職日期:"));
     leaveDate = datePicker(this, "leaveDate", leftField(12, 130));
+}
 
-    // Right column.
+void TWorkerForm::buildWorkColumn()
+{
     label("categoryLabel", QStringLiteral("工人類別:"), rightLabel(0), captionAlign);
     category = control<QComboBox>("category", rightField(0, 150));
     category->addItems(workerCategoryNames());
@@ -138,8 +152,11 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     silver = edit("silver", rightField(8));
     silverDateLabel = label("silverDateLabel", QStringLiteral("屈滿日期:"), rightLabel(9), captionAlign);
     silverDate = datePicker(this, "silverDate", rightField(9, 130));
+}
 
-    // Qualifications, under the right column.
+void TWorkerForm::buildQualifications()
+{
+    // Under the right column, and the remark under the left.
     qualifications = control<QGroupBox>("qualifications", {392, 290, 390, 168});
     qualifications->setTitle(QStringLiteral("資格"));
     auto inGroup = [this](auto* w, const char* objectName, const QRect& at) {
@@ -166,8 +183,10 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
 
     label("remarkLabel", QStringLiteral("備註:"), {8, 370, 112, rowHeight}, captionAlign);
     remark = control<QPlainTextEdit>("remark", {124, 370, 250, 150});
+}
 
-    // Bottom bar.
+void TWorkerForm::buildButtonBar()
+{
     helpAction = FormBase::helpAction("helpAction", [] { showHelpTopic(6); });
     YesAction = saveAction("YesAction", QStringLiteral("儲存 F4"), [this] { return YesActionExecute(); });
     NoAction = cancelAction("NoAction", QStringLiteral("取消 Esc"));
@@ -185,8 +204,10 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     mpfButton = button("mpfButton", mpf, {488, barY, 90, 36});
     YesButton = button("YesButton", YesAction, {584, barY, 100, 36});
     NoButton = button("NoButton", NoAction, {690, barY, 100, 36});
+}
 
-    // A new worker.
+void TWorkerForm::showNewWorker()
+{
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     category->setCurrentIndex(0);
@@ -197,15 +218,14 @@ TWorkerForm::TWorkerForm(QWidget* owner, queltDatabase& db, const QString& owner
     greenDate->setValue(now);
     silverDate->setValue(now);
     adjustDate->setValue(now);
-    shipDate->setValue(QDateTime(QDate(2002, 8, 21), QTime(0, 0)));  // as the window was designed
+    // A fixed date, not today: the workers stored without a gondola licence
+    // all carry this one, and a new record keeps to it.
+    shipDate->setValue(QDateTime(QDate(2002, 8, 21), QTime(0, 0)));
     salary->setText(QStringLiteral("0.00"));
     holiday->setText(QStringLiteral("0"));
     sexM->setChecked(true);
     isLeave->setChecked(false);
     leaveDate->setVisible(false);
-
-    connect(category, &QComboBox::currentIndexChanged, this, [this](int item) { categoryChange(item); });
-    connect(isLeave, &QCheckBox::clicked, this, [this] { isLeaveClick(); });
 }
 
 TWorkerForm::~TWorkerForm() = default;
@@ -485,31 +505,18 @@ void TWorkerForm::printButtonClick()
 }
 
 // ---------------------------------------------------------------------------
-// The store operations.
+// The store operations: the window shown, its input written by workerStore.h.
 
 namespace {
 
-// The first number of the window that another worker holds; -1 when none.
-// Only numbers that differ from `stored` are looked up (a new worker has
-// none stored).
-int takenNumber(queltDatabase& db, const TWorkerForm& form, const Worker* stored)
+WorkerNumbers numbersOf(const TWorkerForm& form)
 {
-    const struct {
-        WorkerNumber which;
-        QString typed;
-        QString storedValue;  // read before any lookup moves the store
-    } numbers[] = {
-        {WorkerNumber::hkid, form.hkid->text(), stored ? storedText(stored->hkid) : QString()},
-        {WorkerNumber::empNo, form.empNo->text(), stored ? storedText(stored->empNo) : QString()},
-        {WorkerNumber::studentNo, form.studentNo->text(), stored ? storedText(stored->studentNo) : QString()},
-    };
-    for (const auto& n : numbers) {
-        if (stored && n.typed == n.storedValue)
-            continue;
-        if (workerNumberTaken(db, n.which, n.typed, form.worker))
-            return int(n.which);
-    }
-    return -1;
+    return {form.hkid->text(), form.empNo->text(), form.studentNo->text()};
+}
+
+WorkerFields fieldsOf(const TWorkerForm& form)
+{
+    return [&form](Worker& w, queltBuffer& texts, QString* why) { return form.storeWorker(w, texts, why); };
 }
 
 }  // namespace
@@ -521,68 +528,42 @@ bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
     for (;;) {
         if (form.exec() != mrOK)
             return false;
-        const int taken = takenNumber(db, form, nullptr);
-        if (taken >= 0) {
-            db.rollback();
-            showMessage(workerNumberTakenText(WorkerNumber(taken)), owner);
+        const RegisterWrite w = insertWorker(db, numbersOf(form), fieldsOf(form));
+        if (w.outcome == RegisterWrite::refused) {
+            showMessage(w.text, owner);
             continue;  // the window reopens with what was typed
         }
-        Worker w;  // every date starts unset (-1)
-        queltBuffer texts;
-        if (!form.storeWorker(w, texts))
-            return false;  // refused by YesAction already
-        w.salaryDate = dbDateTime(0);
-        // A starting wage is his first salary adjustment, dated from his
-        // joining, as the adjustment list would keep it.
-        const bool startingWage = !amountsEqual(w.salary, 0);
-        if (startingWage)
-            w.adjustDate = w.enterDate;
-        queltCursor<Worker> workers(&db, dbCursorForUpdate);
-        const dbReference<Worker> ref = workers.insert(w);
-        if (startingWage) {
-            Adjust first;
-            first.worker = ref;
-            first.adjustDate = w.adjustDate;
-            first.salary = w.salary;
-            queltCursor<Adjust>(&db, dbCursorForUpdate).insert(first);
-        }
-        return true;
+        if (w.outcome == RegisterWrite::failed)
+            showMessage(w.text, owner);
+        return w.isStored();
     }
 }
 
 bool changeWorker(QWidget* owner, queltDatabase& db, dbReference<Worker> ref, const QString& ownerCompany)
 {
-    queltCursor<Worker> workers(&db, dbCursorForUpdate);
-    if (!workers.find(ref))
-        return false;
     TWorkerForm form(owner, db, ownerCompany);
-    form.worker = ref;
-    form.loadWorker(*workers.get());
+    {
+        queltCursor<Worker> workers(&db);
+        if (!workers.find(ref))
+            return false;
+        form.worker = ref;
+        form.loadWorker(*workers.get());
+    }
     bool stored = false;
     for (;;) {
         if (form.exec() != mrOK)
             break;
-        // A refused test below rolls back, and the lists the window opens
-        // commit: either resets every cursor of the thread, so the cursor
-        // is put on the worker again before it is read or written.
-        Worker* record = workers.find(ref);
-        if (!record)
-            break;  // removed meanwhile: nothing to store into
-        const int taken = takenNumber(db, form, record);
-        if (taken >= 0) {
-            db.rollback();
-            showMessage(workerNumberTakenText(WorkerNumber(taken)), owner);
+        const RegisterWrite w = updateWorker(db, ref, numbersOf(form), fieldsOf(form));
+        if (w.outcome == RegisterWrite::refused) {
+            showMessage(w.text, owner);
             continue;
         }
-        queltBuffer texts;
-        if (!form.storeWorker(*record, texts))
-            break;  // refused by YesAction already
-        workers.update();
-        db.commit();
-        stored = true;
+        if (w.outcome == RegisterWrite::failed)
+            showMessage(w.text, owner);
+        stored = w.isStored();
         break;
     }
-    db.rollback();  // undoes nothing after the commit
+    db.rollback();  // what a cancelled window leaves open; nothing after a commit
     return stored;
 }
 

@@ -1,10 +1,11 @@
 // TWorkerForm ("工人"): one worker's particulars, entered or changed, and
 // printed as the employee form.
 //
-// The window itself stores nothing. The worker list calls the three store
-// operations below, which show it, test that the identity card, employee
-// and contract numbers are not another worker's, and write the record:
-//   addWorker     inserts; the list then searches again, which commits;
+// The window itself stores nothing. The worker list calls the store
+// operations below, which show it and write the record through
+// workerStore.h, each write one transaction that refuses an identity card,
+// employee or contract number that is another worker's:
+//   addWorker     inserts and commits;
 //   changeWorker  updates and commits;
 //   removeWorker  (workerRemoval.h) removes; the list searches, which commits.
 // GUI thread only.
@@ -84,7 +85,8 @@ public:
     // whose window is not plugged in says "無法使用這功能.".
     static StaffWindows staffWindows;
 
-    // Controls, by their design names.
+    // Controls; their object names are these names, by which the tests and
+    // the printed form find them.
     QLineEdit* hkid;
     QLineEdit* name;
     QLineEdit* empNo;
@@ -151,6 +153,16 @@ public:
     NumberField salaryField() const;
 
 private:
+    // The window built panel by panel: name, identity and dates on the left;
+    // category, wage, bank and safety cards on the right; the
+    // qualifications and the remark; the buttons along the bottom.
+    void buildPersonalColumn();
+    void buildWorkColumn();
+    void buildQualifications();
+    void buildButtonBar();
+    // The values a new worker starts with.
+    void showNewWorker();
+
     StaffWindowRequest staffRequest() const;
     // Asks about a birth date that makes the worker younger than 15 or
     // older than 80, and a start date before 1950; false when the clerk
@@ -169,8 +181,8 @@ private:
 };
 
 // Adds a worker: shows a new window until it is cancelled or its numbers are
-// free, then inserts the record. True when a worker was inserted; the
-// caller's search commits it.
+// free, then inserts the record and commits. True when a worker was
+// inserted; a store failure is told to the clerk.
 bool addWorker(QWidget* owner, queltDatabase& db, const QString& ownerCompany);
 
 // Changes the worker `ref`: shows the window loaded with him until it is

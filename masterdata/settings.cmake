@@ -14,4 +14,4 @@ add_library(brakmoor_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TSettingForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TSettingForm.h
 )
 target_include_directories(brakmoor_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_settings PUBLIC brakmoor_base brakmoor_schema brakmoor_ui)
+target_link_libraries(brakmoor_settings PUBLIC brakmoor_register_write brakmoor_base brakmoor_schema brakmoor_ui)

@@ -3,6 +3,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(brakmoor_sites STATIC
   ${CMAKE_CURRENT_LIST_DIR}/placeQuery.cpp ${CMAKE_CURRENT_LIST_DIR}/placeQuery.h
+  ${CMAKE_CURRENT_LIST_DIR}/placeStore.cpp ${CMAKE_CURRENT_LIST_DIR}/placeStore.h
+  ${CMAKE_CURRENT_LIST_DIR}/sourceWorkerStore.cpp ${CMAKE_CURRENT_LIST_DIR}/sourceWorkerStore.h
   ${CMAKE_CURRENT_LIST_DIR}/sourceWorkerQuery.cpp ${CMAKE_CURRENT_LIST_DIR}/sourceWorkerQuery.h
   ${CMAKE_CURRENT_LIST_DIR}/TIncomeForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TIncomeForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TPlaceForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TPlaceForm.h

@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(brakmoor_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workerQuery.cpp ${CMAKE_CURRENT_LIST_DIR}/workerQuery.h
   ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.cpp ${CMAKE_CURRENT_LIST_DIR}/workerRemoval.h
+  ${CMAKE_CURRENT_LIST_DIR}/workerStore.cpp ${CMAKE_CURRENT_LIST_DIR}/workerStore.h
   ${CMAKE_CURRENT_LIST_DIR}/removalPlan.cpp ${CMAKE_CURRENT_LIST_DIR}/removalPlan.h ${CMAKE_CURRENT_LIST_DIR}/removalDialog.h
   ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TWorkerForm.h
   ${CMAKE_CURRENT_LIST_DIR}/TMpfSchemeForm.cpp ${CMAKE_CURRENT_LIST_DIR}/TMpfSchemeForm.h
@@ -17,4 +18,4 @@ add_library(brakmoor_workers STATIC
 )
 set_target_properties(brakmoor_workers PROPERTIES AUTOMOC ON)
 target_include_directories(brakmoor_workers PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(brakmoor_workers PUBLIC brakmoor_base brakmoor_print brakmoor_schema brakmoor_mpf_scheme Qt6::Widgets)
+target_link_libraries(brakmoor_workers PUBLIC brakmoor_register_write brakmoor_base brakmoor_print brakmoor_schema brakmoor_mpf_scheme Qt6::Widgets)

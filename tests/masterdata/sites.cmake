@@ -16,3 +16,7 @@ brakmoor_add_test(removal_plan_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemovalPlanTest.cpp
   LIBS brakmoor_sites
   TIMEOUT 120)
+brakmoor_add_test(register_store_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RegisterStoreTest.cpp
+  LIBS brakmoor_sites
+  TIMEOUT 120)
