@@ -622,7 +622,8 @@ void dbDatabase::extend(offs_t size) {
 // ---- Opening and closing ---------------------------------------------------
 
 void dbDatabase::initializeFile() {
-    // Step 1: sizes.
+    // Whole index pages; a file of whole bitmap segments, at least twice
+    // what the two index copies take.
     size_t n = initIndexSize < dbFirstUserId ? dbFirstUserId : initIndexSize;
     n = dbAlign(n, dbHandlesPerPage);
     size_t fileSize = initSize == 0 ? 1024 * 1024 : initSize;
@@ -639,7 +640,8 @@ void dbDatabase::initializeFile() {
     memset(baseAddr, 0, mappedSize);
     header = reinterpret_cast<dbHeader*>(baseAddr);
 
-    // Step 2: header and roots.
+    // Two index copies side by side, each the other's shadow. `initialized`
+    // stays 0 to the end: a format cut short is done again by the next open.
     offs_t idx0 = dbPageSize, idx1 = static_cast<offs_t>(dbPageSize + 4 * n);
     header->root[0] = dbRoot{idx0, idx1, static_cast<offs_t>(n), static_cast<offs_t>(n), dbFirstUserId, 0};
     header->root[1] = dbRoot{idx1, idx0, static_cast<offs_t>(n), static_cast<offs_t>(n), dbFirstUserId, 0};
@@ -652,7 +654,8 @@ void dbDatabase::initializeFile() {
     header->versionMinor = kVersionMinor;
     header->size = static_cast<offs_t>(mappedSize);
 
-    // Step 3: bitmap pages behind the indexes.
+    // The bitmap pages follow the indexes and mark the header, the indexes
+    // and themselves used.
     size_t o = (pos + dbBitmapSegmentUsable - 1) / dbBitmapSegmentUsable;
     index[0] = reinterpret_cast<offs_t*>(baseAddr + idx0);
     index[1] = reinterpret_cast<offs_t*>(baseAddr + idx1);
@@ -669,7 +672,8 @@ void dbDatabase::initializeFile() {
     currRBitmapPage = currPBitmapPage = 0;
     currRBitmapOffs = currPBitmapOffs = 0;
 
-    // Step 4: the metatable record as id 1.
+    // The metatable's own record as id 1: the table of tables describes
+    // itself.
     size_t size = sizeof(dbTable) + 16 * sizeof(dbField) + strlen("Metatable") + 1;
     for (const MetaField& f : kMetaFields) size += strlen(f.name) + 3;
     header->dirty = 1;  // beginWrite must not flush a half-made header
@@ -707,7 +711,8 @@ void dbDatabase::initializeFile() {
         field->tTree = 0;
     }
 
-    // Step 5: both index copies equal, then the file counts as formatted.
+    // Both index copies equal and on disk before the file counts as
+    // formatted, so that its roots mirror from the first open on.
     memcpy(index[0], index[1], 4 * n);
     flushMapping();
     header->initialized = 1;
