@@ -516,8 +516,8 @@ void dbAnyCursor::removeAllSelected() {
 }
 
 // Deletes every row of the table. Each row goes through removeRecord, which
-// keeps inverse references and indexes right (see the report: a bulk
-// operation of the store would be faster).
+// keeps inverse references and indexes right; a bulk removal would be
+// faster but would have to do the same upkeep.
 void dbAnyCursor::removeAll() {
     if (type != dbCursorForUpdate) throw dbException(0);
     bindTable();

@@ -6,20 +6,21 @@ class dbAnyCursor;
 class dbQuery;
 struct dbInheritedAttribute;
 
-// Step 3 of building a selection: answer the query's condition from an
-// index of the cursor's table — for a disjunction each alternative in turn
-// (with cursor.eliminateDuplicates on, as long as the limit is not
-// reached), for a conjunction its first operand with the rest as a filter,
-// else the whole condition — adding the records to the cursor with
-// cursor.add(id). Returns false (having added nothing) when no index
-// search is possible. When it returns true the select sorts the result by
-// the ORDER BY list; an implementation whose index was on the first key
-// does its own ordering and should then leave the selection in order.
+// The select's first choice for a query with a condition (after START
+// FROM and a "current = reference" condition), since an index visits only
+// the records that can match: answer the condition from an index of the
+// cursor's table — for a disjunction each alternative in turn (with
+// cursor.eliminateDuplicates on, as long as the limit is not reached), for
+// a conjunction its first operand with the rest as a filter, else the
+// whole condition — adding the records to the cursor with cursor.add(id).
+// Returns false (having added nothing) when no index search is possible.
+// When it returns true the select sorts the result by the ORDER BY list.
 // REQUIRES: the cursor is locked; attr is set up for the query.
 bool dbIndexSearch(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& attr);
 
-// Step 4: if the first ORDER BY key is a field with an ordered index, walk
-// that index in the key's direction adding the records that satisfy the
-// condition. Returns false (having added nothing) when there is no such
-// index.
+// When no index answers the condition but the query is ordered: if the
+// first ORDER BY key is a field with an ordered index, walk that index in
+// the key's direction adding the records that satisfy the condition, so
+// that only records equal on that key still need sorting by the others.
+// Returns false (having added nothing) when there is no such index.
 bool dbIndexWalk(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& attr);

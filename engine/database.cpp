@@ -1,40 +1,45 @@
 // dbDatabase: opening, closing, the lock protocol, commit, rollback and
 // recovery. Allocation lives in allocator.cpp.
 //
-// The order of writes in a commit, and why a crash at any point is safe:
-//  1. Every change of the transaction went to fresh space (copy on write)
-//     or to objects created in this transaction; the committed objects and
-//     the committed index are untouched, except for the `next` link of a
-//     table's committed last row, which recovery resets.
-//  2. The old copies are freed in the working bitmap only (the committed
-//     bitmap pages are themselves untouched objects).
-//  3. The whole mapping is flushed: the new state is on disk, unreferenced.
-//  4. The header's `curr` flips to the working root and is flushed: this
-//     single aligned word is the commit point. Before it, the file's
-//     committed state is the old one; after it, the new one.
-//  5. The new working root is prepared from the committed one. A crash here
-//     is repaired by recovery, which rebuilds the working root from the
-//     committed root whenever a dirty file is opened.
+// The order of writes in a commit, and why a crash at any point is safe
+// (commitLocked runs the phases; each one's comment says more):
+//  - Every change of the transaction went to fresh space (copy on write)
+//    or to objects created in this transaction; the committed objects and
+//    the committed index are untouched, except for the `next` link of a
+//    table's committed last row, which recovery resets.
+//  - freeOldCopies: the old copies are freed in the working bitmap only
+//    (the committed bitmap pages are themselves untouched objects).
+//  - flushWorkingState: the whole mapping is flushed; the new state is on
+//    disk, unreferenced.
+//  - flipRoot: the header's `curr` flips to the working root and is
+//    flushed: this single aligned word is the commit point. Before it, the
+//    file's committed state is the old one; after it, the new one.
+//  - prepareNextWorkingRoot: the new working root is prepared from the
+//    committed one. A crash here is repaired by recovery, which rebuilds
+//    the working root from the committed root whenever a dirty file is
+//    opened.
 // A transaction that needs more ids than the object index holds moves the
 // working index to a bigger place, and its commit gives the committed index
-// a bigger shadow. Both are fresh space, and the header's working root is
-// the one thing they change that the open reads: it then no longer mirrors
-// the committed root. The working root's capacity is always written before
-// its place when the index grows, and its places before its capacities
-// when it is set back to mirror (step 5, rollback, recovery), so at any
-// instant the roots either mirror or their capacities disagree. The open
-// takes disagreeing capacities for a growth in flight (a damaged place
-// alone is refused) and rebuilds the working root from the committed one;
-// the committed root is written only by the flip.
+// a bigger shadow (growShadowIndex). Both are fresh space, and the header's
+// working root is the one thing they change that the open reads: it then
+// no longer mirrors the committed root. The working root's capacity is
+// always written before its place when the index grows, and its places
+// before its capacities when it is set back to mirror
+// (prepareNextWorkingRoot, rollback, recovery), so at any instant the
+// roots either mirror or their capacities disagree. The open takes
+// disagreeing capacities for a growth in flight (a damaged place alone is
+// refused) and rebuilds the working root from the committed one; the
+// committed root is written only by the flip.
 // A writable open of a clean file rebuilds the working root and index too:
 // the next commit keeps every entry it did not change from the working
 // index, so a damaged copy there would otherwise become committed.
 // Other processes: the committer holds the exclusive lock from its first
-// change to the end of step 5, and its monitor slot says so. A process
-// killed anywhere in between is found dead by the next one to wait or
-// enter the monitor; the next writer then runs the same recovery before it
-// changes anything, and readers, who read only the committed root and stop
-// at each table's committed last row, never see the dead one's work.
+// change until the next working root is ready, and its monitor slot says
+// so. A process killed anywhere in between is found dead by the next one
+// to wait or enter the monitor; the next writer then runs the same
+// recovery before it changes anything, and readers, who read only the
+// committed root and stop at each table's committed last row, never see
+// the dead one's work.
 #include "database.h"
 
 #include <errno.h>
@@ -47,6 +52,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -616,7 +622,8 @@ void dbDatabase::extend(offs_t size) {
 // ---- Opening and closing ---------------------------------------------------
 
 void dbDatabase::initializeFile() {
-    // Step 1: sizes.
+    // Whole index pages; a file of whole bitmap segments, at least twice
+    // what the two index copies take.
     size_t n = initIndexSize < dbFirstUserId ? dbFirstUserId : initIndexSize;
     n = dbAlign(n, dbHandlesPerPage);
     size_t fileSize = initSize == 0 ? 1024 * 1024 : initSize;
@@ -633,7 +640,8 @@ void dbDatabase::initializeFile() {
     memset(baseAddr, 0, mappedSize);
     header = reinterpret_cast<dbHeader*>(baseAddr);
 
-    // Step 2: header and roots.
+    // Two index copies side by side, each the other's shadow. `initialized`
+    // stays 0 to the end: a format cut short is done again by the next open.
     offs_t idx0 = dbPageSize, idx1 = static_cast<offs_t>(dbPageSize + 4 * n);
     header->root[0] = dbRoot{idx0, idx1, static_cast<offs_t>(n), static_cast<offs_t>(n), dbFirstUserId, 0};
     header->root[1] = dbRoot{idx1, idx0, static_cast<offs_t>(n), static_cast<offs_t>(n), dbFirstUserId, 0};
@@ -646,7 +654,8 @@ void dbDatabase::initializeFile() {
     header->versionMinor = kVersionMinor;
     header->size = static_cast<offs_t>(mappedSize);
 
-    // Step 3: bitmap pages behind the indexes.
+    // The bitmap pages follow the indexes and mark the header, the indexes
+    // and themselves used.
     size_t o = (pos + dbBitmapSegmentUsable - 1) / dbBitmapSegmentUsable;
     index[0] = reinterpret_cast<offs_t*>(baseAddr + idx0);
     index[1] = reinterpret_cast<offs_t*>(baseAddr + idx1);
@@ -663,7 +672,8 @@ void dbDatabase::initializeFile() {
     currRBitmapPage = currPBitmapPage = 0;
     currRBitmapOffs = currPBitmapOffs = 0;
 
-    // Step 4: the metatable record as id 1.
+    // The metatable's own record as id 1: the table of tables describes
+    // itself.
     size_t size = sizeof(dbTable) + 16 * sizeof(dbField) + strlen("Metatable") + 1;
     for (const MetaField& f : kMetaFields) size += strlen(f.name) + 3;
     header->dirty = 1;  // beginWrite must not flush a half-made header
@@ -701,7 +711,8 @@ void dbDatabase::initializeFile() {
         field->tTree = 0;
     }
 
-    // Step 5: both index copies equal, then the file counts as formatted.
+    // Both index copies equal and on disk before the file counts as
+    // formatted, so that its roots mirror from the first open on.
     memcpy(index[0], index[1], 4 * n);
     flushMapping();
     header->initialized = 1;
@@ -1121,6 +1132,11 @@ void dbDatabase::freeOldCopy(offs_t entry) {
     deallocate(pos, size);
 }
 
+bool dbDatabase::holdsExclusiveLock() const {
+    const dbDatabaseThreadContext* ctx = threadContext.get();
+    return ctx && ctx->writeAccess && (*monitor)->ownerThread == ctx->threadId;
+}
+
 void dbDatabase::commit() {
     dbDatabaseThreadContext* ctx = threadContext.get();
     if (!ctx || ctx->commitDelayed) return;
@@ -1142,12 +1158,55 @@ void dbDatabase::commit() {
     commitLocked(ctx);
 }
 
+// A commit is the sequence of phases below, each a function whose comment
+// says what it needs, what it leaves and what a crash inside it leaves on
+// disk. The writer keeps the exclusive lock from the first phase to the
+// last. Readers read the committed root; after the flip, the root that was
+// committed until then is rewritten as the next working root, and a commit
+// that dies half way must leave readers on the last committed state. So
+// they come in only once the next working state is ready and the lock is
+// released. While it runs, this process's monitor slot says "writer",
+// so whoever finds it dead recovers before anything is read from the
+// working root or written.
+// REQUIRES: `ctx` holds the exclusive lock, and the transaction changed
+// something (the file is then marked dirty on disk).
 void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
-    dbMonitorLink& mon = *monitor;
-    int c = header->curr, w = 1 - c;
+    assert(ctx == threadContext.get() && holdsExclusiveLock());
+    int w = 1 - header->curr;
     oid_t committedUsed = committedIndexSize;
 
-    // Step 4: the working index grew; its shadow must grow too.
+    bool grew = growShadowIndex();
+    markCommitInProgress();
+    freeOldCopies(committedUsed);
+    flushWorkingState();
+    flipRoot(w);
+    prepareNextWorkingRoot(grew);
+    publishCommit();
+    // Releases the exclusive lock: readers now come in on the new
+    // committed root, writers on the new working one.
+    endTransaction(ctx);
+}
+
+// A transaction that needed more ids than the object index held moved the
+// working index to a bigger place. After the flip that index is the
+// committed one, and the next working index is its shadow, so the shadow
+// must be as big: this allocates one of the working index's capacity and
+// records it in the working root, and frees the committed index's place,
+// which nothing will read once the flip is done. Returns whether the
+// index grew (false: nothing is done).
+// REQUIRES: the exclusive lock; the transaction made its last change (an
+// id allocated later could grow the working index past its new shadow).
+// GUARANTEES: when it grew, the working root's shadow is fresh space of
+// the working index's capacity. Both the allocation and the freeing are
+// recorded in the working bitmap only, whose changed pages are themselves
+// fresh copies. A crash here leaves a dirty file whose committed root and
+// index are untouched and whose working root's capacities disagree with
+// the committed root's: the open takes that for a growth in flight and
+// rebuilds the working root from the committed one, and the new shadow,
+// referenced by nothing committed, is free space again.
+bool dbDatabase::growShadowIndex() {
+    assert(holdsExclusiveLock());
+    int c = header->curr, w = 1 - c;
     bool grew = header->root[w].indexSize > header->root[c].indexSize;
     if (grew) {
         size_t newSize = header->root[w].indexSize;
@@ -1157,20 +1216,46 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
         header->root[w].shadowIndex = shadow;
         header->root[w].shadowIndexSize = static_cast<offs_t>(newSize);
         deallocate(oldIndex, oldSize * sizeof(offs_t));
+        assert(header->root[w].shadowIndexSize == header->root[w].indexSize);
     }
+    return grew;
+}
 
-    // Step 5: the exclusive lock is kept to the end. Readers read the
-    // committed root, which step 9 rewrites, and a commit that dies half
-    // way must leave them on the last committed state: they come in once
-    // the next working state is ready. The slot still says "writer", so
-    // whoever finds this process dead recovers before anything is read
-    // from the working root or written.
+// Marks in the monitor that the holder of the exclusive lock is committing.
+// The mark is for whoever inspects the monitor; the safety of other
+// processes rests on the slot, which already says "writer".
+// REQUIRES: the exclusive lock.
+// GUARANTEES: nothing on disk changes; a crash here is a dead writer like
+// any other, and the next writer recovers the committed state.
+void dbDatabase::markCommitInProgress() {
+    assert(holdsExclusiveLock());
+    dbMonitorLink& mon = *monitor;
     mon.enter();
     mon->commitInProgress = 1;
     mon.leave();
     faultPoint("commit.start");
+}
 
-    // Step 6: free the old copies of changed and deleted objects.
+// Frees the committed copies of the objects this transaction changed or
+// deleted: every id below the committed used count whose working entry
+// differs from its committed one. Only index pages marked dirty can hold
+// such an id; the last, partial page is compared entry by entry, marked
+// or not. Nothing earlier could free them: until the flip they are the
+// committed state.
+// REQUIRES: the exclusive lock; `committedUsed` is the committed root's
+// used count, at most the working one's.
+// GUARANTEES: the old copies are free in the working bitmap only, whose
+// changed pages are fresh copies, so the committed bitmap still holds
+// them; a crash here loses the transaction and nothing else. A damaged
+// committed entry throws before the commit point, leaving the committed
+// state as it was.
+void dbDatabase::freeOldCopies(oid_t committedUsed) {
+    assert(holdsExclusiveLock());
+    int c = header->curr, w = 1 - c;
+    assert(committedUsed == header->root[c].indexUsed);
+    assert(committedUsed <= header->root[w].indexUsed);
+    // Freeing may copy a bitmap page to fresh space and so remap the file:
+    // the index addresses are taken again for every entry.
     offs_t* committed = reinterpret_cast<offs_t*>(baseAddr + header->root[c].index);
     size_t fullPages = committedUsed / dbHandlesPerPage;
     for (size_t page = 0; page < fullPages; page++) {
@@ -1186,14 +1271,46 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
         committed = reinterpret_cast<offs_t*>(baseAddr + header->root[c].index);
         if (committed[i] != working[i] && !dbIsFreeEntry(committed[i])) freeOldCopy(committed[i]);
     }
+}
 
-    // Steps 7 and 8: everything on disk, then the commit point.
+// Writes the whole mapping to the disk: the new objects, the working index
+// and bitmap, and the working root in the header. The flip must not reach
+// the disk before what it makes committed, or a power cut could leave a
+// committed root pointing at pages never written.
+// REQUIRES: the exclusive lock; the file is marked dirty; not flipped yet.
+// GUARANTEES: on return the new state is on disk, referenced only by the
+// working root. A crash here (some pages written, some not) leaves the
+// committed root and everything it references as they were, apart from
+// the `next` link a new row wrote into its table's committed last row,
+// which the open's recovery of the dirty file resets with the working
+// root.
+void dbDatabase::flushWorkingState() {
+    assert(holdsExclusiveLock());
+    assert(header->dirty == 1);
     flushMapping();
     faultPoint("commit.flushed");
+}
+
+// The commit point: the header's `curr` names root `w`, and the header is
+// written to the disk. One aligned word decides which root is committed,
+// so the disk holds the one or the other, never a mix.
+// REQUIRES: the exclusive lock; the working state flushed; the file
+// marked dirty, so that whatever happens after the flip the open runs
+// recovery; `w` is the working root, sound enough to be committed.
+// GUARANTEES: `curr` is `w` in memory and, on return, on disk. A crash
+// before the header page reaches the disk leaves the old committed state;
+// after, the new one, whose working root the open rebuilds (the file is
+// dirty). A failed write does not say "not committed": the kernel may
+// write the page whenever it likes, so the flip may be on the disk
+// anyway, and a clerk told "not saved" would pay the same wages twice.
+// The store stops instead, and the next open tells which state won.
+void dbDatabase::flipRoot(int w) {
+    assert(holdsExclusiveLock());
+    assert(header->curr == 1 - w);
+    assert(header->dirty == 1);
+    assert(header->root[w].indexUsed <= header->root[w].indexSize);
+    assert(header->root[w].indexUsed <= header->root[w].shadowIndexSize);
     header->curr = w;
-    // From here the flip may reach the disk whatever happens next (the
-    // kernel writes the page when it likes): a failure must not be told as
-    // "not committed", or a clerk pays the same wages twice.
     try {
         faultPoint("commit.flip");
         flushMapping();
@@ -1201,10 +1318,31 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
         commitOutcomeUnknown();
     }
     faultPoint("commit.flipped");
+}
 
-    // Step 9: the next working state in root c.
+// Makes the root that was committed before the flip the next working root:
+// a copy of the new committed root and index. When the index did not grow
+// the roots already mirror and only the index pages this transaction
+// dirtied (and the last, partial page) are copied; when it grew, the next
+// working index moves to the committed one's shadow and takes all its used
+// entries. Clears the dirty page map.
+// REQUIRES: the exclusive lock; flipped; `grew` says whether
+// growShadowIndex gave the committed index a new shadow, and when it did
+// not the roots mirror.
+// GUARANTEES: the roots mirror and the working index equals the committed
+// one up to the used count. Only the working root and index are written,
+// which the committed state never reads; when the index grew, the places
+// are written before the capacities, so at every instant the roots either
+// mirror or have disagreeing capacities, which the open takes for a growth
+// in flight. A crash here leaves a dirty file whose open rebuilds the
+// working root from the committed one anyway.
+void dbDatabase::prepareNextWorkingRoot(bool grew) {
+    int w = header->curr, c = 1 - w;
     dbRoot& rc = header->root[c];
     dbRoot& rw = header->root[w];
+    assert(holdsExclusiveLock());
+    assert(grew || dbRootsMirror(rc, rw));
+    assert(!grew || rw.shadowIndexSize == rw.indexSize);
     rc.indexUsed = rw.indexUsed;
     rc.freeList = rw.freeList;
     offs_t* from = reinterpret_cast<offs_t*>(baseAddr + rw.index);
@@ -1235,22 +1373,31 @@ void dbDatabase::commitLocked(dbDatabaseThreadContext* ctx) {
         memcpy(baseAddr + rc.index, from, rw.indexUsed * sizeof(offs_t));
         memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
     }
-
     faultPoint("commit.prepared");
+}
 
-    // Step 10.
+// Tells the other processes that a new state is committed: the monitor's
+// `curr` and a new modification count, by which readers and the next
+// transaction of every process see the change; this process's own index
+// pointers follow the flip.
+// REQUIRES: the exclusive lock; flipped, and the next working root ready.
+// GUARANTEES: the transaction counts as done in this process and in the
+// monitor. Nothing on disk changes; a crash here is a dead writer whose
+// commit is complete, and the recovery the next writer runs rebuilds a
+// working root that is already right.
+void dbDatabase::publishCommit() {
+    assert(holdsExclusiveLock());
+    assert(dbRootsMirror(header->root[0], header->root[1]));
+    dbMonitorLink& mon = *monitor;
     mon.enter();
     modified = false;
     mon->uncommittedChanges = 0;
     mon->commitInProgress = 0;
-    mon->curr = w;
+    mon->curr = header->curr;
     mon->modCount += 1;
     refreshIndexPointers();
     faultPoint("commit.monitor");
     mon.leave();
-
-    // Step 11.
-    endTransaction(ctx);
 }
 
 void dbDatabase::rollback() {

@@ -274,7 +274,16 @@ protected:
     void setBits(offs_t pos, size_t quanta);
     size_t lastBitmapPage() const;
     void freeOldCopy(offs_t entry);
+    // The phases of a commit, in order (their contracts in database.cpp).
     void commitLocked(dbDatabaseThreadContext* ctx);
+    bool growShadowIndex();
+    void markCommitInProgress();
+    void freeOldCopies(oid_t committedUsed);
+    void flushWorkingState();
+    void flipRoot(int w);
+    void prepareNextWorkingRoot(bool grew);
+    void publishCommit();
+    bool holdsExclusiveLock() const;  // for the phases' asserts
     // The file could not grow (errno `err`): roll the transaction back and
     // report a full disk (code 14) or a file error (code 5).
     [[noreturn]] void growthFailed(const char* what, int err);

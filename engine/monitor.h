@@ -34,7 +34,12 @@
 #include <cstdint>
 #include <string>
 
-// The documented monitor block (524,360 bytes).
+// The lock counters and the map of index pages changed by the transaction
+// in progress, at the start of the shared object. Its size is fixed
+// (524,360 bytes, checked below): every process with the file open maps
+// the same block, whichever build of the program it runs, so all must
+// agree where each field lies. The page map has one bit for every index
+// page of the largest index a 32-bit id can address.
 struct dbMonitor {
     int32_t csCounter;
     int32_t mcsCounter;

@@ -95,7 +95,7 @@ public:
     void setZoom(int zoom);
     int currentPageNumber() const { return doc_.currentPage() + 1; }
 
-    // Controls by their design names.
+    // The controls, public so that tests drive them as a clerk would.
     QComboBox* printer;
     QComboBox* pageSize;
     QLineEdit* pageHeight;

@@ -69,7 +69,7 @@ public:
     QAction* noAdjustAction;
     QAction* hurtAction;
     QAction* printAction;
-    QAction* saveAction;  // disabled, as designed
+    QAction* saveAction;  // never enabled: a report is saved with saveButton
     QAction* cancelAction;
 
     // Which report the grid shows (ReportKind 1..7, staff reports 8..11);

@@ -1,11 +1,12 @@
 // FormBase: the shared conventions of the system's dialog windows.
 //
 // Every window of the system is a fixed-size dialog with a caption, centred
-// on the screen, whose controls sit at the pixel positions of its design and
-// whose commands are actions with a key (F4 saves or confirms, Esc cancels or
-// closes, F1 opens help), active only while that window has the focus. A
-// window deriving from FormBase builds itself in its constructor with one
-// call per row of its table of controls:
+// on the screen, whose controls sit at fixed pixel positions (the window
+// never resizes, so nothing needs a layout) and whose commands are actions
+// with a key (F4 saves or confirms, Esc cancels or closes, F1 opens help),
+// active only while that window has the focus. A window deriving from
+// FormBase builds itself in its constructor with one call per row of its
+// table of controls:
 //
 //   msg = label("msg", QString(), {32, 24, 489, 113}, Qt::AlignCenter);
 //   YesAction = action("YesAction", "是 F4 (&Y)", Qt::Key_F4, [this] { YesActionExecute(); });
@@ -63,13 +64,15 @@ public:
     QAction* cancelAction(const char* name, const QString& caption);
     QAction* helpAction(const char* name, std::function<void()> help);
 
-    // Controls at their design positions, named for the design.
+    // Controls at fixed positions, each with an object name by which tests
+    // find it.
     QLabel* label(const char* name, const QString& text, const QRect& at,
                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool wordWrap = false);
     QLineEdit* edit(const char* name, const QRect& at);
     // A button showing `bound`'s caption that triggers it when clicked and
     // follows its enabled state. Hiding the button leaves the action's key
-    // working, as the design expects of message boxes.
+    // working: a message shown in the question window hides 否 and still
+    // closes on Esc.
     QPushButton* button(const char* name, QAction* bound, const QRect& at);
     template <class W>
     W* control(const char* name, const QRect& at)

@@ -16,7 +16,8 @@
 // then holds no date, shows nothing and its value() is invalid.
 //
 // A box made with keepTimeOfDay keeps the time of day of the value it was
-// given when another date is chosen (the design's date-and-time fields);
+// given when another date is chosen (a stored date with its time, such as
+// when a job was entered, must not lose the time when the day changes);
 // otherwise its value is always at 00:00:00. GUI thread only.
 #pragma once
 
