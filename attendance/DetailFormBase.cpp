@@ -1,6 +1,5 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltDatabase.h"
-#include "storeGuard.h"
 
 #include "DetailFormBase.h"
 
@@ -80,7 +79,7 @@ DetailFormBase::DetailFormBase(QWidget* owner, queltDatabase& db, const Layout& 
 DetailFormBase::~DetailFormBase() = default;
 
 void DetailFormBase::removeSelected(TStringGrid* grid, const QString& question,
-                                    const std::function<void(quint32)>& remove)
+                                    const std::function<QString(quint32)>& remove)
 {
     const int row = grid->currentRow();
     if (row < 1)
@@ -90,13 +89,10 @@ void DetailFormBase::removeSelected(TStringGrid* grid, const QString& question,
     const quint32 id = grid->rowId(row);
     if (id == 0)
         return;
-    bool done = false;
-    guardedStoreWork(db_, this, [&] {
-        remove(id);
-        done = true;
-    });
-    if (!done)
+    if (const QString why = remove(id); !why.isEmpty()) {
+        showMessage(why, this);
         return;
+    }
     grid->removeRow(row);
     changed = true;
 }

@@ -83,10 +83,11 @@ protected:
                    const std::function<void(TPrintPreviewForm&)>& printJob);
 
     // Removes the selected row of `grid` after `question`: `remove` removes
-    // the record of the row's identifier, then the row goes and `changed` is
-    // set. Nothing selected, "no" or a row without an identifier changes
-    // nothing; a store error rolls back, is told and keeps the row.
-    void removeSelected(TStringGrid* grid, const QString& question, const std::function<void(quint32)>& remove);
+    // the record of the row's identifier (a detailStore function), then the
+    // row goes and `changed` is set. Nothing selected, "no" or a row without
+    // an identifier changes nothing; a failure `remove` returns is told and
+    // keeps the row.
+    void removeSelected(TStringGrid* grid, const QString& question, const std::function<QString(quint32)>& remove);
     // Column 1 of the selected row of `grid`: what a removal question names.
     static QString selectedName(const TStringGrid* grid);
 

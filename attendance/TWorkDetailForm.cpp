@@ -1,7 +1,6 @@
-#include "queltCursor.h"
 #include "queltDatabase.h"
 #include "Schema.h"
-#include "workerRemoval.h"
+#include "detailStore.h"
 
 #include "TWorkDetailForm.h"
 
@@ -10,31 +9,6 @@
 #include "TStringGrid.h"
 
 std::function<void(TPrintPreviewForm&)> TWorkDetailForm::printJob;
-
-namespace {
-
-// Removes the record `id` of table T and commits; false when it has gone.
-template <class T>
-bool removeRecord(queltDatabase& db, quint32 id)
-{
-    queltCursor<T> records(&db, dbCursorForUpdate);
-    if (!records.find(dbReference<T>(id)))
-        return false;
-    records.remove();
-    db.commit();
-    return true;
-}
-
-// An attendance record: its open paid leave goes back to the worker.
-bool removeAttendance(queltDatabase& db, quint32 id)
-{
-    if (!removeAttendanceRecord(db, dbReference<Work>(id)))
-        return false;
-    db.commit();
-    return true;
-}
-
-}  // namespace
 
 TWorkDetailForm::TWorkDetailForm(QWidget* owner, queltDatabase& db)
     : DetailFormBase(owner, db,
@@ -72,7 +46,8 @@ void TWorkDetailForm::removeWorkClick()
 {
     removeSelected(workGrid, QStringLiteral("刪除") + selectedName(workGrid) + QStringLiteral("號的工作記錄嗎?"),
                    [this](quint32 id) {
-                       sourceDetail ? removeRecord<OutSourceDone>(db_, id) : removeAttendance(db_, id);
+                       return sourceDetail ? removeWorkDetailRecord(db_, dbReference<OutSourceDone>(id))
+                                           : removeWorkDetailRecord(db_, dbReference<Work>(id));
                    });
 }
 
@@ -80,7 +55,8 @@ void TWorkDetailForm::removePayClick()
 {
     removeSelected(payGrid, QStringLiteral("刪除") + selectedName(payGrid) + QStringLiteral("號的預先支付記錄嗎?"),
                    [this](quint32 id) {
-                       sourceDetail ? removeRecord<SourcePrePayment>(db_, id) : removeRecord<PrePayment>(db_, id);
+                       return sourceDetail ? removeWorkDetailRecord(db_, dbReference<SourcePrePayment>(id))
+                                           : removeWorkDetailRecord(db_, dbReference<PrePayment>(id));
                    });
 }
 
@@ -88,6 +64,7 @@ void TWorkDetailForm::removePunishClick()
 {
     removeSelected(punishGrid, QStringLiteral("刪除雜項費用 '") + selectedName(punishGrid) + QStringLiteral("' 嗎?"),
                    [this](quint32 id) {
-                       sourceDetail ? removeRecord<SourcePunish>(db_, id) : removeRecord<Punish>(db_, id);
+                       return sourceDetail ? removeWorkDetailRecord(db_, dbReference<SourcePunish>(id))
+                                           : removeWorkDetailRecord(db_, dbReference<Punish>(id));
                    });
 }

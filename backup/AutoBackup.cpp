@@ -1,6 +1,7 @@
 #include "AutoBackup.h"
 
 #include "DateTime.h"
+#include "TransactionGuard.h"
 #include "queltDatabase.h"
 
 #include "TBackupForm.h"
@@ -105,9 +106,15 @@ void AutoBackupHooks::autoBackupOnStart(QWidget* owner, queltDatabase& db)
     if (running)
         return;
     AutoBackupJob job;
-    {
+    // The claim is committed before the copy is taken, so that a second
+    // start of the day makes none.
+    const QString failed = runInTransaction(db, [&] {
         job = claimDailyBackup(db, dbDateTime::today());
-        db.commit();
+        return QString();
+    });
+    if (!failed.isEmpty()) {
+        showMessage(failed, messageOwner(owner));
+        return;
     }
     if (!job.due)
         return;

@@ -217,25 +217,10 @@ void TBackupForm::done(int result)
 
 bool TBackupForm::saveSettings()
 {
-    const BackupFormValues v = values();
-    queltCursor<BackupRecord> record(&db, dbCursorForUpdate);
-    if (record.select() == 0)
-        return true;
-    queltBuffer texts;
-    const std::string p1 = toBig5(v.path.trimmed().toStdString()).value_or(std::string());
-    const std::string p2 = toBig5(v.path2.trimmed().toStdString()).value_or(std::string());
-    record->everytime = v.everytime;
-    record->everyday = v.everyday;
-    record->everyhour = v.everyhour;
-    record->totalBackup = static_cast<int8_t>(v.totalBackup);
-    record->hour = static_cast<int8_t>(std::clamp(v.hour.trimmed().toInt(), -128, 127));
-    record->path = texts.store(p1.c_str());
-    record->path2 = texts.store(p2.c_str());
-    record->backupPath = v.backupPath;
-    record->backupPath2 = v.backupPath2;
-    record->lastBackupDate.setTimeOfDay(v.backupTime.toLatin1().constData());
-    record.update();
-    return true;
+    const QString why = saveBackupSettings(db, values());
+    if (!why.isEmpty())
+        showMessage(why, this);
+    return why.isEmpty();
 }
 
 ArchiveEvents TBackupForm::events()

@@ -1,12 +1,20 @@
+// The store's headers before Qt's (their METHOD macro).
+#include "Schema.h"
+#include "queltBuffer.h"
+#include "queltCursor.h"
+
 #include "backupRules.h"
 
 #include <sys/statvfs.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFileInfo>
 
 #include "BackupArchive.h"
 #include "Big5Text.h"
+#include "TransactionGuard.h"
 
 namespace {
 
@@ -63,4 +71,28 @@ uint64_t volumeLimitFor(const QString& folder)
     if (space <= 1024)
         return 0;
     return std::min<uint64_t>(space - 1024, archiveNoLimit);
+}
+
+QString saveBackupSettings(dbDatabase& db, const BackupFormValues& v)
+{
+    return runInTransaction(db, [&] {
+        queltCursor<BackupRecord> record(&db, dbCursorForUpdate);
+        if (record.select() == 0)
+            return QString();
+        queltBuffer texts;
+        const std::string p1 = toBig5(v.path.trimmed().toStdString()).value_or(std::string());
+        const std::string p2 = toBig5(v.path2.trimmed().toStdString()).value_or(std::string());
+        record->everytime = v.everytime;
+        record->everyday = v.everyday;
+        record->everyhour = v.everyhour;
+        record->totalBackup = static_cast<int8_t>(v.totalBackup);
+        record->hour = static_cast<int8_t>(std::clamp(v.hour.trimmed().toInt(), -128, 127));
+        record->path = texts.store(p1.c_str());
+        record->path2 = texts.store(p2.c_str());
+        record->backupPath = v.backupPath;
+        record->backupPath2 = v.backupPath2;
+        record->lastBackupDate.setTimeOfDay(v.backupTime.toLatin1().constData());
+        record.update();
+        return QString();
+    });
 }

@@ -2,6 +2,7 @@
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "staffRules.h"
+#include "staffStore.h"
 #include "storeGuard.h"
 
 #include "TAdjustListForm.h"
@@ -82,30 +83,15 @@ void TAdjustListForm::insertActionExecute()
     });
     if (form.exec() != mrOK)
         return;
-    bool stored = false;
-    guardedStoreWork(db_, this, [&] {
-        Adjust a;
-        if (!form.storeAdjust(a))
-            return;  // refused by the dialog already
+    Adjust a;
+    if (form.storeAdjust(a)) {  // else refused by the dialog already
         a.worker = worker;
-        // The worker first: an adjustment is never kept without the salary
-        // it gives him.
-        queltCursor<Worker> workers(&db_, dbCursorForUpdate);
-        Worker* w = workers.find(worker);
-        if (!w) {
-            showMessage(QStringLiteral("沒有資料."), this);
-            return;
+        if (const QString why = adjustSalary(db_, a); !why.isEmpty()) {
+            showMessage(why, this);
+        } else {
+            salary->setText(form.salary->text());
+            adjustDate->setValue(form.adjustDate->value());
         }
-        w->adjustDate = a.adjustDate;
-        w->salary = a.salary;
-        workers.update();
-        queltCursor<Adjust> adjustments(&db_, dbCursorForUpdate);
-        adjustments.insert(a);
-        stored = true;
-    });
-    if (stored) {
-        salary->setText(form.salary->text());
-        adjustDate->setValue(form.adjustDate->value());
     }
     refresh();
 }

@@ -2,6 +2,7 @@
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "staffRules.h"
+#include "staffStore.h"
 #include "storeGuard.h"
 
 #include "THurtListForm.h"
@@ -85,15 +86,13 @@ void THurtListForm::insertActionExecute()
     THurtForm form(this);
     if (form.exec() != mrOK)
         return;
-    guardedStoreWork(db_, this, [&] {
-        Hurt h;
-        queltBuffer texts;
-        if (!form.storeHurt(h, texts))
-            return;  // refused by the dialog already
+    Hurt h;
+    queltBuffer texts;
+    if (form.storeHurt(h, texts)) {  // else refused by the dialog already
         h.worker = worker;
-        queltCursor<Hurt> injuries(&db_, dbCursorForUpdate);
-        injuries.insert(h);
-    });
+        if (const QString why = addHurt(db_, h); !why.isEmpty())
+            showMessage(why, this);
+    }
     refresh();
 }
 
@@ -123,16 +122,12 @@ void THurtListForm::updateActionExecute()
     }
     if (form.exec() != mrOK)
         return;
-    guardedStoreWork(db_, this, [&] {
-        queltCursor<Hurt> injuries(&db_, dbCursorForUpdate);
-        Hurt* h = injuries.find(ref);
-        if (!h)
-            return;
-        queltBuffer texts;
-        if (!form.storeHurt(*h, texts))
-            return;
-        injuries.update();
-    });
+    Hurt entered;
+    queltBuffer texts;
+    if (form.storeHurt(entered, texts)) {
+        if (const QString why = changeHurt(db_, ref, entered); !why.isEmpty())
+            showMessage(why, this);
+    }
     refresh();
 }
 
@@ -148,11 +143,8 @@ void THurtListForm::deleteActionExecute()
     const dbReference<Hurt> ref(oid_t(rowId(row)));
     if (!askYesNo(QStringLiteral("刪除資料 '") + grid->cell(1, row) + QStringLiteral("' 嗎?"), this))
         return;
-    guardedStoreWork(db_, this, [&] {
-        queltCursor<Hurt> injuries(&db_, dbCursorForUpdate);
-        if (injuries.find(ref))
-            injuries.remove();
-    });
+    if (const QString why = removeHurt(db_, ref); !why.isEmpty())
+        showMessage(why, this);
     refresh();
 }
 

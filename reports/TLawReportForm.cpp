@@ -16,7 +16,6 @@
 #include "commonDialogs.h"
 #include "help.h"
 #include "reportPrint.h"
-#include "storeGuard.h"
 
 std::function<void(TPrintPreviewForm&)> TLawReportForm::printJob;
 
@@ -232,8 +231,10 @@ void TLawReportForm::editRatesButtonClick()
                            const auto rates = readRateLines(text, refusal);
                            if (!rates)
                                return false;
-                           setMinimumWageRates(db_, *rates);
-                           return true;
+                           const QString failure = setMinimumWageRates(db_, *rates);
+                           if (refusal)
+                               *refusal = failure;
+                           return failure.isEmpty();
                        });
     form.exec();
 }
@@ -253,18 +254,12 @@ TLawLinesForm::TLawLinesForm(QWidget* owner, queltDatabase& db, const QString& c
 
 bool TLawLinesForm::save()
 {
-    bool stored = false;
-    guardedStoreWork(db_, this, [&] {
-        QString refusal;
-        if (!store_(linesEdit->toPlainText(), &refusal)) {
-            db_.rollback();
-            showMessage(refusal, this);
-            return;
-        }
-        db_.commit();
-        stored = true;
-    });
-    return stored;
+    // `store_` keeps the lines in a transaction of its own.
+    QString refusal;
+    if (store_(linesEdit->toPlainText(), &refusal))
+        return true;
+    showMessage(refusal, this);
+    return false;
 }
 
 void openLawReport(QWidget* owner, queltDatabase& db)

@@ -1,7 +1,6 @@
 // Store headers first: their METHOD macro must be defined before Qt's.
 #include "mpfScheme.h"
 #include "TransactionGuard.h"
-#include "exception.h"
 #include "queltDatabase.h"
 
 #include "TMpfSettingsForm.h"
@@ -47,15 +46,18 @@ TMpfSettingsForm::TMpfSettingsForm(QWidget* owner, queltDatabase& db)
     YesButton = button("YesButton", yes, {300, 590, 100, 40});
     NoButton = button("NoButton", no, {408, 590, 100, 40});
 
-    try {
-        const MpfEmployerNumbers n = mpfEmployerNumbers(db_);
+    MpfEmployerNumbers n;
+    const QString unread = runInTransaction(db_, [&] {
+        n = mpfEmployerNumbers(db_);
         stored_ = casualBandTables(db_);
-        db_.commit();
+        return QString();
+    });
+    if (unread.isEmpty()) {
         schemeNo->setText(n.schemeNo);
         employerAccount->setText(n.employerAccount);
         payrollGroup->setText(n.payrollGroup);
-    } catch (const dbException&) {
-        db_.rollback();
+    } else {
+        // Unreadable: today's table to start from, as a new database has.
         stored_ = {todaysCasualBands()};
     }
     for (const CasualBandTable& t : stored_)

@@ -1,7 +1,6 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltDatabase.h"
 #include "paidRecords.h"
-#include "storeGuard.h"
 
 #include "TReportDetailForm.h"
 
@@ -86,14 +85,10 @@ void TReportDetailForm::deleteButtonClick()
     const oid_t id = rowId(row);
     if (id == 0)
         return;
-    DetailRemoval outcome = DetailRemoval::gone;
-    // Committed at once: the report windows commit nothing else, and a
-    // removal left to some later commit would survive or vanish by chance.
-    guardedStoreWork(db_, this, [&] {
-        outcome = removeDetailRecord(db_, detailKind, id);
-        if (outcome == DetailRemoval::removed)
-            db_.commit();
-    });
+    QString failure;
+    const DetailRemoval outcome = removeDetailRecord(db_, detailKind, id, &failure);
+    if (!failure.isEmpty())
+        showMessage(failure, this);
     if (outcome == DetailRemoval::paid)
         showMessage(QString::fromUtf8(paidRecordRefusal), this);
     if (outcome != DetailRemoval::removed)

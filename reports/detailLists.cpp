@@ -11,6 +11,7 @@
 #include "workerQuery.h"
 #include "workerRemoval.h"
 
+#include "TransactionGuard.h"
 #include "numberText.h"
 
 namespace {
@@ -428,7 +429,9 @@ std::optional<DetailList> buildDetailList(dbDatabase& db, const DetailRequest& r
     return std::nullopt;
 }
 
-DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id)
+namespace {
+
+DetailRemoval removeFromTable(dbDatabase& db, DetailKind kind, oid_t id)
 {
     if (id == 0)
         return DetailRemoval::gone;
@@ -445,5 +448,21 @@ DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id)
     case DetailKind::sourcePrePayment: return removeRecord<SourcePrePayment>(db, id);
     case DetailKind::sourcePunish: return removeRecord<SourcePunish>(db, id);
     }
+    return DetailRemoval::gone;
+}
+
+}  // namespace
+
+DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id, QString* failure)
+{
+    DetailRemoval outcome = DetailRemoval::gone;
+    const QString why = runInTransaction(db, [&] {
+        outcome = removeFromTable(db, kind, id);
+        return QString();
+    });
+    if (why.isEmpty())
+        return outcome;
+    if (failure)
+        *failure = why;
     return DetailRemoval::gone;
 }

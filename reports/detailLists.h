@@ -60,9 +60,12 @@ enum class DetailRemoval {
     gone,  // `none`, or a record that no longer exists
     paid,  // paid history (paidRecords.h): refused, nothing removed
 };
-// Removes the record `id` of the table of `kind` unless it has been paid.
-// Commits nothing.
-DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id);
+// Removes the record `id` of the table of `kind` unless it has been paid, in
+// a transaction of its own (committed at once: a removal left to some later
+// commit would survive or vanish by chance). A failure is rolled back and
+// counts as `gone`, with the text to show the clerk in `failure`
+// (transactionFailureText).
+DetailRemoval removeDetailRecord(dbDatabase& db, DetailKind kind, oid_t id, QString* failure = nullptr);
 
 // Subcontract pay in days at the setting's daily amount; 0 when that amount
 // is 0 (no day rate set: no days, rather than a division by zero).

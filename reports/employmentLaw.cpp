@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 
+#include "TransactionGuard.h"
 #include "officeDate.h"
 
 
@@ -474,31 +475,41 @@ bool setHolidays(dbDatabase& db, int year, const std::vector<StatutoryHoliday>& 
         }
         names.push_back(*big5);
     }
-    dbQuery q;
-    q = dbDateTime::between("day", startOf(QDate(year, 1, 1)), endOf(QDate(year, 12, 31)));
-    queltCursor<LawHoliday> stored(&db, dbCursorForUpdate);
-    if (stored.select(q) > 0)
-        stored.removeAllSelected();
-    for (size_t i = 0; i < holidays.size(); ++i) {
-        LawHoliday r;
-        r.day = startOf(holidays[i].day);
-        r.name = names[i].c_str();
-        stored.insert(r);
-    }
-    return true;
+    const QString failure = runInTransaction(db, [&] {
+        dbQuery q;
+        q = dbDateTime::between("day", startOf(QDate(year, 1, 1)), endOf(QDate(year, 12, 31)));
+        queltCursor<LawHoliday> stored(&db, dbCursorForUpdate);
+        if (stored.select(q) > 0)
+            stored.removeAllSelected();
+        for (size_t i = 0; i < holidays.size(); ++i) {
+            LawHoliday r;
+            r.day = startOf(holidays[i].day);
+            r.name = names[i].c_str();
+            stored.insert(r);
+        }
+        return QString();
+    });
+    if (failure.isEmpty())
+        return true;
+    if (refusal)
+        *refusal = failure;
+    return false;
 }
 
-void setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& rates)
+QString setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& rates)
 {
-    queltCursor<LawMinimumWage> stored(&db, dbCursorForUpdate);
-    if (stored.select() > 0)
-        stored.removeAllSelected();
-    for (const MinimumWageRate& rate : rates) {
-        LawMinimumWage r;
-        r.start = startOf(rate.from);
-        r.cents = static_cast<int32_t>(rate.hourly);
-        stored.insert(r);
-    }
+    return runInTransaction(db, [&] {
+        queltCursor<LawMinimumWage> stored(&db, dbCursorForUpdate);
+        if (stored.select() > 0)
+            stored.removeAllSelected();
+        for (const MinimumWageRate& rate : rates) {
+            LawMinimumWage r;
+            r.start = startOf(rate.from);
+            r.cents = static_cast<int32_t>(rate.hourly);
+            stored.insert(r);
+        }
+        return QString();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -207,11 +207,14 @@ std::optional<std::vector<MinimumWageRate>> readRateLines(const QString& text, Q
 QString holidayLines(const std::vector<StatutoryHoliday>& holidays);
 QString rateLines(const std::vector<MinimumWageRate>& rates);
 
-// Replaces the year's holidays (an empty list: back to the built-in). A name
-// with a character that has no Big5 form is refused and nothing is changed.
+// Replaces the year's holidays (an empty list: back to the built-in), in a
+// transaction of its own. A name with a character that has no Big5 form is
+// refused and nothing is changed; so is a failure of the store, with
+// `refusal` its transactionFailureText.
 bool setHolidays(dbDatabase& db, int year, const std::vector<StatutoryHoliday>& holidays, QString* refusal);
-// Replaces the rates (an empty list: back to the built-in).
-void setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& rates);
+// Replaces the rates (an empty list: back to the built-in), in a transaction
+// of its own. Returns the failure to show the clerk, empty when kept.
+QString setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& rates);
 
 // ---------------------------------------------------------------------------
 // Readers.

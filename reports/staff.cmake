@@ -7,6 +7,7 @@
 add_library(brakmoor_staff_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/staffRules.cpp ${CMAKE_CURRENT_LIST_DIR}/staffRules.h
   ${CMAKE_CURRENT_LIST_DIR}/employmentLaw.cpp ${CMAKE_CURRENT_LIST_DIR}/employmentLaw.h
+  ${CMAKE_CURRENT_LIST_DIR}/staffStore.cpp ${CMAKE_CURRENT_LIST_DIR}/staffStore.h
   ${CMAKE_CURRENT_LIST_DIR}/reportTable.h
 )
 target_include_directories(brakmoor_staff_rules PUBLIC ${CMAKE_CURRENT_LIST_DIR})

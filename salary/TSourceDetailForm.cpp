@@ -1,6 +1,7 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltCursor.h"
 #include "queltDatabase.h"
+#include "detailStore.h"
 #include "sourceSettlement.h"
 
 #include "TSourceDetailForm.h"
@@ -32,15 +33,6 @@ void addRow(TStringGrid* grid, const QStringList& texts)
     for (int c = 0; c < texts.size(); ++c)
         grid->setCell(c, row, texts[c]);
     grid->setFixedRows(1);
-}
-
-// Left for the opener's calculation to commit.
-template <class T>
-void removeRecord(queltDatabase& db, quint32 id)
-{
-    queltCursor<T> records(&db, dbCursorForUpdate);
-    if (records.find(dbReference<T>(id)))
-        records.remove();
 }
 
 }  // namespace
@@ -77,19 +69,19 @@ TSourceDetailForm::TSourceDetailForm(QWidget* owner, queltDatabase& db)
 void TSourceDetailForm::removeWorkClick()
 {
     removeSelected(workGrid, QStringLiteral("刪除") + selectedName(workGrid) + QStringLiteral("號的工作記錄嗎?"),
-                   [this](quint32 id) { removeRecord<OutSourceDone>(db_, id); });
+                   [this](quint32 id) { return removeWorkDetailRecord(db_, dbReference<OutSourceDone>(id)); });
 }
 
 void TSourceDetailForm::removePayClick()
 {
     removeSelected(payGrid, QStringLiteral("刪除") + selectedName(payGrid) + QStringLiteral("號的預先支付記錄嗎?"),
-                   [this](quint32 id) { removeRecord<SourcePrePayment>(db_, id); });
+                   [this](quint32 id) { return removeWorkDetailRecord(db_, dbReference<SourcePrePayment>(id)); });
 }
 
 void TSourceDetailForm::removePunishClick()
 {
     removeSelected(punishGrid, QStringLiteral("刪除雜項費用") + selectedName(punishGrid) + QStringLiteral("嗎?"),
-                   [this](quint32 id) { removeRecord<SourcePunish>(db_, id); });
+                   [this](quint32 id) { return removeWorkDetailRecord(db_, dbReference<SourcePunish>(id)); });
 }
 
 void fillSourceDetail(TSourceDetailForm& form, queltDatabase& db, const SourceDetailRow& row,

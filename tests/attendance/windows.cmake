@@ -22,3 +22,10 @@ brakmoor_add_test(number_boxes_test
   LIBS brakmoor_windows Qt6::Test
   TIMEOUT 180)
 target_include_directories(number_boxes_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+
+# The work detail windows' removals, without a window.
+brakmoor_add_test(detail_store_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DetailStoreTest.cpp
+  LIBS brakmoor_detail_store
+  TIMEOUT 60)
+target_include_directories(detail_store_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)

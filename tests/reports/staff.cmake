@@ -4,7 +4,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 brakmoor_add_test(staff_rules_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/staffRulesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/staffReportsTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/employmentLawTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/employmentLawTest.cpp ${CMAKE_CURRENT_LIST_DIR}/staffStoreTest.cpp
   LIBS brakmoor_staff_reports Qt6::Test
   TIMEOUT 120)
 target_include_directories(staff_rules_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
