@@ -106,6 +106,8 @@ void TLawReportForm::show(const ReportTable& t)
             grid->setCell(c, row, texts[c]);
     }
     grid->setFixedRows(t.rows.empty() ? 0 : 1);
+    // Nothing cut on screen or on the printed page, which follows the widths.
+    grid->widenToContents();
 }
 
 void TLawReportForm::contractButtonClick()

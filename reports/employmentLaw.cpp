@@ -329,14 +329,15 @@ LongServiceWorksheet longServiceWorksheet(const QDate& hire, const QDate& end, C
             << QStringLiteral("六、應付：%1 − %2 − %3 = %4")
                    .arg(centsText(w.total), centsText(w.capCut), centsText(w.offset), centsText(w.payable));
     const OffsettingSubsidy sub = offsettingSubsidy(w.post.amount - w.capCut, end);
+    // Two lines, so that each fits the sheet's width.
     if (sub.schemeYear > 0)
-        w.steps << QStringLiteral("七、政府資助 (只供參考, 由僱主申領, 不影響應付數目)：計劃第%1年，第二部分 %2 中，"
-                                  "首 %3 由僱主承擔；%3 至 %4 資助 %5%；%4 至 %6 資助 %7%；約 %8")
+        w.steps << QStringLiteral("七、政府資助 (只供參考, 由僱主申領, 不影響應付數目)：計劃第%1年，以第二部分 %2 計，約 %3")
                        .arg(sub.schemeYear)
-                       .arg(centsText(w.post.amount - w.capCut), centsText(sub.band.employerOwn),
-                            centsText(sub.band.middleTop), QString::number(sub.band.middlePermille / 10.0),
-                            centsText(sub.band.upperTop), QString::number(sub.band.upperPermille / 10.0),
-                            centsText(sub.subsidy));
+                       .arg(centsText(w.post.amount - w.capCut), centsText(sub.subsidy))
+                << QStringLiteral("　　首 %1 由僱主承擔；%1 至 %2 資助 %3%；%2 至 %4 資助 %5%")
+                       .arg(centsText(sub.band.employerOwn), centsText(sub.band.middleTop),
+                            QString::number(sub.band.middlePermille / 10.0), centsText(sub.band.upperTop),
+                            QString::number(sub.band.upperPermille / 10.0));
     return w;
 }
 
@@ -735,13 +736,17 @@ ReportTable continuousContractTable(const std::vector<ContractRow>& rows, const 
     t.title = dayText(on) + QStringLiteral("連續性合約");
     for (const auto& [title, width] : std::initializer_list<std::pair<const char*, int>>{
              {"ID", 1}, {"身份證", 100}, {"名稱", 160}, {"受僱日期", 80}, {"連續性合約", 80}, {"連續起計", 80},
-             {"中斷週次", 300}})
+             {"中斷週次", 400}})
         t.columns.push_back({QString::fromUtf8(title), width});
     for (const ContractRow& r : rows) {
         QStringList broken;
         for (const ContractWeek& w : r.contract.weeks)
             if (!w.meets)
                 broken << QStringLiteral("%1(%2小時)").arg(dayText(w.start), QString::number(w.hours, 'g', 6));
+        // A long list would be cut in its column: the count and the latest.
+        if (broken.size() > 2)
+            broken = QStringList{QStringLiteral("共%1週，最近：").arg(broken.size()) +
+                                 broken.mid(broken.size() - 2).join(QStringLiteral("、"))};
         t.rows.push_back({QString::number(static_cast<qint64>(r.worker.getOid())), r.hkid, r.name, dayText(r.hire),
                           r.contract.continuous ? QStringLiteral("是") : QStringLiteral("否"),
                           dayText(r.contract.since), broken.join(QStringLiteral("、"))});

@@ -305,10 +305,11 @@ TEST(EmploymentLaw, LongServiceInTwoParts)
     EXPECT_EQ(w.offset, 6000000);
     EXPECT_EQ(w.payable, 10500000);
     // The subsidy (scheme year 1): (12,493.15 − 3,000) × 50% = 4,746.575 → 4,746.58.
-    ASSERT_EQ(w.steps.size(), 9);
+    ASSERT_EQ(w.steps.size(), 10);
     EXPECT_TRUE(w.steps[1].contains(QStringLiteral("= 15,000.00"))) << w.steps[1].toStdString();
     EXPECT_TRUE(w.steps[8].contains(QStringLiteral("計劃第1年")));
     EXPECT_TRUE(w.steps[8].endsWith(QStringLiteral("約 4,746.58"))) << w.steps[8].toStdString();
+    EXPECT_TRUE(w.steps[9].endsWith(QStringLiteral("50,000.00 至 500,000.00 資助 25%"))) << w.steps[9].toStdString();
 
     // Below the wage cap the 2/3 is taken as it is: 2/3 × 18,000 = 12,000.
     EXPECT_EQ(twoThirdsOfMonth(1800000), 1200000);

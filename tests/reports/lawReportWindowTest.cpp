@@ -61,6 +61,8 @@ TEST_F(LawWindow, ContractListHolidaysAndLongServiceWorksheet)
     form.contractButton->click();
     ASSERT_EQ(form.grid->rowCount(), 3);
     EXPECT_EQ(form.grid->cell(4, 1), QStringLiteral("是"));
+    // Ten years with no work on the sheet: the count and the latest two weeks.
+    EXPECT_TRUE(form.grid->cell(6, 1).startsWith(QStringLiteral("共518週，最近："))) << form.grid->cell(6, 1).toStdString();
     EXPECT_EQ(form.grid->cell(4, 2), QStringLiteral("否"));
     // A week, none, the Lunar New Year week (3 holidays: 24 hours), none.
     EXPECT_EQ(form.grid->cell(6, 2), QStringLiteral("08/02/2026(0小時)、22/02/2026(0小時)"));
