@@ -21,6 +21,7 @@ const std::vector<dbTableDescriptor*>& frameTables()
         all.push_back(new dbTableDescriptor("LawHoliday", nullptr, sizeof(LawHoliday), &dbDescribeTable<LawHoliday>));
         all.push_back(new dbTableDescriptor("LawMinimumWage", nullptr, sizeof(LawMinimumWage),
                                             &dbDescribeTable<LawMinimumWage>));
+        all.push_back(new dbTableDescriptor("LawSetting", nullptr, sizeof(LawSetting), &dbDescribeTable<LawSetting>));
         for (dbTableDescriptor* t : mpfSchemeTables())
             all.push_back(t);
         return all;

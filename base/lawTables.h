@@ -22,3 +22,12 @@ struct LawMinimumWage {
 
     TYPE_DESCRIPTOR((FIELD(start), FIELD(cents)));
 };
+
+// One record at most: the working hours of a whole day (a half day is half
+// of it, overtime by its own hours), in hundredths of an hour. No record
+// means 8 hours.
+struct LawSetting {
+    int32_t dayHundredths = 800;
+
+    TYPE_DESCRIPTOR((FIELD(dayHundredths)));
+};

@@ -15,6 +15,7 @@
 #include "TStringGrid.h"
 #include "commonDialogs.h"
 #include "help.h"
+#include "numberBox.h"
 #include "reportPrint.h"
 
 std::function<void(TPrintPreviewForm&)> TLawReportForm::printJob;
@@ -69,7 +70,10 @@ TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
     editHolidaysButton->setText(QStringLiteral("更正假日"));
     editRatesButton = control<QPushButton>("editRatesButton", {104, 44, 90, 30});
     editRatesButton->setText(QStringLiteral("最低工資"));
-    headerPanel = label("headerPanel", QStringLiteral("勞工法例報表"), {200, 44, 732, 30}, Qt::AlignCenter);
+    editHoursButton = control<QPushButton>("editHoursButton", {200, 44, 90, 30});
+    editHoursButton->setText(QStringLiteral("工作時數"));
+    editHoursButton->setToolTip(QStringLiteral("一整日的工作時數 (連續性合約及最低工資用)"));
+    headerPanel = label("headerPanel", QStringLiteral("勞工法例報表"), {296, 44, 636, 30}, Qt::AlignCenter);
     headerPanel->setFrameShape(QFrame::Panel);
     grid = control<TStringGrid>("grid", {8, 80, 924, 512});
     grid->setRowCount(1);
@@ -80,6 +84,7 @@ TLawReportForm::TLawReportForm(QWidget* owner, queltDatabase& db)
     connect(averageButton, &QPushButton::clicked, this, [this] { averageButtonClick(); });
     connect(editHolidaysButton, &QPushButton::clicked, this, &TLawReportForm::editHolidaysButtonClick);
     connect(editRatesButton, &QPushButton::clicked, this, &TLawReportForm::editRatesButtonClick);
+    connect(editHoursButton, &QPushButton::clicked, this, &TLawReportForm::editHoursButtonClick);
     connect(printButton, &QPushButton::clicked, this, &TLawReportForm::printButtonClick);
 }
 
@@ -100,6 +105,8 @@ void TLawReportForm::show(const ReportTable& t)
             grid->setCell(c, row, texts[c]);
     }
     grid->setFixedRows(t.rows.empty() ? 0 : 1);
+    // Nothing cut on screen or on the printed page, which follows the widths.
+    grid->widenToContents();
 }
 
 void TLawReportForm::contractButtonClick()
@@ -174,17 +181,16 @@ bool TLawReportForm::longServiceButtonClick()
     const ContractRow* selected = selectedWorker();
     if (!selected)
         return false;
-    bool ok = false;
-    const double mpf = mpfEdit->text().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    if (!ok || mpf < 0 || mpf > 9999999.99) {
-        showMessage(QStringLiteral("強積金抵銷須為 0 至 9,999,999.99 的數目."), this);
-        mpfEdit->setFocus();
+    NumberField mpfField;
+    mpfField.name = QStringLiteral("強積金抵銷");
+    mpfField.max = 9999999.99;
+    const std::optional<double> mpf = readNumberBox(mpfEdit, mpfField, this);
+    if (!mpf)
         return false;
-    }
     const ContractRow r = *selected;
-    sheet_ = longServiceOf(db_, r.worker, r.hire, onDate->date(), std::llround(mpf * 100));
+    sheet_ = longServiceOf(db_, r.worker, r.hire, onDate->date(), std::llround(*mpf * 100));
     ReportTable t;
-    t.title = QStringLiteral("%1 %2 長期服務金計算表 (受僱%3至%4)")
+    t.title = QStringLiteral("%1 %2 遣散費/長期服務金計算表 (受僱%3至%4)")
                   .arg(r.hkid, r.name, r.hire.toString(QStringLiteral("dd/MM/yyyy")),
                        onDate->date().toString(QStringLiteral("dd/MM/yyyy")));
     t.columns = {{QStringLiteral("步驟"), 860}};
@@ -196,9 +202,9 @@ bool TLawReportForm::longServiceButtonClick()
         t.rows.push_back({QStringLiteral("注意: 沒有2025年5月1日前的工資記錄, 第一部分為 0, 請核對.")});
     if (sheet_.post.from.isValid() && sheet_.post.basis == 0)
         t.rows.push_back({QStringLiteral("注意: 沒有最後受僱日前的工資記錄, 第二部分為 0, 請核對.")});
-    if (!sheet_.due)
-        t.rows.push_back({QStringLiteral("服務未滿五年: 不合資格領取長期服務金 (遣散費另計).")});
-    t.rows.push_back({QStringLiteral("政府資助計劃: 資助金額按計劃年度而定, 以勞工處公布為準 (只供參考, 不計入上列數目).")});
+    // Both payments need the service to be under a continuous contract.
+    if (sheet_.kind != EndOfServicePay::none && !r.contract.continuous)
+        t.rows.push_back({QStringLiteral("注意: 這日並非連續性合約 (見連續性合約表), 請核對是否合資格.")});
     rows_.clear();
     show(t);
     return true;
@@ -237,6 +243,42 @@ void TLawReportForm::editRatesButtonClick()
                            return failure.isEmpty();
                        });
     form.exec();
+}
+
+void TLawReportForm::editHoursButtonClick()
+{
+    TLawHoursForm form(this, db_);
+    form.exec();
+}
+
+TLawHoursForm::TLawHoursForm(QWidget* owner, queltDatabase& db)
+    : FormBase(owner, QStringLiteral("每日工作時數"), 360, 150), db_(db)
+{
+    label("hint", QStringLiteral("一整日的工作時數 (半日為一半, 加班按其時數); 用於連續性合約及最低工資."),
+          {8, 8, 344, 44}, Qt::AlignLeft | Qt::AlignVCenter, true);
+    label("hoursLabel", QStringLiteral("每日工作時數:"), {8, 60, 110, 30});
+    hoursEdit = edit("hoursEdit", {120, 60, 80, 30});
+    hoursEdit->setText(QString::number(dayHoursOf(db_)));
+    hoursEdit->setToolTip(QStringLiteral("1 至 24 小時"));
+    label("unitLabel", QStringLiteral("小時 (1 至 24)"), {206, 60, 146, 30});
+    QAction* saveIt = saveAction("saveAction", QStringLiteral("儲存 F4"), [this] { return save(); });
+    QAction* cancel = cancelAction("cancelAction", QStringLiteral("取消 Esc"));
+    saveButton = button("saveButton", saveIt, {132, 104, 106, 34});
+    cancelButton = button("cancelButton", cancel, {246, 104, 106, 34});
+}
+
+bool TLawHoursForm::save()
+{
+    const std::optional<double> hours = readNumberBox(hoursEdit, dayHoursField(), this);
+    if (!hours)
+        return false;
+    bool stored = false;
+    guardedStoreWork(db_, this, [&] {
+        setDayHours(db_, *hours);
+        db_.commit();
+        stored = true;
+    });
+    return stored;
 }
 
 TLawLinesForm::TLawLinesForm(QWidget* owner, queltDatabase& db, const QString& caption, const QString& hint,

@@ -3,7 +3,8 @@
 // a continuous contract and the weeks that broke it; "法定假日" lists the
 // statutory holidays of the date's year; "長期服務金" works out the long
 // service payment of the worker in the selected row, his employment ending
-// on the date, step by step; "平均日薪" shows his 12-month average daily
+// on the date, step by step (which payment the service gives, severance
+// or long service, and the government's subsidy as information); "平均日薪" shows his 12-month average daily
 // wage before the date and the holiday, annual leave and sickness pay on it. Each prints through the report printing.
 //
 // The figures are kept as numbers (the rows and the worksheet), never read
@@ -48,6 +49,7 @@ public:
     QPushButton* printButton;
     QPushButton* editHolidaysButton;  // the year's holidays, corrected by the clerk
     QPushButton* editRatesButton;     // the minimum wage rates
+    QPushButton* editHoursButton;     // the working hours of a whole day
     QPushButton* helpButton;
     QPushButton* closeButton;
 
@@ -62,6 +64,7 @@ public:
     // Opens the editor of the date's year's holidays, or of the rates.
     void editHolidaysButtonClick();
     void editRatesButtonClick();
+    void editHoursButtonClick();
 
     const std::vector<ContractRow>& contractRows() const { return rows_; }
     const LongServiceWorksheet& worksheet() const { return sheet_; }
@@ -99,6 +102,25 @@ public:
 private:
     queltDatabase& db_;
     std::function<bool(const QString&, QString*)> store_;
+};
+
+// TLawHoursForm ("每日工作時數"): the working hours of a whole day, which
+// every count of hours uses (a half day is half of it). 儲存 F4 reads the
+// box (1 to 24; a bad entry is refused with a message and nothing is
+// stored), stores it and commits; 取消 Esc keeps the stored figure.
+class TLawHoursForm : public FormBase {
+    Q_OBJECT
+    Q_DISABLE_COPY(TLawHoursForm)
+
+public:
+    TLawHoursForm(QWidget* owner, queltDatabase& db);
+    QLineEdit* hoursEdit;
+    QPushButton* saveButton;
+    QPushButton* cancelButton;
+    bool save();
+
+private:
+    queltDatabase& db_;
 };
 
 // The report centre's command: the window, modal.

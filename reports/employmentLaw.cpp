@@ -79,6 +79,21 @@ double contractHours(const WorkDay& d, double dayHours)
     return days * dayHours;
 }
 
+void markHolidays(std::vector<WorkDay>& days, const std::vector<StatutoryHoliday>& holidays)
+{
+    std::map<QDate, WorkDay> byDay;
+    for (const WorkDay& d : days)
+        byDay[d.day] = d;
+    for (const StatutoryHoliday& h : holidays) {
+        WorkDay& d = byDay[h.day];
+        d.day = h.day;
+        d.holiday = true;
+    }
+    days.clear();
+    for (auto& [day, d] : byDay)
+        days.push_back(d);
+}
+
 QDate rule468Start() { return QDate(2026, 1, 18); }
 
 ContinuousContract continuousContract(const std::vector<WorkDay>& days, const QDate& hire, const QDate& on,
@@ -245,10 +260,10 @@ Cents eighteenDays(std::vector<Cents> last30)
     Cents sum = 0;
     for (size_t i = 0; i < last30.size() && i < 18; ++i)
         sum += last30[i];
-    return std::min(sum, monthlyCap);
+    return std::min(sum, yearCap);
 }
 
-Cents twoThirdsOfMonth(Cents monthWages) { return std::min(mulDivRound(monthWages, 2, 3), monthlyCap); }
+Cents twoThirdsOfMonth(Cents monthWages) { return mulDivRound(std::min(monthWages, monthlyWageCap), 2, 3); }
 
 Cents dailyRatedBasis(const std::vector<Cents>& last30, Cents averageMonth)
 {
@@ -287,24 +302,87 @@ LongServiceWorksheet longServiceWorksheet(const QDate& hire, const QDate& end, C
     LongServiceWorksheet w;
     const QDate cut = offsettingEnd();
     if (hire < cut)
-        w.pre = partOf(hire, std::min(end, cut.addDays(-1)), std::min(preBasis, monthlyCap));
+        w.pre = partOf(hire, std::min(end, cut.addDays(-1)), std::min(preBasis, yearCap));
     if (end >= cut)
-        w.post = partOf(std::max(hire, cut), end, std::min(postBasis, monthlyCap));
+        w.post = partOf(std::max(hire, cut), end, std::min(postBasis, yearCap));
     w.pre.amount = std::min(w.pre.amount, overallCap);
     w.total = w.pre.amount + w.post.amount;
     w.capCut = std::max<Cents>(0, w.total - overallCap);
     w.offset = std::clamp<Cents>(mpf, 0, w.pre.amount);
     w.payable = w.total - w.capCut - w.offset;
     w.due = hire.isValid() && hire.addYears(5) <= end.addDays(1);
+    w.severanceDue = hire.isValid() && hire.addMonths(24) <= end.addDays(1);
+    w.kind = w.due ? EndOfServicePay::longService
+             : w.severanceDue ? EndOfServicePay::severance
+                              : EndOfServicePay::none;
+    w.kindText = w.due ? QStringLiteral("長期服務金 (服務滿五年; 因裁員被解僱則為遣散費, 兩者只得其一)")
+                 : w.severanceDue ? QStringLiteral("遣散費 (服務滿24個月, 只限因裁員或停工被解僱); 未滿五年, 沒有長期服務金")
+                                  : QStringLiteral("不適用 (服務未滿24個月: 沒有遣散費, 亦沒有長期服務金)");
 
-    w.steps << partLine("一、2025年5月1日前的服務", w.pre) << partLine("二、2025年5月1日起的服務", w.post)
+    w.steps << QStringLiteral("適用：%1").arg(w.kindText)
+            << QStringLiteral("每年服務的計算基數上限：2/3 × 月薪上限 %1 = %2 (按日計工人的18日工資亦同)")
+                   .arg(centsText(monthlyWageCap), centsText(yearCap))
+            << partLine("一、2025年5月1日前的服務", w.pre) << partLine("二、2025年5月1日起的服務", w.post)
             << QStringLiteral("三、兩部分合計：%1").arg(centsText(w.total))
             << QStringLiteral("四、超出上限 %1 之數，從第二部分扣除：%2")
                    .arg(centsText(overallCap), centsText(w.capCut))
             << QStringLiteral("五、僱主強積金強制性供款只抵銷第一部分：%1").arg(centsText(w.offset))
             << QStringLiteral("六、應付：%1 − %2 − %3 = %4")
                    .arg(centsText(w.total), centsText(w.capCut), centsText(w.offset), centsText(w.payable));
+    const OffsettingSubsidy sub = offsettingSubsidy(w.post.amount - w.capCut, end);
+    // Two lines, so that each fits the sheet's width.
+    if (sub.schemeYear > 0)
+        w.steps << QStringLiteral("七、政府資助 (只供參考, 由僱主申領, 不影響應付數目)：計劃第%1年，以第二部分 %2 計，約 %3")
+                       .arg(sub.schemeYear)
+                       .arg(centsText(w.post.amount - w.capCut), centsText(sub.subsidy))
+                << QStringLiteral("　　首 %1 由僱主承擔；%1 至 %2 資助 %3%；%2 至 %4 資助 %5%")
+                       .arg(centsText(sub.band.employerOwn), centsText(sub.band.middleTop),
+                            QString::number(sub.band.middlePermille / 10.0), centsText(sub.band.upperTop),
+                            QString::number(sub.band.upperPermille / 10.0));
     return w;
+}
+
+// ---------------------------------------------------------------------------
+
+const std::vector<SubsidyBand>& subsidyBands()
+{
+    // The government's subsidy scheme for the end of the MPF offsetting, as
+    // announced with the amending Ordinance of 2022 and in force from
+    // 1 May 2025 (the figures of the scheme's start, 2025): per employee and
+    // scheme year the employer bears the first 3,000; of the amount from
+    // 3,000 to 50,000 the government pays 50% in years 1 to 3, falling by 5
+    // points every 3 years to 15% in years 22 to 25; of the amount from
+    // 50,000 to 500,000 half as much (25% down to 7.5%). Nothing after year 25.
+    static const std::vector<SubsidyBand> bands{
+        {1, 3, 300000, 5000000, 500, 50000000, 250},    {4, 6, 300000, 5000000, 450, 50000000, 225},
+        {7, 9, 300000, 5000000, 400, 50000000, 200},    {10, 12, 300000, 5000000, 350, 50000000, 175},
+        {13, 15, 300000, 5000000, 300, 50000000, 150},  {16, 18, 300000, 5000000, 250, 50000000, 125},
+        {19, 21, 300000, 5000000, 200, 50000000, 100},  {22, 25, 300000, 5000000, 150, 50000000, 75},
+    };
+    return bands;
+}
+
+OffsettingSubsidy offsettingSubsidy(Cents postPart, const QDate& due)
+{
+    OffsettingSubsidy s;
+    if (!due.isValid() || due < offsettingEnd())
+        return s;
+    int year = 1;
+    while (offsettingEnd().addYears(year) <= due)
+        ++year;
+    for (const SubsidyBand& b : subsidyBands())
+        if (year >= b.firstYear && year <= b.lastYear) {
+            s.schemeYear = year;
+            s.band = b;
+        }
+    if (s.schemeYear == 0)
+        return s;
+    const auto within = [postPart](Cents low, Cents high) {
+        return std::clamp<Cents>(postPart, low, high) - low;
+    };
+    s.subsidy = mulDivRound(within(s.band.employerOwn, s.band.middleTop), s.band.middlePermille, 1000) +
+                mulDivRound(within(s.band.middleTop, s.band.upperTop), s.band.upperPermille, 1000);
+    return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -334,6 +412,21 @@ bool belowMinimumWage(Cents pay, double hours, const QDate& day, const std::vect
     return pay < due;
 }
 
+bool periodBelowMinimumWage(const PeriodPay& p, double dayHours, const std::vector<MinimumWageRate>& rates)
+{
+    if (!(p.days > 0) || !p.from.isValid() || !p.to.isValid())
+        return false;
+    // The rate of the period's first day, and any rate starting inside it.
+    QDate highest = p.from;
+    Cents top = minimumWageOn(p.from, rates);
+    for (const MinimumWageRate& r : rates)
+        if (r.from > p.from && r.from <= p.to && r.hourly > top) {
+            top = r.hourly;
+            highest = r.from;
+        }
+    return belowMinimumWage(p.wage, p.days * dayHours, highest, rates);
+}
+
 // ---------------------------------------------------------------------------
 
 std::vector<StatutoryHoliday> holidaysOf(dbDatabase& db, int year)
@@ -353,6 +446,8 @@ std::vector<StatutoryHoliday> holidaysOf(dbDatabase& db, int year)
 std::vector<MinimumWageRate> minimumWageRatesOf(dbDatabase& db)
 {
     std::vector<MinimumWageRate> out;
+    if (!dbFindTable(&db, &dbDescribeTable<LawMinimumWage>))
+        return minimumWageRates();  // a program part that registers no law tables
     queltCursor<LawMinimumWage> stored(&db);
     if (stored.select() == 0)
         return minimumWageRates();
@@ -360,6 +455,39 @@ std::vector<MinimumWageRate> minimumWageRatesOf(dbDatabase& db)
     while (stored.next());
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
     return out;
+}
+
+double dayHoursOf(dbDatabase& db)
+{
+    if (!dbFindTable(&db, &dbDescribeTable<LawSetting>))
+        return defaultDayHours;
+    queltCursor<LawSetting> stored(&db);
+    if (stored.select() == 0 || stored->dayHundredths < 100 || stored->dayHundredths > 2400)
+        return defaultDayHours;
+    return stored->dayHundredths / 100.0;
+}
+
+NumberField dayHoursField()
+{
+    NumberField f;
+    f.name = QStringLiteral("每日工作時數");
+    f.min = 1;
+    f.max = 24;
+    return f;
+}
+
+void setDayHours(dbDatabase& db, double hours)
+{
+    const int32_t hundredths = static_cast<int32_t>(std::llround(std::clamp(hours, 1.0, 24.0) * 100));
+    queltCursor<LawSetting> stored(&db, dbCursorForUpdate);
+    if (stored.select() == 0) {
+        LawSetting r;
+        r.dayHundredths = hundredths;
+        stored.insert(r);
+        return;
+    }
+    stored->dayHundredths = hundredths;
+    stored.update();
 }
 
 namespace {
@@ -595,8 +723,20 @@ std::vector<ContractRow> continuousContractRows(dbDatabase& db, const QDate& on)
             continue;
         rows.push_back({workers.currentId(), storedText(w.hkid), storedText(w.name), hire, {}});
     } while (workers.next());
-    for (ContractRow& r : rows)
-        r.contract = continuousContract(workDays(db, r.worker, r.hire, on), r.hire, on);
+    const double dayHours = dayHoursOf(db);
+    // Every statutory holiday of the years the rows cover, read once.
+    QDate first = on;
+    for (const ContractRow& r : rows)
+        first = std::min(first, r.hire);
+    std::vector<StatutoryHoliday> holidays;
+    for (int y = first.year(); y <= on.year() && !rows.empty(); ++y)
+        for (const StatutoryHoliday& h : holidaysOf(db, y))
+            holidays.push_back(h);
+    for (ContractRow& r : rows) {
+        std::vector<WorkDay> days = workDays(db, r.worker, r.hire, on);
+        markHolidays(days, holidays);
+        r.contract = continuousContract(days, r.hire, on, dayHours);
+    }
     return rows;
 }
 
@@ -607,13 +747,17 @@ ReportTable continuousContractTable(const std::vector<ContractRow>& rows, const 
     t.title = dayText(on) + QStringLiteral("連續性合約");
     for (const auto& [title, width] : std::initializer_list<std::pair<const char*, int>>{
              {"ID", 1}, {"身份證", 100}, {"名稱", 160}, {"受僱日期", 80}, {"連續性合約", 80}, {"連續起計", 80},
-             {"中斷週次", 300}})
+             {"中斷週次", 400}})
         t.columns.push_back({QString::fromUtf8(title), width});
     for (const ContractRow& r : rows) {
         QStringList broken;
         for (const ContractWeek& w : r.contract.weeks)
             if (!w.meets)
                 broken << QStringLiteral("%1(%2小時)").arg(dayText(w.start), QString::number(w.hours, 'g', 6));
+        // A long list would be cut in its column: the count and the latest.
+        if (broken.size() > 2)
+            broken = QStringList{QStringLiteral("共%1週，最近：").arg(broken.size()) +
+                                 broken.mid(broken.size() - 2).join(QStringLiteral("、"))};
         t.rows.push_back({QString::number(static_cast<qint64>(r.worker.getOid())), r.hkid, r.name, dayText(r.hire),
                           r.contract.continuous ? QStringLiteral("是") : QStringLiteral("否"),
                           dayText(r.contract.since), broken.join(QStringLiteral("、"))});

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "numberText.h"
 #include "reportTable.h"
 
 class dbDatabase;
@@ -34,6 +35,11 @@ using Cents = int64_t;
 Cents mulDivRound(Cents a, int64_t num, int64_t den);
 // "1,234.56"
 QString centsText(Cents c);
+
+struct StatutoryHoliday {
+    QDate day;
+    QString name;
+};
 
 // ---------------------------------------------------------------------------
 // One day of a worker's sheet: the sum of his records that day.
@@ -50,11 +56,26 @@ struct WorkDay {
     bool paid = false;      // every record of the day has been paid
 };
 
+// The working hours of a whole day when the clerk has not set them.
+constexpr double defaultDayHours = 8;
+
 // Hours the continuous contract counts for a day. Work and overtime by their
 // fraction of a day × `dayHours`; a day of leave the law counts (paid leave
 // by its days; sick, injury and a statutory holiday as a whole day) as the
 // hours the worker would have worked.
-double contractHours(const WorkDay& d, double dayHours = 8);
+//
+// Our reading of the Ordinance's First Schedule: in counting the hours of a
+// week, a period the employee was absent on a statutory (or alternative)
+// holiday, on annual leave, on a sickness day, on maternity or paternity
+// leave, or off work through an injury compensable under the Employees'
+// Compensation Ordinance is taken as worked for the hours he would normally
+// have worked. The sheet does not say how long his day would have been, so
+// such a day counts as the working hours setting. A rest day is not counted.
+double contractHours(const WorkDay& d, double dayHours = defaultDayHours);
+
+// Marks the days of `holidays` in `days` as statutory holidays, adding a day
+// for a holiday without records; `days` stays sorted by day.
+void markHolidays(std::vector<WorkDay>& days, const std::vector<StatutoryHoliday>& holidays);
 
 // ---------------------------------------------------------------------------
 // Continuous contract.
@@ -84,15 +105,11 @@ struct ContinuousContract {
 // hours, or a week under 17 hours needs 68 hours over it and the 3 weeks
 // before it (only weeks since hire count). `days` need not be sorted.
 ContinuousContract continuousContract(const std::vector<WorkDay>& days, const QDate& hire, const QDate& on,
-                                      double dayHours = 8);
+                                      double dayHours = defaultDayHours);
 
 // ---------------------------------------------------------------------------
 // Statutory holidays.
 
-struct StatutoryHoliday {
-    QDate day;
-    QString name;
-};
 // The holidays of a year as first filled (2026 to 2030; empty otherwise).
 // Lunar dates and Ching Ming are reckoned, not gazetted: the clerk checks
 // them against the year's gazette.
@@ -139,8 +156,13 @@ SicknessAllowance sicknessAllowance(const std::vector<WorkDay>& spell, double ea
 // Long service (and severance) payment after the offsetting ended.
 
 QDate offsettingEnd();                 // 1 May 2025
-constexpr Cents monthlyCap = 2250000;  // 2/3 of the month's wages, at most 22,500
-constexpr Cents overallCap = 39000000; // 390,000
+// The wages a year of service is figured on are capped at 22,500 a month:
+// 2/3 of a month's wages is at most 2/3 × 22,500 = 15,000, and so are the
+// 18 days' wages of a daily-rated worker (the Ordinance caps both at 2/3
+// of 22,500 for each year of service).
+constexpr Cents monthlyWageCap = 2250000;  // 22,500
+constexpr Cents yearCap = 1500000;         // 15,000 a year of service
+constexpr Cents overallCap = 39000000;     // 390,000
 
 // The best 18 days' wages from the last 30 normal working days (the worker's
 // choice: the 18 highest), and the 2/3 of a month's wages; each capped.
@@ -158,6 +180,13 @@ struct LongServicePart {
     Cents amount = 0;     // basis × (wholeYears + extraDays / 365), to the cent
 };
 
+// Which payment the service can give: severance needs 24 months' continuous
+// contract and a dismissal by redundancy (or a lay-off); long service needs
+// 5 years' and a dismissal for another reason (or the other endings the
+// Ordinance names). The worker gets one of them, never both; the sums are
+// worked alike.
+enum class EndOfServicePay { none, severance, longService };
+
 struct LongServiceWorksheet {
     LongServicePart pre, post;
     Cents total = 0;       // pre + post before the cap
@@ -165,6 +194,9 @@ struct LongServiceWorksheet {
     Cents offset = 0;      // the employer's mandatory MPF, on the pre part only
     Cents payable = 0;
     bool due = false;      // 5 years' service or more (long service)
+    bool severanceDue = false;  // 24 months' service or more
+    EndOfServicePay kind = EndOfServicePay::none;  // the longest the service gives
+    QString kindText;      // the kind in words, for the sheet
     QStringList steps;     // each step as a line, for the printed sheet
 };
 // `preBasis`: the figure for service before 1 May 2025 (2/3 of the last full
@@ -173,6 +205,35 @@ struct LongServiceWorksheet {
 // accrued benefits from the employer's mandatory contributions.
 LongServiceWorksheet longServiceWorksheet(const QDate& hire, const QDate& end, Cents preBasis, Cents postBasis,
                                           Cents mpf);
+
+// ---------------------------------------------------------------------------
+// The government's subsidy to the employer for the offsetting's end.
+//
+// For 25 years from 1 May 2025 the government shares in the severance or
+// long service payment's part for service from that day (after the cap).
+// Per employee and scheme year (1 May to 30 April, by the day the payment
+// falls due): the employer bears the first band in full, and the government
+// pays a share of the amount in the second band and a smaller share of the
+// amount in the third. Shown as information; it is claimed by the employer
+// and changes nothing the worker is paid.
+
+struct SubsidyBand {
+    int firstYear, lastYear;  // scheme years (1 from 1 May 2025)
+    Cents employerOwn;        // borne by the employer in full
+    Cents middleTop;          // the second band: employerOwn to middleTop
+    int middlePermille;       // the government's share of it, in ‰
+    Cents upperTop;           // the third band: middleTop to upperTop
+    int upperPermille;
+};
+const std::vector<SubsidyBand>& subsidyBands();
+
+struct OffsettingSubsidy {
+    int schemeYear = 0;      // 0: outside the scheme's 25 years
+    SubsidyBand band{};
+    Cents subsidy = 0;
+};
+// The subsidy on `postPart` (the second part after the cap) paid on `due`.
+OffsettingSubsidy offsettingSubsidy(Cents postPart, const QDate& due);
 
 // ---------------------------------------------------------------------------
 // Minimum wage.
@@ -191,13 +252,32 @@ Cents minimumWageOn(const QDate& day, const std::vector<MinimumWageRate>& rates 
 bool belowMinimumWage(Cents pay, double hours, const QDate& day,
                       const std::vector<MinimumWageRate>& rates = minimumWageRates());
 
+// A pay row over a period (a salary row): its wage for the days worked in
+// [from, to]. Below the minimum wage when the wage is less than the days ×
+// `dayHours` at the highest rate in force on any day of the period, so that
+// a period across a rise is held to the new rate (the sheet's row keeps no
+// day-by-day split). No days: not below.
+struct PeriodPay {
+    Cents wage = 0;
+    double days = 0;  // days worked (overtime included)
+    QDate from, to;
+};
+bool periodBelowMinimumWage(const PeriodPay& p, double dayHours, const std::vector<MinimumWageRate>& rates);
+
 // ---------------------------------------------------------------------------
-// The clerk's corrections (LawHoliday, LawMinimumWage): the stored list
+// The clerk's corrections (LawHoliday, LawMinimumWage, LawSetting): the stored list
 // where there is one, the built-in otherwise. The setters write inside the
 // caller's transaction and commit nothing.
 
 std::vector<StatutoryHoliday> holidaysOf(dbDatabase& db, int year);
 std::vector<MinimumWageRate> minimumWageRatesOf(dbDatabase& db);
+// The working hours of a whole day (8 when not set, or where the file has
+// no settings table).
+double dayHoursOf(dbDatabase& db);
+// The box the clerk sets them in: 1 to 24 hours, to the hundredth.
+NumberField dayHoursField();
+// Stores `hours` (in dayHoursField's range).
+void setDayHours(dbDatabase& db, double hours);
 
 // One line "dd/MM/yyyy 名稱" per holiday, all in `year`, no day twice; or
 // "dd/MM/yyyy 43.10" per rate (0.01 to 999.99), no day twice. A bad line
@@ -238,5 +318,7 @@ struct ContractRow {
     ContinuousContract contract;
 };
 // Every worker employed on `on` (hired by then, not left before), in table order.
+// The statutory holidays and the working hours setting count as the law
+// counts them (contractHours).
 std::vector<ContractRow> continuousContractRows(dbDatabase& db, const QDate& on);
 ReportTable continuousContractTable(const std::vector<ContractRow>& rows, const QDate& on);

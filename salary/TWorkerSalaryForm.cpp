@@ -1,4 +1,5 @@
 #include "queltDatabase.h"
+#include "employmentLaw.h"
 #include "exception.h"
 #include "mpfFigures.h"
 #include "payslip.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +34,9 @@ std::function<void(TPrintPreviewForm&)> TWorkerSalaryForm::printJob;
 std::function<QDate()> TWorkerSalaryForm::today = [] { return QDate::currentDate(); };
 
 namespace {
+
+// The marked rows' text, and the legend's.
+const QColor belowMinimumWageText(190, 0, 0);
 
 const std::vector<int> columnWidths{1, 85, 100, 70, 70, 45, 50, 70, 50, 50, 50, 70};
 
@@ -104,7 +109,18 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     setOwnEnter(nameSearch);
     label("mpfFigures", mpfFiguresInUseText(db), {322, 46, 668, 26});  // which brackets the contribution uses
 
-    grid = control<TStringGrid>("grid", {10, 80, 980, 500});
+    grid = control<TStringGrid>("grid", {10, 80, 980, 480});
+    minimumWageLegend = label("minimumWageLegend", QString(), {10, 562, 980, 24});
+    {
+        QPalette red = minimumWageLegend->palette();
+        red.setColor(QPalette::WindowText, belowMinimumWageText);
+        minimumWageLegend->setPalette(red);
+    }
+    grid->setCellColors([this](int, int row, QColor&, QColor& text) {
+        const CalculatedRow* r = calculatedRow(row);
+        if (r && r->belowMinimumWage)
+            text = belowMinimumWageText;
+    });
     grid->setKeepLastRow(true);
     grid->setColCount(salaryColumns);
     grid->setRowCount(1);
@@ -134,7 +150,9 @@ TWorkerSalaryForm::TWorkerSalaryForm(QWidget* owner, queltDatabase& db, const QS
     payslipButton->setToolTip(QStringLiteral("列印這月份及這期已出糧工人的糧單"));
     helpButton = pushButton("helpButton", QStringLiteral("說明"), 798);
     cancelButton = pushButton("cancelButton", QStringLiteral("退出"), 896);
-    salaryButton->setEnabled(false);  // no batch payment
+    // Each worker is paid through the pay record dialog (its company, cheque
+    // and date), one row at a time: there is no payment of every row at once.
+    salaryButton->setEnabled(false);
     setRowButtons(false);
 
     closeAction = cancelAction("closeAction", QStringLiteral("退出"));
@@ -182,6 +200,7 @@ void TWorkerSalaryForm::emptyGrid()
 void TWorkerSalaryForm::forgetCalculation()
 {
     calculation_.reset();
+    minimumWageLegend->clear();
     emptyGrid();
     setRowButtons(false);
 }
@@ -263,6 +282,24 @@ void TWorkerSalaryForm::calculate(const SalaryRequest& r)
     }
     if (!result.rows.empty())
         calc.totals = result.rows.back();
+    // The minimum wage mark, from the row's figures: its wage over its days
+    // at the working hours setting, against the rates of the period.
+    double dayHours = defaultDayHours;
+    std::vector<MinimumWageRate> rates = minimumWageRates();
+    if (!guarded(db_, this, [&] {
+            dayHours = dayHoursOf(db_);
+            rates = minimumWageRatesOf(db_);
+        }))
+        return;
+    const PayPeriod period = payPeriod(r.year, r.month, r.part);
+    const QDate from(period.start.year(), period.start.month(), period.start.day());
+    const QDate to(period.end.year(), period.end.month(), period.end.day());
+    int marked = 0;
+    for (CalculatedRow& row : calc.rows) {
+        row.belowMinimumWage =
+            periodBelowMinimumWage({std::llround(row.wage * 100), row.days, from, to}, dayHours, rates);
+        marked += row.belowMinimumWage;
+    }
     const auto show = [this](const QStringList& cells) {
         const int row = grid->appendRow();
         for (int c = 0; c < salaryColumns; ++c)
@@ -274,9 +311,17 @@ void TWorkerSalaryForm::calculate(const SalaryRequest& r)
         show(calc.totals);
         grid->setFixedRows(1);
     }
-    // A daily wage of 1,000 or more does not fit the designed 50 pixels.
+    // A daily wage of 1,000 or more is wider than its 50-pixel column:
+    // widened, so that no figure is cut on screen or on paper.
     grid->widenToContents();
     calculation_ = std::move(calc);
+    if (marked > 0)
+        minimumWageLegend->setText(
+            QStringLiteral("紅色: %1行的每小時工資 (總糧金 ÷ 日數 ÷ 每日%2小時) 低於該期最低工資 (每小時 %3).")
+                .arg(marked)
+                .arg(QString::number(dayHours))
+                .arg(centsText(minimumWageOn(to, rates))));
+    grid->refreshColors();
     setRowButtons(true);
     db_.commit();
 }

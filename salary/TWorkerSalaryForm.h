@@ -7,9 +7,12 @@
 //
 // The window keeps its last calculation (the request it was made for and its
 // rows) and pays, details and prints from that, never from the boxes or the
-// grid's texts. Changing the year, month, half, site or day divisor throws
-// the calculation away: the grid empties and the row buttons wait for the
-// next "計算", so that what is paid is always what is shown.
+// grid's texts. A row whose wage per hour worked is below the minimum wage
+// of its period (employmentLaw.h, at the working hours setting) is drawn in
+// red and the legend under the grid says why. Changing the year, month,
+// half, site or day divisor throws the calculation away: the grid empties
+// and the row buttons wait for the next "計算", so that what is paid is
+// always what is shown.
 //
 // Transactions: the window ends its own. It commits after every
 // calculation, after filling a detail and after printing details; a payment
@@ -28,6 +31,7 @@
 #include <QDate>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -78,6 +82,7 @@ public:
     QPushButton* helpButton;
     QPushButton* cancelButton;
     TStringGrid* grid;
+    QLabel* minimumWageLegend;  // empty unless a row is marked
     QAction* closeAction;
     QAction* helpAction;
 
@@ -100,6 +105,7 @@ public:
         dbReference<Worker> worker;
         QStringList cells;  // salaryColumns texts, as calculated
         double days = 0, wage = 0, advances = 0, charges = 0, mpf = 0, net = 0;
+        bool belowMinimumWage = false;  // wage ÷ (days × day hours) under the period's rate
     };
     struct Calculation {
         SalaryRequest request;

@@ -33,3 +33,8 @@ brakmoor_add_test(law_report_window_test
   LIBS brakmoor_reports Qt6::Test
   TIMEOUT 120)
 target_include_directories(law_report_window_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)
+
+# Not a test: the pictures of scripts/screenshot-law.sh.
+add_executable(law_screenshot ${CMAKE_CURRENT_LIST_DIR}/lawScreenshot.cpp)
+target_link_libraries(law_screenshot PRIVATE brakmoor_reports GTest::gtest GTest::gtest_main)
+target_include_directories(law_screenshot PRIVATE ${PROJECT_SOURCE_DIR}/tests/masterdata)

@@ -98,6 +98,55 @@ TEST(EmploymentLaw, ContinuousContractWeekPatterns)
     EXPECT_EQ(late.weeks.front().start, QDate(2026, 2, 5));
 }
 
+// A statutory holiday and paid leave count as the hours of a whole day (the
+// working hours setting), so a short week holding one is kept.
+TEST(EmploymentLaw, ContinuousContractCountsHolidaysAndTheDayHours)
+{
+    const auto withHolidays = [](std::vector<WorkDay> days, std::initializer_list<QDate> holidays) {
+        std::vector<StatutoryHoliday> list;
+        for (const QDate& d : holidays)
+            list.push_back({d, QStringLiteral("假日")});
+        markHolidays(days, list);
+        return days;
+    };
+    const QDate dec7(2025, 12, 7), jan3(2026, 1, 3);  // 4 weeks under 418, New Year's Day on Thursday 1/1
+    const QDate feb1(2026, 2, 1), feb28(2026, 2, 28);  // under 468, Lunar New Year 17 to 19/2
+    WorkDay leave;
+    leave.day = QDate(2025, 12, 31);
+    leave.paidLeave = 1;
+    std::vector<WorkDay> withLeave = weeksOf(dec7, {24, 24, 24, 10});
+    withLeave.push_back(leave);
+    const struct {
+        const char* what;
+        QDate hire, on;
+        std::vector<WorkDay> days;
+        double dayHours;
+        bool continuous;
+    } cases[] = {
+        {"418: 10 hours and New Year's Day = 18", dec7, jan3,
+         withHolidays(weeksOf(dec7, {24, 24, 24, 10}), {QDate(2026, 1, 1)}), 8, true},
+        {"418: the same week without the holiday breaks", dec7, jan3, weeksOf(dec7, {24, 24, 24, 10}), 8, false},
+        {"418: 10 hours and a day of annual leave = 18", dec7, jan3, withLeave, 8, true},
+        {"418: 2 days at a 9-hour day = 18", dec7, jan3, weeksOf(dec7, {24, 24, 24, 16}), 9, true},
+        {"418: 2 days at an 8-hour day = 16", dec7, jan3, weeksOf(dec7, {24, 24, 24, 16}), 8, false},
+        {"468: a Monday and three Lunar New Year holidays = 32", feb1, feb28,
+         withHolidays(weeksOf(feb1, {24, 24, 8, 24}), {QDate(2026, 2, 17), QDate(2026, 2, 18), QDate(2026, 2, 19)}),
+         8, true},
+        {"468: the Monday alone: 8, and 24+24+8 = 56 under 68", feb1, feb28, weeksOf(feb1, {24, 24, 8, 24}), 8,
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(continuousContract(c.days, c.hire, c.on, c.dayHours).continuous, c.continuous) << c.what;
+
+    // Marking keeps the day's work and adds a day for a holiday without records.
+    const std::vector<WorkDay> marked =
+        withHolidays({worked(QDate(2026, 2, 18), 0.5)}, {QDate(2026, 2, 17), QDate(2026, 2, 18)});
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_TRUE(marked[0].holiday && marked[1].holiday);
+    EXPECT_DOUBLE_EQ(marked[1].worked, 0.5);
+    EXPECT_DOUBLE_EQ(contractHours(marked[1]), 8);  // a whole day, not 4 + 8
+}
+
 TEST(EmploymentLaw, StatutoryHolidaysByYear)
 {
     const struct {
@@ -229,36 +278,59 @@ TEST(EmploymentLaw, SicknessAllowance)
 
 TEST(EmploymentLaw, LongServiceInTwoParts)
 {
-    // Hired 1 March 2015, dismissed with 28 February 2026 the last day.
-    // Before: 1/3/2015–30/4/2025, 10 years and 61 days on 2/3 of 27,000.
-    // After: 1/5/2025–28/2/2026, 304 days on 2/3 of 36,000 = 24,000, capped.
+    // Worked by hand. Hired 1 March 2015, dismissed with 28 February 2026
+    // the last day; the last month before 1 May 2025 paid 27,000, the last
+    // month of employment 36,000: both over the 22,500 a month the law
+    // counts, so each part is figured on 2/3 × 22,500 = 15,000 a year.
+    // Before: 1/3/2015–30/4/2025, 10 years and 61 days:
+    //   15,000 × (10 + 61/365) = 152,506.849… → 152,506.85
+    // After: 1/5/2025–28/2/2026, 304 days:
+    //   15,000 × 304/365 = 12,493.150… → 12,493.15
+    // Total 165,000.00 (11 years × 15,000), under the 390,000 cap. The
+    // employer's MPF (60,000) offsets the first part only: 105,000.00.
     const LongServiceWorksheet w = longServiceWorksheet(QDate(2015, 3, 1), QDate(2026, 2, 28),
                                                         twoThirdsOfMonth(2700000), twoThirdsOfMonth(3600000), 6000000);
     EXPECT_TRUE(w.due);
+    EXPECT_EQ(w.kind, EndOfServicePay::longService);
     EXPECT_EQ(w.pre.wholeYears, 10);
     EXPECT_EQ(w.pre.extraDays, 61);
-    EXPECT_EQ(w.pre.basis, 1800000);
-    EXPECT_EQ(w.pre.amount, 18300822);  // 18,000 × 3711/365 = 183,008.219…
+    EXPECT_EQ(w.pre.basis, 1500000);
+    EXPECT_EQ(w.pre.amount, 15250685);
     EXPECT_EQ(w.post.wholeYears, 0);
     EXPECT_EQ(w.post.extraDays, 304);
-    EXPECT_EQ(w.post.basis, 2250000);
-    EXPECT_EQ(w.post.amount, 1873973);  // 22,500 × 304/365 = 18,739.726…
-    EXPECT_EQ(w.total, 20174795);
+    EXPECT_EQ(w.post.basis, 1500000);
+    EXPECT_EQ(w.post.amount, 1249315);
+    EXPECT_EQ(w.total, 16500000);
     EXPECT_EQ(w.capCut, 0);
-    EXPECT_EQ(w.offset, 6000000);  // the MPF only against the first part
-    EXPECT_EQ(w.payable, 14174795);
-    EXPECT_EQ(w.steps.size(), 6);
+    EXPECT_EQ(w.offset, 6000000);
+    EXPECT_EQ(w.payable, 10500000);
+    // The subsidy (scheme year 1): (12,493.15 − 3,000) × 50% = 4,746.575 → 4,746.58.
+    ASSERT_EQ(w.steps.size(), 10);
+    EXPECT_TRUE(w.steps[1].contains(QStringLiteral("= 15,000.00"))) << w.steps[1].toStdString();
+    EXPECT_TRUE(w.steps[8].contains(QStringLiteral("計劃第1年")));
+    EXPECT_TRUE(w.steps[8].endsWith(QStringLiteral("約 4,746.58"))) << w.steps[8].toStdString();
+    EXPECT_TRUE(w.steps[9].endsWith(QStringLiteral("50,000.00 至 500,000.00 資助 25%"))) << w.steps[9].toStdString();
 
-    // 21 years before on 18,000 and one after on 22,500: 400,500, of which
-    // 10,500 over the cap comes off the second part; an MPF balance larger
-    // than the first part offsets no more than it.
+    // Below the wage cap the 2/3 is taken as it is: 2/3 × 18,000 = 12,000.
+    EXPECT_EQ(twoThirdsOfMonth(1800000), 1200000);
+    EXPECT_EQ(twoThirdsOfMonth(2250000), 1500000);
+
+    // 27 years before on 2/3 × 21,000 = 14,000 (378,000) and one after on
+    // 15,000: 393,000, of which 3,000 over the 390,000 cap comes off the
+    // second part; the MPF offsets 100,000 of the first.
     const LongServiceWorksheet cap =
-        longServiceWorksheet(QDate(2004, 5, 1), QDate(2026, 4, 30), 1800000, 2250000, 50000000);
+        longServiceWorksheet(QDate(1998, 5, 1), QDate(2026, 4, 30), twoThirdsOfMonth(2100000),
+                             twoThirdsOfMonth(3000000), 10000000);
+    EXPECT_EQ(cap.pre.wholeYears, 27);
+    EXPECT_EQ(cap.pre.extraDays, 0);
     EXPECT_EQ(cap.pre.amount, 37800000);
-    EXPECT_EQ(cap.post.amount, 2250000);
-    EXPECT_EQ(cap.capCut, 1050000);
-    EXPECT_EQ(cap.offset, 37800000);
-    EXPECT_EQ(cap.payable, 1200000);
+    EXPECT_EQ(cap.post.amount, 1500000);
+    EXPECT_EQ(cap.capCut, 300000);
+    EXPECT_EQ(cap.offset, 10000000);
+    EXPECT_EQ(cap.payable, 29000000);
+    // An MPF balance larger than the first part offsets no more than it.
+    EXPECT_EQ(longServiceWorksheet(QDate(1998, 5, 1), QDate(2026, 4, 30), 1400000, 1500000, 50000000).offset,
+              37800000);
 
     // Hired after the offsetting ended: no first part, nothing offset.
     const LongServiceWorksheet late = longServiceWorksheet(QDate(2025, 6, 1), QDate(2026, 5, 31), 0, 1500000, 900000);
@@ -268,14 +340,62 @@ TEST(EmploymentLaw, LongServiceInTwoParts)
     EXPECT_FALSE(late.due);
 }
 
+// Severance needs 24 months, long service 5 years; neither below 24 months.
+TEST(EmploymentLaw, WhichPaymentTheServiceGives)
+{
+    const struct {
+        QDate hire, end;
+        EndOfServicePay kind;
+    } cases[] = {
+        {QDate(2024, 3, 1), QDate(2026, 2, 27), EndOfServicePay::none},       // a day short of 24 months
+        {QDate(2024, 3, 1), QDate(2026, 2, 28), EndOfServicePay::severance},  // 24 months
+        {QDate(2021, 3, 1), QDate(2026, 2, 27), EndOfServicePay::severance},  // a day short of 5 years
+        {QDate(2021, 3, 1), QDate(2026, 2, 28), EndOfServicePay::longService},
+    };
+    for (const auto& c : cases) {
+        const LongServiceWorksheet w = longServiceWorksheet(c.hire, c.end, 1200000, 1200000, 0);
+        EXPECT_EQ(w.kind, c.kind) << c.end.toString().toStdString();
+        EXPECT_EQ(w.severanceDue, c.kind != EndOfServicePay::none);
+        EXPECT_EQ(w.due, c.kind == EndOfServicePay::longService);
+        EXPECT_EQ(w.steps.front(), QStringLiteral("適用：") + w.kindText);
+    }
+    EXPECT_TRUE(longServiceWorksheet(QDate(2024, 3, 1), QDate(2026, 2, 27), 0, 0, 0)
+                    .kindText.startsWith(QStringLiteral("不適用")));
+}
+
+TEST(EmploymentLaw, OffsettingSubsidyByTheYearThePaymentFalls)
+{
+    const struct {
+        Cents post;
+        QDate due;
+        int year;
+        Cents subsidy;
+    } cases[] = {
+        {10000000, QDate(2025, 4, 30), 0, 0},        // before the scheme
+        {10000000, QDate(2025, 5, 1), 1, 3600000},   // 47,000 × 50% + 50,000 × 25%
+        {60000000, QDate(2026, 4, 30), 1, 13600000}, // 23,500 + 450,000 × 25%; above 500,000 nothing
+        {200000, QDate(2026, 4, 30), 1, 0},          // within the employer's first 3,000
+        {10000000, QDate(2028, 4, 30), 3, 3600000},
+        {10000000, QDate(2028, 5, 1), 4, 3240000},   // 47,000 × 45% + 50,000 × 22.5%
+        {10000000, QDate(2049, 5, 1), 25, 1080000},  // 47,000 × 15% + 50,000 × 7.5%
+        {10000000, QDate(2050, 5, 1), 0, 0},         // after 25 years
+    };
+    for (const auto& c : cases) {
+        const OffsettingSubsidy s = offsettingSubsidy(c.post, c.due);
+        EXPECT_EQ(s.schemeYear, c.year) << c.due.toString().toStdString();
+        EXPECT_EQ(s.subsidy, c.subsidy) << c.due.toString().toStdString();
+    }
+}
+
 TEST(EmploymentLaw, DailyRatedEighteenDays)
 {
-    std::vector<Cents> last30(20, 90000);
-    last30.insert(last30.begin() + 7, 10, 100000);
-    EXPECT_EQ(eighteenDays(last30), 1720000);  // 10 × 1,000 + 8 × 900
-    EXPECT_EQ(dailyRatedBasis(last30, 2400000), 1720000);  // better than 2/3 × 24,000 = 16,000
-    EXPECT_EQ(dailyRatedBasis(last30, 3000000), 2000000);  // 2/3 × 30,000 is better
-    EXPECT_EQ(eighteenDays(std::vector<Cents>(30, 130000)), 2250000);  // 23,400 capped
+    std::vector<Cents> last30(20, 60000);
+    last30.insert(last30.begin() + 7, 10, 70000);
+    EXPECT_EQ(eighteenDays(last30), 1180000);              // 10 × 700 + 8 × 600
+    EXPECT_EQ(dailyRatedBasis(last30, 1500000), 1180000);  // better than 2/3 × 15,000 = 10,000
+    EXPECT_EQ(dailyRatedBasis(last30, 1950000), 1300000);  // 2/3 × 19,500 is better
+    EXPECT_EQ(dailyRatedBasis(last30, 3000000), 1500000);  // 2/3 × 22,500 at most
+    EXPECT_EQ(eighteenDays(std::vector<Cents>(30, 130000)), 1500000);  // 23,400 capped at 15,000
 }
 
 TEST(EmploymentLaw, MinimumWage)
@@ -295,6 +415,24 @@ TEST(EmploymentLaw, MinimumWage)
     for (const auto& c : cases)
         EXPECT_EQ(belowMinimumWage(c.pay, c.hours, c.day), c.below) << c.day.toString().toStdString() << c.pay;
     EXPECT_EQ(minimumWageOn(QDate(2025, 4, 30)), 4000);
+
+    // A salary row: its wage over its days at the working hours setting.
+    const QDate apr1(2026, 4, 1), apr15(2026, 4, 15);
+    const struct {
+        const char* what;
+        PeriodPay pay;
+        double dayHours;
+        bool below;
+    } rows[] = {
+        {"2 days at 8 × 42.10 = 673.60", {67360, 2, apr1, apr15}, 8, false},
+        {"a cent short", {67359, 2, apr1, apr15}, 8, true},
+        {"the same at a 9-hour day: 757.80 due", {67360, 2, apr1, apr15}, 9, true},
+        {"a period across 1 May is held to 43.10", {67360, 2, QDate(2026, 4, 16), QDate(2026, 5, 15)}, 8, true},
+        {"half a day: 4 hours", {16840, 0.5, apr1, apr15}, 8, false},
+        {"no days", {0, 0, apr1, apr15}, 8, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(periodBelowMinimumWage(r.pay, r.dayHours, minimumWageRates()), r.below) << r.what;
 }
 
 TEST(EmploymentLaw, RoundingHalfAwayFromZero)
@@ -365,14 +503,23 @@ TEST_F(EmploymentLawStore, ContinuousContractReportReadsTheSheet)
 {
     const auto steady = worker("A123456(7)", "陳大文", at(2026, 2, 1));
     const auto broken = worker("B123456(7)", "李小明", at(2026, 2, 1));
+    // Works only the Monday of the Lunar New Year week (17 to 19/2 holidays).
+    const auto newYear = worker("C123456(7)", "張三", at(2026, 2, 1));
+    // Two days a week: 16 hours at an 8-hour day, 18 at a 9-hour day.
+    const auto twoDays = worker("D123456(7)", "李四", at(2026, 2, 1));
     for (int week = 0; week < 4; ++week) {
         const QDate monday = QDate(2026, 2, 2).addDays(7 * week);
         for (int d = 0; d < 3; ++d) {
             const QDate day = monday.addDays(d);
-            if (d < 2)
-                work(steady, at(day.year(), day.month(), day.day()), 1, 900);
-            if (week != 2)
-                work(broken, at(day.year(), day.month(), day.day()), 1, 900);
+            const dbDateTime when = at(day.year(), day.month(), day.day());
+            if (d < 2) {
+                work(steady, when, 1, 900);
+                work(twoDays, when, 1, 900);
+            }
+            if (week != 1)
+                work(broken, when, 1, 900);
+            if (week != 2 || d == 0)
+                work(newYear, when, 1, 900);
         }
         const QDate third = monday.addDays(2);
         work(steady, at(third.year(), third.month(), third.day()), 0.125f, 112.5f);  // 17 hours a week
@@ -383,14 +530,28 @@ TEST_F(EmploymentLawStore, ContinuousContractReportReadsTheSheet)
     EXPECT_DOUBLE_EQ(days[2].worked, 0.125);
     EXPECT_TRUE(days[0].paid);
 
-    const std::vector<ContractRow> rows = continuousContractRows(db, QDate(2026, 2, 28));
-    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(dayHoursOf(db), 8);  // not set: 8
+    std::vector<ContractRow> rows = continuousContractRows(db, QDate(2026, 2, 28));
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_TRUE(rows[0].contract.continuous);
     EXPECT_FALSE(rows[1].contract.continuous);
+    EXPECT_TRUE(rows[2].contract.continuous);  // 8 + 3 holidays = 32 hours
+    EXPECT_DOUBLE_EQ(rows[2].contract.weeks[2].hours, 32);
+    EXPECT_FALSE(rows[3].contract.continuous);
     const ReportTable t = continuousContractTable(rows, QDate(2026, 2, 28));
     EXPECT_EQ(t.rows[0][4], QStringLiteral("是"));
     EXPECT_EQ(t.rows[1][4], QStringLiteral("否"));
-    EXPECT_EQ(t.rows[1][6], QStringLiteral("15/02/2026(0小時)"));
+    EXPECT_EQ(t.rows[1][6], QStringLiteral("08/02/2026(0小時)"));
+
+    setDayHours(db, 9);
+    EXPECT_DOUBLE_EQ(dayHoursOf(db), 9);
+    rows = continuousContractRows(db, QDate(2026, 2, 28));
+    EXPECT_TRUE(rows[3].contract.continuous);
+    EXPECT_DOUBLE_EQ(rows[3].contract.weeks[0].hours, 18);
+    const NumberField f = dayHoursField();
+    EXPECT_FALSE(readNumberField(f, QStringLiteral("0.5")));
+    EXPECT_FALSE(readNumberField(f, QStringLiteral("25")));
+    EXPECT_EQ(readNumberField(f, QStringLiteral("7.5")), 7.5);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(LawWindow, ContractListHolidaysAndLongServiceWorksheet)
     const auto old = worker("A123456(7)", "陳大文", at(2015, 3, 1));
     const auto fresh = worker("B123456(7)", "李小明", at(2026, 2, 1));
     weeks(old, QDate(2025, 2, 3), 60);
-    weeks(fresh, QDate(2026, 2, 2), 2);
+    weeks(fresh, QDate(2026, 2, 2), 1);
 
     TLawReportForm form(nullptr, db);
     form.onDate->setDate(QDate(2026, 2, 28));
@@ -61,8 +61,11 @@ TEST_F(LawWindow, ContractListHolidaysAndLongServiceWorksheet)
     form.contractButton->click();
     ASSERT_EQ(form.grid->rowCount(), 3);
     EXPECT_EQ(form.grid->cell(4, 1), QStringLiteral("是"));
-    EXPECT_EQ(form.grid->cell(4, 2), QStringLiteral("否"));  // two weeks, then none
-    EXPECT_EQ(form.grid->cell(6, 2), QStringLiteral("15/02/2026(0小時)、22/02/2026(0小時)"));
+    // Ten years with no work on the sheet: the count and the latest two weeks.
+    EXPECT_TRUE(form.grid->cell(6, 1).startsWith(QStringLiteral("共518週，最近："))) << form.grid->cell(6, 1).toStdString();
+    EXPECT_EQ(form.grid->cell(4, 2), QStringLiteral("否"));
+    // A week, none, the Lunar New Year week (3 holidays: 24 hours), none.
+    EXPECT_EQ(form.grid->cell(6, 2), QStringLiteral("08/02/2026(0小時)、22/02/2026(0小時)"));
 
     // 52 weeks of 3 days at 1,000 in the 12 months before the date.
     form.grid->setCurrentRow(1);
@@ -78,22 +81,23 @@ TEST_F(LawWindow, ContractListHolidaysAndLongServiceWorksheet)
     form.grid->setCurrentRow(1);
     form.mpfEdit->setText(QStringLiteral("一萬"));
     form.longServiceButton->click();
-    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("強積金抵銷須為 0 至 9,999,999.99 的數目.")});
+    EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("強積金抵銷: '一萬' 不是有效的數字.")});
     seam.clear();
 
-    // 1,000 a day: 18 days = 18,000 on both sides of 1 May 2025 (better
-    // than 2/3 of the 12-month average); 10 years 61 days and 304 days.
+    // 1,000 a day: 18 days = 18,000 on both sides of 1 May 2025, capped at
+    // 15,000; 10 years 61 days and 304 days.
     form.mpfEdit->setText(QStringLiteral("50,000"));
     form.longServiceButton->click();
     EXPECT_TRUE(seam.messages().isEmpty());
     const LongServiceWorksheet& w = form.worksheet();
-    EXPECT_EQ(w.pre.basis, 1800000);
-    EXPECT_EQ(w.post.basis, 1800000);
-    EXPECT_EQ(w.pre.amount, 18300822);  // 18,000 × 3711/365
-    EXPECT_EQ(w.post.amount, 1499178);  // 18,000 × 304/365 = 14,991.78
+    EXPECT_EQ(w.pre.basis, 1500000);
+    EXPECT_EQ(w.post.basis, 1500000);
+    EXPECT_EQ(w.pre.amount, 15250685);  // 15,000 × 3711/365
+    EXPECT_EQ(w.post.amount, 1249315);  // 15,000 × 304/365 = 12,493.15
     EXPECT_EQ(w.offset, 5000000);
-    EXPECT_EQ(w.payable, 18300822 + 1499178 - 5000000);
-    EXPECT_EQ(form.grid->cell(0, 6), QStringLiteral("六、應付：198,000.00 − 0.00 − 50,000.00 = 148,000.00"));
+    EXPECT_EQ(w.payable, 11500000);
+    EXPECT_TRUE(form.grid->cell(0, 1).startsWith(QStringLiteral("適用：長期服務金")));
+    EXPECT_EQ(form.grid->cell(0, 8), QStringLiteral("六、應付：165,000.00 − 0.00 − 50,000.00 = 115,000.00"));
 
     QStringList drawn;
     TLawReportForm::printJob = [&](TPrintPreviewForm& preview) {
@@ -104,13 +108,34 @@ TEST_F(LawWindow, ContractListHolidaysAndLongServiceWorksheet)
                     drawn << item.text;
     };
     form.printButton->click();
-    EXPECT_TRUE(drawn.contains(QStringLiteral("六、應付：198,000.00 − 0.00 − 50,000.00 = 148,000.00")))
+    EXPECT_TRUE(drawn.contains(QStringLiteral("六、應付：165,000.00 − 0.00 − 50,000.00 = 115,000.00")))
         << drawn.join(QLatin1Char('|')).toStdString();
 
     form.holidayButton->click();
     EXPECT_EQ(form.grid->rowCount(), 16);
     EXPECT_EQ(form.grid->cell(0, 5), QStringLiteral("06/04/2026"));
     EXPECT_EQ(form.grid->cell(2, 5), QStringLiteral("復活節星期一"));
+}
+
+TEST_F(LawWindow, TheClerkSetsTheWorkingHours)
+{
+    TLawReportForm form(nullptr, db);
+    whenModal([&](QDialog* d) {
+        auto* f = qobject_cast<TLawHoursForm*>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->hoursEdit->text(), QStringLiteral("8"));
+        f->hoursEdit->setText(QStringLiteral("25"));
+        f->saveButton->click();  // refused: stays open, nothing stored
+        EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("每日工作時數必須在 1 至 24 之間.")});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_DOUBLE_EQ(dayHoursOf(db), 8);
+        seam.clear();
+        f->hoursEdit->setText(QStringLiteral("9.5"));
+        f->saveButton->click();
+    });
+    form.editHoursButton->click();
+    db.rollback();  // committed: a rollback keeps it
+    EXPECT_DOUBLE_EQ(dayHoursOf(db), 9.5);
 }
 
 TEST_F(LawWindow, TheClerkCorrectsTheYearsHolidays)

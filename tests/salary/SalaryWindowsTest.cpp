@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,41 @@ TEST_F(SalaryWindows, WorkedExampleCalculatedPaidAndRecalculated)
     EXPECT_EQ(figures->text(),
               QStringLiteral("強積金按每月入息: 100.00 以下 0%, 900.00 以下 5%, 以上 $45.00 "
                              "(跟現行法例不同, 可在設定按「現行強積金數字」更新)"));
+}
+
+// A row paid under the minimum wage of its period (40.00 an hour in March
+// 2024, at 8 hours a day when the working hours are not set) is drawn in red
+// and the legend counts it; a row at the rate is not.
+TEST_F(SalaryWindows, ARowUnderTheMinimumWageIsMarked)
+{
+    const auto wong = texts.add({.hkid = "C111111(1)", .name = "王五", .category = 1, .salary = 320});
+    work(wong, 2024, 3, 4, 1);
+    work(lee, 2024, 3, 4, 1);
+    db.commit();
+    TWorkerSalaryForm& f = open();
+    EXPECT_TRUE(f.minimumWageLegend->text().isEmpty());
+    QTest::mouseClick(f.calculateButton, Qt::LeftButton);
+    ASSERT_TRUE(f.calculation());
+    const struct {
+        const char* name;
+        bool below;
+    } cases[] = {{"陳大文", true}, {"李小明", true}, {"王五", false}};  // 187.50 for 3.75 days, 60.00, 320.00 a day
+    auto* m = f.grid->model();
+    for (const auto& c : cases) {
+        const int r = rowOfName(QString::fromUtf8(c.name));
+        ASSERT_GT(r, 0) << c.name;
+        const auto it = std::find_if(f.calculation()->rows.begin(), f.calculation()->rows.end(),
+                                     [&](const auto& row) { return row.cells.value(colName) == c.name; });
+        ASSERT_NE(it, f.calculation()->rows.end());
+        EXPECT_EQ(it->belowMinimumWage, c.below) << c.name;
+        // The model leaves out the title row.
+        const QVariant color = m->data(m->index(r - 1, colName), Qt::ForegroundRole);
+        EXPECT_EQ(color.isValid() && color.value<QColor>() == QColor(190, 0, 0), c.below) << c.name;
+    }
+    EXPECT_EQ(f.minimumWageLegend->text(),
+              QStringLiteral("紅色: 2行的每小時工資 (總糧金 ÷ 日數 ÷ 每日8小時) 低於該期最低工資 (每小時 40.00)."));
+    f.month->setCurrentIndex(3);  // the calculation thrown away: no legend
+    EXPECT_TRUE(f.minimumWageLegend->text().isEmpty());
 }
 
 TEST_F(SalaryWindows, PayRecordDialogChecks)
