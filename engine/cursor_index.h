@@ -8,13 +8,14 @@ struct dbInheritedAttribute;
 
 // Step 3 of building a selection: answer the query's condition from an
 // index of the cursor's table — for a disjunction each alternative in turn
-// (with cursor.eliminateDuplicates on, as long as the limit is not
-// reached), for a conjunction its first operand with the rest as a filter,
-// else the whole condition — adding the records to the cursor with
-// cursor.add(id). Returns false (having added nothing) when no index
+// (a record found twice selected once), for a conjunction the operand whose
+// index reaches the fewest records with the rest as a filter, else the
+// whole condition — adding the records to the cursor with cursor.add(id)
+// in id order (the order of a scan for rows never removed, so that the
+// ORDER BY sort leaves records with equal keys as a scan would), until the
+// cursor's limit. Returns false (having added nothing) when no index
 // search is possible. When it returns true the select sorts the result by
-// the ORDER BY list; an implementation whose index was on the first key
-// does its own ordering and should then leave the selection in order.
+// the ORDER BY list.
 // REQUIRES: the cursor is locked; attr is set up for the query.
 bool dbIndexSearch(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& attr);
 
