@@ -302,6 +302,9 @@ bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<co
     if (candidates.size() > 1 && !candidates[0].chained) {
         dbDatabase& db = *attr.db;
         for (size_t cap = 64;; cap *= 16) {
+            // More records than ids in use: a damaged index, which the
+            // search itself reports or bounds.
+            if (cap / 16 > size_t(db.getUsedIndexSize())) break;
             size_t fewest = SIZE_MAX;
             for (size_t i = 0; i < candidates.size(); i++) {
                 size_t n = countUpTo(db, candidates[i], cap);
