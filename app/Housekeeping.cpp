@@ -7,6 +7,7 @@
 #include "Big5Text.h"
 #include "Schema.h"
 #include "mpfFigures.h"
+#include "database.h"
 #include "queltCursor.h"
 
 namespace {
@@ -124,6 +125,18 @@ void upgradeTo7(dbDatabase& db, queltCursor<Config>& config, const dbDateTime& n
     }
 }
 
+// The indexes were built by the store as it opened the file (a version 7
+// file has none of them): the step checks that they are there and records
+// the version.
+void upgradeTo8(dbDatabase& db, queltCursor<Config>& config)
+{
+    const std::vector<std::string> missing = missingIndexes(db);
+    if (!missing.empty())
+        throw std::logic_error("the database was opened without the index of " + missing.front());
+    config->version = 8;
+    config.update();
+}
+
 }  // namespace
 
 int yearsOfService(const dbDateTime& employDate, const dbDateTime& at)
@@ -186,6 +199,27 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now)
     }
 }
 
+std::vector<std::string> missingIndexes(dbDatabase& db)
+{
+    std::vector<std::string> missing;
+    for (const dbTableDescriptor* declared : payrollTables()) {
+        const dbTableDescriptor* t = db.findTable(declared);
+        if (!t) {
+            missing.push_back(std::string(declared->name) + ".*");
+            continue;
+        }
+        // The stored table record, not the descriptor: what the file holds.
+        const dbTable* stored = db.getTable(t->tableId);
+        const dbField* entry = stored->fieldEntries();
+        size_t i = 0;
+        for (const dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField, ++i)
+            if ((fd->indexType & INDEXED) && fd->type != dbTypeStructure &&
+                (i >= stored->fields.size || entry[i].tTree == 0))
+                missing.push_back(std::string(t->name) + "." + fd->longName);
+    }
+    return missing;
+}
+
 namespace {
 
 template <class T>
@@ -243,6 +277,8 @@ int upgradeSchema(dbDatabase& db, const dbDateTime& now)
         upgradeTo6(db, config);
     if (config->version < 7)
         upgradeTo7(db, config, now);
+    if (config->version < 8)
+        upgradeTo8(db, config);
     return found;
 }
 

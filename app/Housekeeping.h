@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "DateTime.h"
 #include "Schema.h"
@@ -44,8 +45,19 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now);
 // Brings the Config record and the records that depend on it from whatever
 // version it holds up to currentSchemaVersion, one step at a time; each step
 // stores Config as soon as it sets the version. Returns the version found.
-// REQUIRES: hasConfig(db).
+// Version 8 changes no record: it is the first with the indexes of the
+// windows' conditions (a period, a worker, a site, the open records).
+// REQUIRES: hasConfig(db). Throws std::logic_error when missingIndexes(db)
+// is not empty (the tables were not registered before the open).
 int upgradeSchema(dbDatabase& db, const dbDateTime& now);
+
+// The ordered indexes the payroll tables declare (Schema.h) that the file
+// lacks, as "Table.field". The store builds each one a table lacks when it
+// opens the file with the tables registered, so this is empty for a
+// database the program opened; the upgrade to version 8, which first asks
+// for them, refuses to record its version otherwise.
+// REQUIRES: a transaction of the calling thread.
+std::vector<std::string> missingIndexes(dbDatabase& db);
 
 // Empties the worker reference of pay records, injuries and adjustments
 // that name no existing worker (kept from a worker removed before removals

@@ -4,6 +4,11 @@
 // free and follows the classes' natural reading order.
 //
 // Texts are Big5 bytes (see Big5Text.h); dates hold stamp 0 when empty.
+// The ordered indexes (KEY ... INDEXED) serve the windows' conditions: a
+// date range, a worker, a site, the open (unsettled) records. They are not
+// part of the record; the store builds one a file lacks when it opens it,
+// and the upgrade to version 8 (Housekeeping.h) is the one that first
+// asks for them.
 // payrollTables() registers every table; the program calls it before it
 // opens the database so that opening creates or converts the tables.
 #pragma once
@@ -20,7 +25,7 @@
 // new database is created at: its first records are already what the
 // upgrades would make of them, so no upgrade runs on it later and nothing the
 // user enters on the first day is rewritten at the next start.
-constexpr int currentSchemaVersion = 7;
+constexpr int currentSchemaVersion = 8;
 
 struct Worker;
 struct SourceWorker;
@@ -153,7 +158,8 @@ struct Work {
     dbReference<Worker> worker;
     float amount = 0;
 
-    TYPE_DESCRIPTOR((FIELD(transDate), FIELD(period), FIELD(place), FIELD(worker), FIELD(amount)));
+    TYPE_DESCRIPTOR((KEY(transDate, INDEXED), FIELD(period), KEY(place, INDEXED), KEY(worker, INDEXED),
+                     FIELD(amount)));
 };
 
 struct PrePayment {
@@ -164,8 +170,8 @@ struct PrePayment {
     dbReference<Place> place;
     bool settle = false;
 
-    TYPE_DESCRIPTOR((FIELD(transDate), FIELD(description), FIELD(amount), FIELD(place), FIELD(worker),
-                     FIELD(settle)));
+    TYPE_DESCRIPTOR((KEY(transDate, INDEXED), FIELD(description), FIELD(amount), KEY(place, INDEXED),
+                     KEY(worker, INDEXED), KEY(settle, INDEXED)));
 };
 
 struct Setting {
@@ -202,7 +208,7 @@ struct Punish {
     dbReference<Punishment> punishment;
     bool settle = false;
 
-    TYPE_DESCRIPTOR((FIELD(transDate), FIELD(worker), FIELD(punishment), FIELD(settle)));
+    TYPE_DESCRIPTOR((KEY(transDate, INDEXED), KEY(worker, INDEXED), FIELD(punishment), KEY(settle, INDEXED)));
 };
 
 struct SourcePunish {
@@ -211,7 +217,7 @@ struct SourcePunish {
     dbReference<Punishment> punishment;
     bool settle = false;
 
-    TYPE_DESCRIPTOR((FIELD(transDate), FIELD(worker), FIELD(punishment), FIELD(settle)));
+    TYPE_DESCRIPTOR((KEY(transDate, INDEXED), KEY(worker, INDEXED), FIELD(punishment), FIELD(settle)));
 };
 
 struct OutSource {
@@ -222,8 +228,8 @@ struct OutSource {
     float unitCost = 0;
     float total = 0;
 
-    TYPE_DESCRIPTOR((FIELD(transDate), FIELD(place), FIELD(worker), FIELD(description), FIELD(unitCost),
-                     FIELD(total)));
+    TYPE_DESCRIPTOR((FIELD(transDate), KEY(place, INDEXED), KEY(worker, INDEXED), FIELD(description),
+                     FIELD(unitCost), FIELD(total)));
 };
 
 struct OutSourceDone {
@@ -235,8 +241,8 @@ struct OutSourceDone {
     float total = 0;
     float amount = 0;
 
-    TYPE_DESCRIPTOR((FIELD(transDate), FIELD(place), FIELD(worker), FIELD(description), FIELD(unitCost),
-                     FIELD(total), FIELD(amount)));
+    TYPE_DESCRIPTOR((KEY(transDate, INDEXED), KEY(place, INDEXED), KEY(worker, INDEXED), FIELD(description),
+                     FIELD(unitCost), FIELD(total), FIELD(amount)));
 };
 
 struct SourcePrePayment {
@@ -247,8 +253,8 @@ struct SourcePrePayment {
     dbReference<Place> place;
     bool settle = false;
 
-    TYPE_DESCRIPTOR((FIELD(transDate), FIELD(description), FIELD(amount), FIELD(place), FIELD(worker),
-                     FIELD(settle)));
+    TYPE_DESCRIPTOR((KEY(transDate, INDEXED), FIELD(description), FIELD(amount), KEY(place, INDEXED),
+                     KEY(worker, INDEXED), FIELD(settle)));
 };
 
 struct WorkSalary {
@@ -261,8 +267,8 @@ struct WorkSalary {
     const char* remark = nullptr;
     const char* chequeNo = nullptr;
 
-    TYPE_DESCRIPTOR((FIELD(salaryDate), FIELD(transDate), FIELD(worker), FIELD(company), FIELD(amount),
-                     FIELD(remark), FIELD(chequeNo), FIELD(mpf)));
+    TYPE_DESCRIPTOR((KEY(salaryDate, INDEXED), FIELD(transDate), KEY(worker, INDEXED), FIELD(company),
+                     FIELD(amount), FIELD(remark), FIELD(chequeNo), FIELD(mpf)));
 };
 
 struct Hurt {

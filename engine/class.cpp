@@ -235,7 +235,8 @@ void dbTableDescriptor::addToLists(dbFieldDescriptor* fd) {
         *hashedTail = fd;
         hashedTail = &fd->nextHashedField;
     }
-    if (fd->indexType & INDEXED) {
+    // A structure is indexed by its components (a date by its stamp).
+    if ((fd->indexType & INDEXED) && fd->type != dbTypeStructure) {
         *indexedTail = fd;
         indexedTail = &fd->nextIndexedField;
     }

@@ -63,7 +63,8 @@ enum dbFieldTypeCode {
 inline bool dbIsMethodType(int type) { return type >= dbTypeMethodBool && type <= dbTypeMethodReference; }
 inline bool dbIsNumericType(int type) { return type >= dbTypeBool && type <= dbTypeReal8; }
 
-// indexType bits of a field.
+// indexType bits of a field. On a structure field they index its stored
+// components (a date by its stamp), not the structure itself.
 enum dbIndexBits {
     HASHED = 1,
     INDEXED = 2,

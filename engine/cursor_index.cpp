@@ -3,10 +3,11 @@
 // A condition is answered from indexes only when every record it can be
 // true for is reached through one: a comparison of an indexed field with a
 // value that needs no record (constant, parameter, true, false), each
-// alternative of an OR, or the first operand of an AND (the rest then
-// filters). Planning comes first and evaluates nothing on records, so a
-// condition that turns out not to be indexable has added nothing and the
-// select scans instead.
+// alternative of an OR, or one operand of an AND (the rest then filters;
+// see planConjunction for which). Planning comes first and evaluates no
+// condition on records (it may count what an index holds), so a condition
+// that turns out not to be indexable has added nothing and the select
+// scans instead. The records found are selected in id order.
 //
 // A field reached through references (owner.hkid = 'x') is searched in the
 // referenced table and the cursor's records are found through the inverse
@@ -27,6 +28,7 @@
 #include "hashtab.h"
 #include "likeprefix.h"
 #include "sort.h"
+#include "scan_filter.h"
 #include "ttree.h"
 
 namespace {
@@ -192,6 +194,141 @@ bool planLeaf(const dbExprNode* n, dbInheritedAttribute& attr, Search& s) {
     return false;
 }
 
+bool plan(const dbExprNode* n, std::vector<const dbExprNode*>& filters, dbInheritedAttribute& attr,
+          std::vector<Search>& out);
+
+// The operands of a chain of ANDs, left to right.
+void conjuncts(const dbExprNode* n, std::vector<const dbExprNode*>& out) {
+    while (n->cop == dbvmAndBool) {
+        conjuncts(n->operand[0], out);
+        n = n->operand[1];
+    }
+    out.push_back(n);
+}
+
+// Orders two keys of one field as its index does.
+int compareKeys(const dbIndexKey& a, const dbIndexKey& b) {
+    if (a.kind == dbIndexKey::Bytes || b.kind == dbIndexKey::Bytes) {
+        int c = a.bytes.compare(b.bytes);  // unsigned bytes, a prefix first
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (a.kind == dbIndexKey::Integer && b.kind == dbIndexKey::Integer) return a.ival < b.ival ? -1 : a.ival > b.ival;
+    double x = a.kind == dbIndexKey::Real ? a.rval : static_cast<double>(a.ival);
+    double y = b.kind == dbIndexKey::Real ? b.rval : static_cast<double>(b.ival);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Narrows the range of `into` by that of `from` (one field, one index).
+void intersect(Search& into, const Search& from) {
+    if (from.hasLow) {
+        int c = into.hasLow ? compareKeys(from.low, into.low) : 1;
+        if (c > 0 || (c == 0 && !from.lowInclusive)) {
+            into.low = from.low;
+            into.lowInclusive = from.lowInclusive;
+        }
+        into.hasLow = true;
+    }
+    if (from.hasHigh) {
+        int c = into.hasHigh ? compareKeys(from.high, into.high) : -1;
+        if (c < 0 || (c == 0 && !from.highInclusive)) {
+            into.high = from.high;
+            into.highInclusive = from.highInclusive;
+        }
+        into.hasHigh = true;
+    }
+}
+
+// One way to answer a conjunction: the searches of one of its operands
+// (several for an OR), the other operands filtering.
+struct Candidate {
+    std::vector<Search> searches;
+    std::vector<size_t> answered;  // the operands the searches answer exactly
+    bool chained = false;
+};
+
+// The records of the table of `field` that the search finds, in index order.
+bool find(dbDatabase& db, const Search& s, const dbIndexSink& sink, const dbIndexFilter& filter);
+
+// How many records the candidate's searches deliver, counted up to `cap`.
+size_t countUpTo(dbDatabase& db, const Candidate& c, size_t cap) {
+    size_t n = 0;
+    for (const Search& s : c.searches) {
+        find(db, s, [&](oid_t) { return ++n < cap; }, {});
+        if (n >= cap) break;
+    }
+    return n;
+}
+
+// A conjunction of two or more operands: each operand an index can answer
+// is a candidate; comparisons of one field with an ordered index are
+// joined into one range ("d >= x and d < y"). The candidate that reaches
+// the fewest records is searched, the rest of the conjunction filtering:
+// the candidates are counted side by side with a growing cap, so that
+// choosing costs about as much as the chosen search itself. A candidate
+// through references is taken only when no field of the table's own
+// serves.
+bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<const dbExprNode*>& filters,
+                     dbInheritedAttribute& attr, std::vector<Search>& out) {
+    std::vector<Candidate> candidates;
+    for (size_t i = 0; i < terms.size(); i++) {
+        Candidate c;
+        std::vector<const dbExprNode*> none;
+        if (!plan(terms[i], none, attr, c.searches)) continue;
+        c.answered.push_back(i);
+        c.chained = std::any_of(c.searches.begin(), c.searches.end(),
+                                [](const Search& s) { return !s.chain.empty(); });
+        const Search* s = c.searches.size() == 1 ? &c.searches[0] : nullptr;
+        bool range = s && s->kind == Search::Range && s->chain.empty() && !s->recheck;
+        if (range) {
+            auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& o) {
+                const Search& t = o.searches[0];
+                return o.searches.size() == 1 && t.kind == Search::Range && t.chain.empty() && !t.recheck &&
+                       t.field == s->field;
+            });
+            if (same != candidates.end()) {
+                intersect(same->searches[0], *s);
+                same->answered.push_back(i);
+                continue;
+            }
+        }
+        candidates.push_back(std::move(c));
+    }
+    if (candidates.empty()) return false;
+    if (std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) { return !c.chained; }))
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [](const Candidate& c) { return c.chained; }),
+                         candidates.end());
+    size_t best = 0;
+    if (candidates.size() > 1 && !candidates[0].chained) {
+        dbDatabase& db = *attr.db;
+        for (size_t cap = 64;; cap *= 16) {
+            // More records than ids in use: a damaged index, which the
+            // search itself reports or bounds.
+            if (cap / 16 > size_t(db.getUsedIndexSize())) break;
+            size_t fewest = SIZE_MAX;
+            for (size_t i = 0; i < candidates.size(); i++) {
+                size_t n = countUpTo(db, candidates[i], cap);
+                if (n < cap && n < fewest) {
+                    fewest = n;
+                    best = i;
+                }
+            }
+            if (fewest != SIZE_MAX) break;
+        }
+    }
+    Candidate& chosen = candidates[best];
+    size_t mark = filters.size();
+    for (size_t i = 0; i < terms.size(); i++)
+        if (std::find(chosen.answered.begin(), chosen.answered.end(), i) == chosen.answered.end())
+            filters.push_back(terms[i]);
+    for (Search& s : chosen.searches) {
+        s.filters.insert(s.filters.end(), filters.begin(), filters.end());
+        out.push_back(std::move(s));
+    }
+    filters.resize(mark);
+    return true;
+}
+
 // Plans `n` with `filters` applying to every record it finds; false (and
 // `out` as it was) when some part cannot be answered from an index.
 bool plan(const dbExprNode* n, std::vector<const dbExprNode*>& filters, dbInheritedAttribute& attr,
@@ -203,10 +340,9 @@ bool plan(const dbExprNode* n, std::vector<const dbExprNode*>& filters, dbInheri
         return false;
     }
     if (n->cop == dbvmAndBool) {
-        filters.push_back(n->operand[1]);
-        bool ok = plan(n->operand[0], filters, attr, out);
-        filters.pop_back();
-        return ok;
+        std::vector<const dbExprNode*> terms;
+        conjuncts(n, terms);
+        return planConjunction(terms, filters, attr, out);
     }
     Search s;
     if (!planLeaf(n, attr, s)) return false;
@@ -229,20 +365,56 @@ bool find(dbDatabase& db, const Search& s, const dbIndexSink& sink, const dbInde
     }
 }
 
-// Runs one search into the cursor; false when the cursor's limit stopped it.
-bool run(dbAnyCursor& cursor, const Search& s, dbInheritedAttribute& attr) {
-    dbDatabase& db = *cursor.getDatabase();
-    auto passes = [&](oid_t id) {
-        attr.setRecord(id);
-        if (s.recheck && !dbEvaluateCondition(s.leaf, attr)) return false;
-        for (const dbExprNode* f : s.filters)
-            if (!dbEvaluateCondition(f, attr)) return false;
+// A filter tested on the stored bytes where it can be (see scan_filter.h),
+// else by the evaluator.
+struct Filter {
+    const dbExprNode* cond;
+    dbScanFilter fast;
+    bool useFast;
+};
+
+// Delivers the records of one search that pass its filters into `found`.
+void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vector<oid_t>& found) {
+    std::vector<Filter> filters(s.filters.size());
+    for (size_t i = 0; i < filters.size(); i++) {
+        filters[i].cond = s.filters[i];
+        filters[i].useFast = filters[i].fast.plan(s.filters[i], attr);
+    }
+    // A record counts as evaluated once, however many filters test it.
+    auto holds = [&](oid_t id) {
+        if (s.recheck) {
+            attr.setRecord(id);
+            if (!dbEvaluateCondition(s.leaf, attr)) return false;
+        }
+        for (Filter& f : filters) {
+            if (f.useFast) {
+                const dbRecord* rec = db.getRow(id);
+                bool decided = false;
+                bool match = f.fast.matches(reinterpret_cast<const byte*>(rec), rec->size, decided);
+                if (decided) {
+                    if (!match) return false;
+                    continue;
+                }
+            }
+            attr.setRecord(id);
+            if (!dbEvaluateCondition(f.cond, attr)) return false;
+        }
         return true;
+    };
+    auto passes = [&](oid_t id) {
+        uint64_t before = dbRecordsEvaluated;
+        bool ok = holds(id);
+        dbRecordsEvaluated = before + 1;
+        return ok;
     };
     if (s.chain.empty()) {
         dbIndexFilter filter;
         if (s.recheck || !s.filters.empty()) filter = passes;
-        return find(db, s, [&](oid_t id) { return cursor.add(id); }, filter);
+        find(db, s, [&](oid_t id) {
+            found.push_back(id);
+            return true;
+        }, filter);
+        return;
     }
     std::vector<oid_t> ids;
     find(db, s, [&](oid_t id) {
@@ -269,8 +441,7 @@ bool run(dbAnyCursor& cursor, const Search& s, dbInheritedAttribute& attr) {
         ids = std::move(referrers);
     }
     for (oid_t id : ids)
-        if (passes(id) && !cursor.add(id)) return false;
-    return true;
+        if (passes(id)) found.push_back(id);
 }
 
 }  // namespace
@@ -280,12 +451,17 @@ bool dbIndexSearch(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& at
     std::vector<const dbExprNode*> filters;
     std::vector<Search> searches;
     if (!plan(query.tree, filters, attr, searches)) return false;
-    bool chained = std::any_of(searches.begin(), searches.end(), [](const Search& s) { return !s.chain.empty(); });
-    // A record found by two alternatives, or through two referenced records,
-    // is selected once.
-    if (searches.size() > 1 || chained) cursor.eliminateDuplicates = true;
-    for (const Search& s : searches)
-        if (!run(cursor, s, attr)) break;
+    std::vector<oid_t> found;
+    for (const Search& s : searches) run(*cursor.getDatabase(), s, attr, found);
+    // In id order, which is the order of insertion for rows that were
+    // never removed: what a scan of the same table finds in the same order,
+    // so that records with equal ORDER BY keys keep the order a scan gives
+    // them. A record found by two alternatives, or through two referenced
+    // records, is selected once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (oid_t id : found)
+        if (!cursor.add(id)) break;
     return true;
 }
 

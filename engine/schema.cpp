@@ -116,7 +116,7 @@ bool alterIndexes(dbDatabase& db, dbTableDescriptor* t, bool changesAllowed) {
     bool changed = false;
     for (dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField) {
         bool wantHash = (fd->indexType & HASHED) && fd->type != dbTypeStructure;
-        bool wantTree = (fd->indexType & INDEXED) != 0;
+        bool wantTree = (fd->indexType & INDEXED) && fd->type != dbTypeStructure;
         bool makeHash = wantHash && fd->hashTable == 0, makeTree = wantTree && fd->tTree == 0;
         bool dropHash = !wantHash && fd->hashTable != 0, dropTree = !wantTree && fd->tTree != 0;
         if (!changesAllowed && (((makeHash || makeTree) && committedCopy) || dropHash || dropTree)) return false;

@@ -234,7 +234,7 @@ TEST_F(Housekeeping, UpgradesRunFromTheVersionFound)
         restart();
 
         const Config c = config();
-        EXPECT_EQ(c.version, 7);
+        EXPECT_EQ(c.version, currentSchemaVersion);
         // Version 4: the backup settings.
         EXPECT_EQ(c.totalBackup, from < 4 ? 7 : 2);
         EXPECT_EQ(c.lastBackup, from < 4 ? 0 : 3);

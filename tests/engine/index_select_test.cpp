@@ -41,6 +41,22 @@ struct Visit {
     TYPE_DESCRIPTOR((RELATION(person, visits), FIELD(day)));
 };
 
+// A day as the program's date fields keep it: a structure whose stamp
+// carries the index.
+struct Day {
+    int32_t stamp = 0;
+    TYPE_DESCRIPTOR((KEY(stamp, HASHED | INDEXED)));
+};
+
+// Attendance as the program keeps it: indexed by date and by reference.
+struct Shift {
+    Day day;
+    dbReference<Person> person;
+    int32_t hours = 0;
+    bool settled = false;
+    TYPE_DESCRIPTOR((KEY(day, INDEXED), KEY(person, INDEXED), FIELD(hours), KEY(settled, INDEXED)));
+};
+
 // The same fields with no index: the scan a search must agree with.
 struct PlainPerson {
     const char* hkid = "";
@@ -96,6 +112,7 @@ protected:
             cards = new dbTableDescriptor("Card", &db, sizeof(CardBeforeIndexes),
                                           &dbDescribeTable<CardBeforeIndexes>);
         visits = new dbTableDescriptor("Visit", &db, sizeof(Visit), &dbDescribeTable<Visit>);
+        shifts = new dbTableDescriptor("Shift", &db, sizeof(Shift), &dbDescribeTable<Shift>);
         plain = new dbTableDescriptor("PlainPerson", &db, sizeof(PlainPerson), &dbDescribeTable<PlainPerson>);
     }
     void unbind() {
@@ -103,7 +120,8 @@ protected:
         delete visits;
         delete plain;
         delete cards;
-        persons = visits = plain = cards = nullptr;
+        delete shifts;
+        persons = visits = plain = cards = shifts = nullptr;
     }
     void open(bool withIndexes = true) {
         bind(withIndexes);
@@ -192,6 +210,7 @@ protected:
     dbTableDescriptor* visits = nullptr;
     dbTableDescriptor* plain = nullptr;
     dbTableDescriptor* cards = nullptr;
+    dbTableDescriptor* shifts = nullptr;
     std::string path, name;
     std::map<oid_t, oid_t> twin;  // Person id -> PlainPerson id
 };
@@ -314,6 +333,147 @@ TEST_F(IndexSelect, ConditionsThroughAReferenceUseTheReferencedIndex) {
     for (int d : want)
         if (d > 100) withDay.push_back(d);
     EXPECT_EQ(days("person.hkid = 'P3' and day > 100", &evaluated), withDay);
+    db.commit();
+}
+
+// A conjunction is answered from the operand whose index reaches the
+// fewest records, wherever it stands; comparisons of one indexed field are
+// one range.
+TEST_F(IndexSelect, AConjunctionSearchesItsNarrowestIndexedOperand) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    for (int i = 0; i < 126; i++) {
+        char k[16];
+        snprintf(k, sizeof k, "A%06d", i);
+        add(k, i % 7);
+    }
+    add("A000050", 99);
+    add("陳大文", 5);
+    db.commit();
+    const uint64_t all = 128;
+    struct Case {
+        const char* condition;
+        size_t found;
+        uint64_t maxEvaluated;
+    };
+    const Case cases[] = {
+        {"name = '' and hkid = 'A000050'", 2, 2},                   // the indexed operand second
+        {"hkid >= 'A000010' and hkid < 'A000020'", 10, 0},           // one range, nothing left to test
+        {"hkid between 'A000010' and 'A000030' and hkid >= 'A000025'", 6, 0},
+        {"hkid > 'A000020' and hkid < 'A000010'", 0, 0},
+        {"hkid > 'A000010' and n = 3 and hkid <= 'A000020'", 1, 10},  // the range: 10 records, n = 3: 18
+        {"hkid >= 'A' and n = 5", 19, 19},                           // n = 5: 19 records, the range: all
+        {"n = 5 and hkid >= 'A'", 19, 19},
+        {"(hkid = 'A000001' or hkid = 'A000002') and name = ''", 2, 2},
+        {"name = '' and n <> 3", all - 18, all},                     // nothing indexable: a scan
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        uint64_t evaluated = 0;
+        std::vector<std::string> got = indexed(c.condition, &evaluated);
+        EXPECT_EQ(got.size(), c.found);
+        EXPECT_EQ(sorted(got), sorted(scanned(c.condition)));
+        EXPECT_LE(evaluated, c.maxEvaluated);
+    }
+    db.commit();
+}
+
+// Records with equal ORDER BY keys come in the order a scan gives them,
+// whichever index found them.
+TEST_F(IndexSelect, EqualOrderKeysKeepTheOrderOfAScan) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::mt19937 rnd(11);
+    for (int i = 0; i < 400; i++) add("K" + std::to_string(rnd() % 1000), i % 5);
+    db.commit();
+    for (const char* text : {"hkid >= 'K3' order by n", "n = 2 order by name", "hkid < 'K5' and n >= 3 order by n desc"}) {
+        SCOPED_TRACE(text);
+        uint64_t evaluated = 0;
+        std::vector<std::string> got = indexed(text, &evaluated);
+        EXPECT_LT(evaluated, 400u);
+        EXPECT_EQ(got, scanned(text));
+    }
+    db.commit();
+}
+
+// A date kept as a structure is indexed by its stamp alone; a reference
+// and a flag have ordered indexes of their own, and the conditions the
+// windows write on them (a period, a person, the open records) are
+// answered from the narrowest one.
+TEST_F(IndexSelect, DateReferenceAndFlagIndexesAnswerTheWindowsConditions) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(shifts->findField("day")->tTree, 0u);
+    EXPECT_NE(shifts->findField("day.stamp")->tTree, 0u);
+    EXPECT_EQ(shifts->findField("day.stamp")->hashTable, 0u);
+    std::vector<oid_t> people;
+    for (int i = 0; i < 40; i++) people.push_back(add("P" + std::to_string(i)));
+    struct Kept {
+        int32_t stamp;
+        oid_t person;
+        bool settled;
+    };
+    std::vector<Kept> kept;
+    const int32_t day0 = 1420041600;
+    for (int i = 0; i < 4000; i++) {
+        Shift s;
+        s.day.stamp = day0 + (i * 7 % 365) * 86400;
+        s.person = dbReference<Person>(people[i % 40]);
+        s.hours = i;
+        s.settled = i % 10 != 0;
+        db.insertRecord(shifts, &s);
+        kept.push_back({s.day.stamp, people[i % 40], s.settled});
+    }
+    db.commit();
+
+    int32_t from = day0 + 31 * 86400, till = day0 + 59 * 86400;
+    dbReference<Person> who(people[7]);
+    bool open = false;
+    auto select = [&](dbQuery& q, uint64_t* evaluated) {
+        dbCursor<Shift> c(shifts, &db);
+        uint64_t before = dbRecordsEvaluated;
+        std::vector<int> out;
+        if (c.select(q) > 0) {
+            do {
+                out.push_back(c->hours);
+            } while (c.next());
+        }
+        *evaluated = dbRecordsEvaluated - before;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto expected = [&](auto holds) {
+        std::vector<int> out;
+        for (int i = 0; i < int(kept.size()); i++)
+            if (holds(kept[i])) out.push_back(i);
+        return out;
+    };
+    uint64_t evaluated = 0;
+    {
+        dbQuery q;
+        q = "day.stamp between", from, "and", till;
+        auto want = expected([&](const Kept& k) { return k.stamp >= from && k.stamp <= till; });
+        EXPECT_EQ(select(q, &evaluated), want);
+        EXPECT_EQ(evaluated, 0u);
+    }
+    {
+        dbQuery q;
+        q = "day.stamp >=", from, "and day.stamp <", till, "and person =", who;
+        auto want = expected([&](const Kept& k) { return k.stamp >= from && k.stamp < till && k.person == people[7]; });
+        EXPECT_EQ(select(q, &evaluated), want);
+        EXPECT_LE(evaluated, 100u);  // the person's 100 records, not the table
+    }
+    {
+        dbQuery q;
+        q = "day.stamp <=", till, "and settled =", open, "and person =", who;
+        auto want = expected([&](const Kept& k) { return k.stamp <= till && !k.settled && k.person == people[7]; });
+        EXPECT_EQ(select(q, &evaluated), want);
+        EXPECT_LE(evaluated, 100u);
+    }
+    {
+        dbQuery q;
+        q = "day.stamp <=", till, "and settled =", open;
+        auto want = expected([&](const Kept& k) { return k.stamp <= till && !k.settled; });
+        EXPECT_EQ(select(q, &evaluated), want);
+        EXPECT_LE(evaluated, 400u);  // the 400 open records
+    }
     db.commit();
 }
 
