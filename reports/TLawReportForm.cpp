@@ -272,13 +272,10 @@ bool TLawHoursForm::save()
     const std::optional<double> hours = readNumberBox(hoursEdit, dayHoursField(), this);
     if (!hours)
         return false;
-    bool stored = false;
-    guardedStoreWork(db_, this, [&] {
-        setDayHours(db_, *hours);
-        db_.commit();
-        stored = true;
-    });
-    return stored;
+    const QString failure = setDayHours(db_, *hours);
+    if (!failure.isEmpty())
+        showMessage(failure, this);
+    return failure.isEmpty();
 }
 
 TLawLinesForm::TLawLinesForm(QWidget* owner, queltDatabase& db, const QString& caption, const QString& hint,

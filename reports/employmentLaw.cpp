@@ -476,18 +476,21 @@ NumberField dayHoursField()
     return f;
 }
 
-void setDayHours(dbDatabase& db, double hours)
+QString setDayHours(dbDatabase& db, double hours)
 {
     const int32_t hundredths = static_cast<int32_t>(std::llround(std::clamp(hours, 1.0, 24.0) * 100));
-    queltCursor<LawSetting> stored(&db, dbCursorForUpdate);
-    if (stored.select() == 0) {
-        LawSetting r;
-        r.dayHundredths = hundredths;
-        stored.insert(r);
-        return;
-    }
-    stored->dayHundredths = hundredths;
-    stored.update();
+    return runInTransaction(db, [&] {
+        queltCursor<LawSetting> stored(&db, dbCursorForUpdate);
+        if (stored.select() == 0) {
+            LawSetting r;
+            r.dayHundredths = hundredths;
+            stored.insert(r);
+        } else {
+            stored->dayHundredths = hundredths;
+            stored.update();
+        }
+        return QString();
+    });
 }
 
 namespace {

@@ -276,8 +276,9 @@ std::vector<MinimumWageRate> minimumWageRatesOf(dbDatabase& db);
 double dayHoursOf(dbDatabase& db);
 // The box the clerk sets them in: 1 to 24 hours, to the hundredth.
 NumberField dayHoursField();
-// Stores `hours` (in dayHoursField's range).
-void setDayHours(dbDatabase& db, double hours);
+// Stores `hours` (in dayHoursField's range) in a transaction of its own;
+// returns the failure text, empty when kept.
+QString setDayHours(dbDatabase& db, double hours);
 
 // One line "dd/MM/yyyy 名稱" per holiday, all in `year`, no day twice; or
 // "dd/MM/yyyy 43.10" per rate (0.01 to 999.99), no day twice. A bad line

@@ -543,7 +543,7 @@ TEST_F(EmploymentLawStore, ContinuousContractReportReadsTheSheet)
     EXPECT_EQ(t.rows[1][4], QStringLiteral("否"));
     EXPECT_EQ(t.rows[1][6], QStringLiteral("08/02/2026(0小時)"));
 
-    setDayHours(db, 9);
+    EXPECT_TRUE(setDayHours(db, 9).isEmpty());
     EXPECT_DOUBLE_EQ(dayHoursOf(db), 9);
     rows = continuousContractRows(db, QDate(2026, 2, 28));
     EXPECT_TRUE(rows[3].contract.continuous);
