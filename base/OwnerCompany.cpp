@@ -6,6 +6,7 @@
 #include "mpfFigures.h"
 #include "mpfScheme.h"
 #include "queltCursor.h"
+#include "sheetTables.h"
 
 const std::vector<dbTableDescriptor*>& frameTables()
 {
@@ -23,6 +24,7 @@ const std::vector<dbTableDescriptor*>& frameTables()
                                             &dbDescribeTable<LawMinimumWage>));
         for (dbTableDescriptor* t : mpfSchemeTables())
             all.push_back(t);
+        all.push_back(new dbTableDescriptor("SheetMark", nullptr, sizeof(SheetMark), &dbDescribeTable<SheetMark>));
         return all;
     }();
     return tables;

@@ -1,5 +1,6 @@
 #include "salaryRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -116,6 +117,13 @@ double rowContribution(const WorkerSalaryInput& w, double wage, const Brackets& 
     return shownMoney(c.employeeDue + regular);
 }
 
+double rowWage(const WorkerSalaryInput& w, int divisor)
+{
+    const double rated = std::max(0.0, w.days - w.statutoryDays);
+    const double wage = w.category < 2 ? w.salary * rated : rated * w.salary / divisor;
+    return shownMoney(shownMoney(wage) + static_cast<double>(w.statutoryCents) / 100);
+}
+
 namespace {
 
 struct Line {
@@ -133,9 +141,8 @@ std::vector<QStringList> salaryRows(const std::vector<WorkerSalaryInput>& worker
         Line l;
         l.cells = QStringList{QString::number(w.id), w.hkid, w.name, w.empNo, w.studentNo,
                               formatNumber(w.days), formatNumber(w.salary)};
-        const double wage = w.category < 2 ? w.salary * w.days : w.days * w.salary / divisor;
-        l.cells << formatNumber(wage);
-        l.wage = shownMoney(wage);
+        l.wage = rowWage(w, divisor);
+        l.cells << formatNumber(l.wage);
         l.cells << formatNumber(w.advances) << formatNumber(w.charges);
         l.advances = shownMoney(w.advances);
         l.charges = shownMoney(w.charges);
