@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     const std::string file = out.filePath(QStringLiteral("worksheet.mem")).toStdString();
     std::remove(file.c_str());
     payrollTables();
+    registerFrameTestTables();
     queltDatabase db;
     if (!db.open("Brakmoor", file.c_str())) {
         std::fprintf(stderr, "cannot open %s\n", file.c_str());
