@@ -199,8 +199,10 @@ std::vector<DayRecord> dayRecords(dbDatabase& db, dbReference<Worker> worker, co
 DayMarks dayMarks(dbDatabase& db, dbReference<Worker> worker, const QDate& day)
 {
     DayMarks m;
+    // The query binds its variables by reference.
+    const dbDateTime d = dayStart(day);
     dbQuery q;
-    selectMarks(q, worker, dayStart(day));
+    selectMarks(q, worker, d);
     queltCursor<SheetMark> marks(&db);
     if (marks.select(q) > 0) {
         do {

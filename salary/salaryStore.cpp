@@ -175,6 +175,23 @@ std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeri
         }
     }
     {
+        // A paid statutory holiday is wages of its month, kept on its mark.
+        const PayPeriod month = payPeriod(p.monthStart.year(), p.monthStart.month(), PayPart::wholeMonth);
+        const int32_t kind = markHoliday;
+        dbQuery q;
+        q = "";
+        q, dbDateTime::between("day", month.start, month.end);
+        q.addText(" and kind=");
+        q, kind;
+        queltCursor<SheetMark> marks(&db);
+        if (marks.select(q) > 0) {
+            do
+                if (marks->cents != 0)
+                    by[marks->worker.getOid()].paidWages += static_cast<double>(marks->cents) / 100;
+            while (marks.next());
+        }
+    }
+    {
         dbQuery q;
         q = "";
         q, dbDateTime::equalTo("salaryDate", p.monthStart);
@@ -502,6 +519,20 @@ WorkerDetailRows workerDetailRows(dbDatabase& db, const SalaryRequest& request, 
     const dbReference<Place> place = request.place;
     const dbReference<Worker> w = worker;
     const PlaceDirectory places(db);
+    // The days the employment rules price show their figure and its basis.
+    std::map<oid_t, const StatutoryDay*> priced;
+    WorkerSalaryInput rate;
+    {
+        queltCursor<Worker> workers(&db);
+        if (const Worker* found = workers.find(w)) {
+            rate.category = found->category;
+            rate.salary = found->salary;
+        }
+    }
+    const std::vector<StatutoryDay> law = statutoryDays(db, w, p, place, dailyRateCents(rate, request.divisor));
+    for (const StatutoryDay& d : law)
+        if (d.kind != StatutoryKind::holiday)
+            priced[d.record] = &d;
     {
         dbQuery q;
         attendanceQuery(q, p, place, &w, nullptr);
@@ -510,13 +541,25 @@ WorkerDetailRows workerDetailRows(dbDatabase& db, const SalaryRequest& request, 
         queltCursor<Work> work(&db);
         if (work.select(q) > 0) {
             do
-                if (work->amount == 0)
+                if (work->amount == 0) {
+                    const auto it = priced.find(work.getOid());
                     rows.work.push_back({QString::number(static_cast<qint64>(work.getOid())),
-                                     QString::number(work->transDate.day()), places.nameOf(work->place),
-                                     detailDaysText(work->period)});
+                                         QString::number(work->transDate.day()), places.nameOf(work->place),
+                                         it != priced.end() ? statutoryText(*it->second)
+                                                            : detailDaysText(work->period)});
+                    if (it != priced.end())
+                        priced.erase(it);
+                }
             while (work.next());
         }
     }
+    // Holidays, and sick days of a spell begun in an earlier half.
+    for (const StatutoryDay& d : law)
+        if (d.kind == StatutoryKind::holiday || priced.count(d.record))
+            rows.work.push_back({QString::number(static_cast<qint64>(d.record)),
+                                 d.day.month() == request.month ? QString::number(d.day.day())
+                                                                : d.day.toString(QStringLiteral("d/M")),
+                                 QString(), statutoryText(d)});
     {
         dbQuery q;
         openQuery(q, p.cutoff, w);

@@ -120,11 +120,13 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
         std::map<QDate, WorkDay*> byDay;
         for (WorkDay& d : history)
             byDay[d.day] = &d;
+        // The query binds its variables by address: they outlive it here.
+        const dbDateTime a = startOf(from), b = startOf(last);
         dbQuery q;
         q.addText("worker=");
         q, worker;
         q.addText(" and ");
-        q, dbDateTime::between("day", startOf(from), startOf(last));
+        q, dbDateTime::between("day", a, b);
         queltCursor<SheetMark> marks(&db);
         if (marks.select(q) > 0) {
             do {
@@ -156,11 +158,12 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
     }
     std::map<QDate, oid_t> sickBefore;  // open sick records before the period, by day
     {
+        const dbDateTime a = startOf(start.addDays(-130));
         dbQuery q;
         q.addText("worker=");
         q, worker;
         q.addText(" and ");
-        q, dbDateTime::between("transDate", startOf(start.addDays(-130)), period.end);
+        q, dbDateTime::between("transDate", a, period.end);
         queltCursor<Work> work(&db);
         if (work.select(q) > 0) {
             do {
