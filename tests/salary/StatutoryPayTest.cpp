@@ -1,6 +1,7 @@
 // Leave, statutory holiday and sick days priced at the 12-month average daily
 // wage, and paid with the half they fall in.
 #include "SalaryTestSupport.h"
+#include "payslip.h"
 #include "sheetStore.h"
 #include "sheetTables.h"
 #include "statutoryPay.h"
@@ -212,6 +213,18 @@ TEST_F(StatutoryPayStore, PaidWithTheirHalfAndTheContributionOnThem)
         ASSERT_EQ(marks.select(mq), 1);
         EXPECT_EQ(marks->cents, 80323);
     }
+    // The slip shows what the wage is made of and adds up without a difference.
+    const std::vector<oid_t> slips = payRecordsOf(db, 2026, 7, PayPart::firstHalf);
+    ASSERT_EQ(slips.size(), 1u);
+    const Payslip slip = *gatherPayslip(db, slips[0]);
+    EXPECT_DOUBLE_EQ(slip.wage, 4976.78);
+    EXPECT_DOUBLE_EQ(slip.leavePay, 803.23);
+    EXPECT_EQ(slip.holidayDays, 1);
+    EXPECT_DOUBLE_EQ(slip.holidayPay, 803.23);
+    EXPECT_EQ(slip.allowanceDays, 4);
+    EXPECT_DOUBLE_EQ(slip.sicknessAllowance, 2570.32);
+    EXPECT_EQ(slip.difference, 0);
+
     EXPECT_EQ(click(7, 1, DayEntry::rest), sheetText::paid);
     EXPECT_EQ(click(7, 6, DayEntry::certificate), sheetText::paid);
 
