@@ -86,9 +86,11 @@ CasualFigures casualFigures(const std::vector<CasualRecord>& open, const std::ve
         d.bands = r.bands;
         f.paidShares += r.amount;
     }
-    if (days > 0) {
+    {
         for (const CasualRecord& r : open) {
-            const double share = wageShare(r.period, wage, days);
+            if (!r.priced && !(days > 0))
+                continue;
+            const double share = r.priced ? r.amount : wageShare(r.period, wage, days);
             Day& d = byDay[r.date];
             d.added += share;
             d.bands = r.bands;
@@ -111,7 +113,10 @@ double rowContribution(const WorkerSalaryInput& w, double wage, const Brackets& 
         return contributionDue(w.category, wage + w.paidWages, w.paidMpf, brackets);
     if (w.category == 0)
         return 0;
-    const CasualFigures c = casualFigures(w.casualOpen, w.casualPaid, wage, w.days);
+    // The rate's shares over the rate's days; priced days at their figure.
+    const CasualFigures c =
+        casualFigures(w.casualOpen, w.casualPaid, wage - static_cast<double>(w.statutoryCents) / 100,
+                      w.days - w.statutoryDays);
     const double regular = contributionDue(w.category, wage - c.newShares + w.paidWages - c.paidShares,
                                            w.paidMpf - c.paidEmployee, brackets);
     return shownMoney(c.employeeDue + regular);

@@ -65,8 +65,9 @@ double contributionDue(int category, double base, double deducted, const Bracket
 struct CasualRecord {
     QDate date;
     double period = 0;  // open records
-    double amount = 0;  // paid records
+    double amount = 0;  // paid records; an open priced record's share
     const CasualBandTable* bands = nullptr;
+    bool priced = false;  // open, paid by the employment rules at `amount`
 };
 
 // The Industry Scheme's side of a payment of `wage` over `days` (the sum of

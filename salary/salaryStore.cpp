@@ -333,9 +333,19 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
             statutoryDays(db, dbReference<Worker>(id), p, place, dailyRateCents(i, request.divisor));
         i.statutoryCents = statutoryTotal(days);
         i.statutoryDays = statutoryLeaveDays(days);
-        for (const StatutoryDay& d : days)
-            if (d.kind == StatutoryKind::holiday)
+        for (const StatutoryDay& d : days) {
+            if (d.kind == StatutoryKind::holiday) {
                 i.days += d.days;
+                continue;
+            }
+            // An Industry Scheme day counts by what it is paid.
+            for (CasualRecord& c : i.casualOpen)
+                if (c.date == d.day && c.period <= 0 && !c.priced) {
+                    c.priced = true;
+                    c.amount = static_cast<double>(d.pay) / 100;
+                    break;
+                }
+        }
     }
     if (!found) {
         result.noData = true;

@@ -12,6 +12,8 @@
 
 namespace {
 
+const QString noCertificate = QStringLiteral("沒有醫生證明");
+
 QDate dateOf(const dbDateTime& d) { return d.isEmpty() ? QDate() : QDate(d.year(), d.month(), d.day()); }
 dbDateTime startOf(const QDate& d) { return dbDateTime(d.year(), d.month(), d.day()); }
 
@@ -61,7 +63,7 @@ void priceDays(std::vector<StatutoryDay>& open, const std::vector<WorkDay>& hist
         }
         case StatutoryKind::sick: {
             if (!certifiedSick(byDay, s.day)) {
-                s.why = QStringLiteral("沒有醫生證明");
+                s.why = noCertificate;
                 break;
             }
             QDate first = s.day, last = s.day;
@@ -235,6 +237,9 @@ QString statutoryText(const StatutoryDay& d)
         what = QStringLiteral("病假 ");
         break;
     }
+    // A sick day without a certificate claims nothing: shown as it always was.
+    if (d.kind == StatutoryKind::sick && d.why == noCertificate)
+        return QStringLiteral("病假");
     if (!d.why.isEmpty())
         return what + QStringLiteral("0.00 (") + d.why + QLatin1Char(')');
     const QString basis = d.noAverage ? QStringLiteral("日薪 ") : QStringLiteral("平均日薪 ");
