@@ -563,10 +563,13 @@ WorkerDetailRows workerDetailRows(dbDatabase& db, const SalaryRequest& request, 
             while (work.next());
         }
     }
-    // Holidays, and sick days of a spell begun in an earlier half.
+    // Holidays, and sick days of a spell begun in an earlier half. A
+    // holiday's row has no id: it is no Work record the detail may remove
+    // (休息 on the sheet clears it).
     for (const StatutoryDay& d : law)
         if (d.kind == StatutoryKind::holiday || priced.count(d.record))
-            rows.work.push_back({QString::number(static_cast<qint64>(d.record)),
+            rows.work.push_back({d.kind == StatutoryKind::holiday ? QString()
+                                                                  : QString::number(static_cast<qint64>(d.record)),
                                  d.day.month() == request.month ? QString::number(d.day.day())
                                                                 : d.day.toString(QStringLiteral("d/M")),
                                  QString(), statutoryText(d)});
