@@ -180,6 +180,7 @@ TEST(DayColoursTest, EachCodeHasItsColour)
         {"0.500", 0xFFFF00, 0x000000}, {"1", 0x00FF00, 0x000000},      {"-0.500", 0xFF80FF, 0x000000},
         {"-1", 0xFF0000, 0x000000},    {"-0.800", 0x000000, 0xFFFFFF}, {"0", 0x808080, 0xFFFFFF},
         {"1.375", 0x00FFFF, 0x000000}, {"2", 0x00FFFF, 0x000000},      {"0.250", 0x00FFFF, 0x000000},
+        {"假日", 0xFFA040, 0x000000},  {"0 證", 0x808080, 0xFFFFFF},
     };
     for (const auto& c : cases) {
         const DayColours colours = dayColours(QString::fromUtf8(c.value));
@@ -188,6 +189,8 @@ TEST(DayColoursTest, EachCodeHasItsColour)
         EXPECT_EQ(colours.text.rgb() & 0xFFFFFF, c.text) << c.value;
     }
     EXPECT_FALSE(dayColours(QString()).filled);
+    EXPECT_EQ(dayCodeName(sheetText::holidayValue), QStringLiteral("法定假日"));
+    EXPECT_EQ(dayCodeName(QStringLiteral("0") + sheetText::certificateMark), QStringLiteral("病假(證明)"));
 }
 
 TEST(HalfMonthTotalsTest, CountAbsoluteDaysByHalf)
