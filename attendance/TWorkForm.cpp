@@ -102,6 +102,19 @@ QString stored(const char* big5) { return big5 ? QString::fromStdString(fromBig5
 TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerCompany)
     : FormBase(owner, QStringLiteral("上班"), 870, 640), db_(db), ownerCompany_(ownerCompany)
 {
+    buildWorkerPanel();
+    buildCalendar();
+    buildDayKinds();
+    buildTotals();
+    buildActions();
+    connectSignals();
+
+    fillCalendar();
+    monthGrid->setFocus();
+}
+
+void TWorkForm::buildWorkerPanel()
+{
     label("placeLabel", QStringLiteral("地盤:"), {8, 10, 86, 26}, captionAlign);
     placeList = control<QComboBox>("placeList", {98, 10, 300, 26});
     searchPlace = control<QPushButton>("searchPlace", {404, 10, 64, 26});
@@ -131,7 +144,10 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
     for (int m = 1; m <= 12; ++m)
         month->addItem(QString::number(m));
     month->setCurrentIndex(QDate::currentDate().month() - 1);
+}
 
+void TWorkForm::buildCalendar()
+{
     monthGrid = control<TStringGrid>("monthGrid", {8, 108, dayColumns * dayWidth + 4, 6 * dayHeight + 34});
     monthGrid->setColCount(2 * dayColumns);
     monthGrid->setRowCount(7);
@@ -154,7 +170,10 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
     monthGrid->viewport()->installEventFilter(this);
     monthGrid->installEventFilter(this);
     setOwnEnter(monthGrid);
+}
 
+void TWorkForm::buildDayKinds()
+{
     // The day-code buttons, each with its colour: the calendar's legend.
     struct Code {
         QRadioButton** button;
@@ -171,32 +190,47 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
         {&oneDayHurt, "oneDayHurt", "一天工傷假", 0x000000},
         {&oneDayIll, "oneDayIll", "一天病假", 0x808080},
         {&ot, "ot", "加班日數:", 0x00FFFF},
+        // After the overtime box: marks of their own table, not day codes.
+        {&statutoryHoliday, "statutoryHoliday", "法定假日", 0xFFA040},
+        {&certificate, "certificate", "醫生證明 (病假)", 0x808080},
     };
     auto* group = new QButtonGroup(this);
+    constexpr int step = 27;
     int y = 108;
-    for (const Code& c : codes) {
+    const auto place = [&](const Code& c) {
         QLabel* swatch = label((std::string(c.objectName) + "Colour").c_str(), QString(), {672, y + 4, 18, 18});
         swatch->setStyleSheet(QStringLiteral("background: #%1; border: 1px solid #808080;")
                                   .arg(c.colour, 6, 16, QLatin1Char('0')));
-        *c.button = control<QRadioButton>(c.objectName, {696, y, 110, 26});
+        *c.button = control<QRadioButton>(c.objectName, {696, y, 150, 26});
         (*c.button)->setText(QString::fromUtf8(c.caption));
         group->addButton(*c.button);
-        y += 30;
-    }
+        y += step;
+    };
+    for (int i = 0; i < 8; ++i)
+        place(codes[i]);
+    const int otRow = y;
+    y += step;
+    place(codes[8]);
+    place(codes[9]);
+    y = otRow;
     otDay = edit("otDay", {696, y, 64, 26});
     otDay->setText(QStringLiteral("0.25"));
     otDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     calculateButton = control<QPushButton>("calculateButton", {766, y, 64, 26});
     calculateButton->setText(QStringLiteral("計算"));
     oneDay->setChecked(true);
-    QLabel* otherColour = label("otherColour", QString(), {672, y + 38, 18, 18});
+    y += 3 * step;
+    QLabel* otherColour = label("otherColour", QString(), {672, y + 6, 18, 18});
     otherColour->setStyleSheet(QStringLiteral("background: #00ffff; border: 1px solid #808080;"));
-    label("otherNote", QStringLiteral("加班或多於一個記錄"), {696, y + 34, 168, 26});
+    label("otherNote", QStringLiteral("加班或多於一個記錄"), {696, y + 2, 168, 26});
     QLabel* keys = label("keysNote",
-                         QStringLiteral("鍵盤: 方向鍵移動日子, 空白鍵或 Enter 登記, 0 至 7 選擇 [休息] 至 [加班]."),
-                         {672, y + 64, 190, 64}, Qt::AlignLeft | Qt::AlignTop, true);
+                         QStringLiteral("鍵盤: 方向鍵移動日子, 空白鍵或 Enter 登記, 0 至 9 選擇 [休息] 至 [醫生證明]."),
+                         {672, y + 30, 190, 60}, Qt::AlignLeft | Qt::AlignTop, true);
     keys->setStyleSheet(QStringLiteral("color: grey;"));
+}
 
+void TWorkForm::buildTotals()
+{
     const int below = 108 + 6 * dayHeight + 34 + 8;
     // Captions only until a worker is chosen.
     prePayment = label("prePayment", QStringLiteral("預先支付金額: "), {8, below, 220, 26});
@@ -216,7 +250,10 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
                                         "就可以完成上班登記."),
                          {8, below + 88, 650, 40}, Qt::AlignLeft | Qt::AlignTop, true);
     note->setStyleSheet(QStringLiteral("color: grey;"));
+}
 
+void TWorkForm::buildActions()
+{
     YesAction = action("YesAction", QStringLiteral("儲存 F4"), Qt::Key_F4, [this] {
         // The opener commits: nothing is left unsaved for the next showing.
         changed_ = false;
@@ -227,7 +264,10 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
     button("YesButton", YesAction, {690, 500, 160, 36});
     button("NoButton", NoAction, {690, 544, 160, 36});
     button("helpButton", helpAction, {690, 588, 160, 36});
+}
 
+void TWorkForm::connectSignals()
+{
     connect(placeList, &QComboBox::currentIndexChanged, this, &TWorkForm::placeListChange);
     connect(searchPlace, &QPushButton::clicked, this, &TWorkForm::searchPlaceClick);
     connect(searchWorker, &QPushButton::clicked, this, &TWorkForm::searchWorkerClick);
@@ -239,9 +279,6 @@ TWorkForm::TWorkForm(QWidget* owner, queltDatabase& db, const QString& ownerComp
             [this](const QModelIndex& i) { monthGridSelectCell(i.column(), i.row() + 1); });
     connect(monthGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentDay(); });
     setDigitKeys(this, [this](int digit) { return chooseByDigit(digit); });
-
-    fillCalendar();
-    monthGrid->setFocus();
 }
 
 TWorkForm::~TWorkForm() = default;
@@ -289,6 +326,10 @@ DayEntry TWorkForm::checkedEntry() const
         return DayEntry::oneDayIll;
     if (ot->isChecked())
         return DayEntry::ot;
+    if (statutoryHoliday->isChecked())
+        return DayEntry::holiday;
+    if (certificate->isChecked())
+        return DayEntry::certificate;
     return DayEntry::oneDay;
 }
 
@@ -434,8 +475,9 @@ bool TWorkForm::eventFilter(QObject* watched, QEvent* event)
 
 bool TWorkForm::chooseByDigit(int digit)
 {
-    QRadioButton* buttons[] = {rest, halfDay, oneDay, halfDayRest, oneDayRest, oneDayHurt, oneDayIll, ot};
-    if (digit < 0 || digit > 7)
+    QRadioButton* buttons[] = {rest,       halfDay,  oneDay, halfDayRest,      oneDayRest,
+                               oneDayHurt, oneDayIll, ot,    statutoryHoliday, certificate};
+    if (digit < 0 || digit > 9)
         return false;
     buttons[digit]->setChecked(true);
     return true;

@@ -68,6 +68,8 @@ public:
     QRadioButton* oneDayHurt;
     QRadioButton* oneDayIll;
     QRadioButton* ot;
+    QRadioButton* statutoryHoliday;
+    QRadioButton* certificate;
     QLineEdit* otDay;
     QPushButton* calculateButton;
     TStringGrid* monthGrid;
@@ -121,6 +123,14 @@ private:
     // The year box as a year a stored date can hold; 0 after telling the
     // user it is not one.
     int shownYear();
+    // The constructor's panels, top to bottom and left to right.
+    void buildWorkerPanel();
+    void buildCalendar();
+    void buildDayKinds();
+    void buildTotals();
+    void buildActions();
+    void connectSignals();
+
     void showWorker();
     // The hover label for the day the keyboard is on.
     void showCurrentDay();

@@ -1,10 +1,12 @@
 #include "sheetRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDate>
 
 #include "numberText.h"
+#include "workerRemoval.h"
 
 double dayCode(DayEntry entry, double otDays)
 {
@@ -25,6 +27,9 @@ double dayCode(DayEntry entry, double otDays)
         return 0;
     case DayEntry::ot:
         return otDays;
+    case DayEntry::holiday:
+    case DayEntry::certificate:
+        return 0;  // marks, not day codes
     }
     return 0;
 }
@@ -39,17 +44,55 @@ namespace {
 
 bool isPaid(const DayRecord& r) { return !amountsEqual(r.amount, 0); }
 bool isLeave(const DayRecord& r) { return r.period <= 0; }
-// Paid leave goes back to the balance when its day is cleared; work-injury
-// leave never came out of it.
-bool returnsLeave(const DayRecord& r) { return r.period < 0 && !amountsEqual(r.period, -0.8); }
+// What clearing a record gives back to the leave balance: the one rule of
+// the worker register's removal.
+double leaveBack(const DayRecord& r)
+{
+    Work w;
+    w.period = static_cast<float>(r.period);
+    w.amount = static_cast<float>(r.amount);
+    return leaveDaysBack(w);
+}
+
+bool isSick(const DayRecord& r) { return amountsEqual(r.period, 0); }
 
 }  // namespace
 
 DayPlan planDay(const std::vector<DayRecord>& records, DayEntry entry, double otDays, double holiday,
-                const QString& workerName, bool confirmed)
+                const QString& workerName, bool confirmed, const DayMarks& marks)
 {
     DayPlan plan;
     plan.holidayAfter = holiday;
+    const auto refuse = [&plan](const QString& why) {
+        plan.action = DayAction::refuse;
+        plan.message = why;
+        return plan;
+    };
+    if (marks.holiday && marks.holidayPaid)
+        return refuse(sheetText::paid);
+    if (marks.holiday && entry != DayEntry::rest)
+        return refuse(sheetText::leaveBlocks);
+    if (entry == DayEntry::holiday) {
+        if (!marks.statutory)
+            return refuse(sheetText::notHoliday);
+        if (!records.empty())
+            return refuse(sheetText::holidayBlocked);
+        plan.action = DayAction::markHoliday;
+        return plan;
+    }
+    if (entry == DayEntry::certificate) {
+        const auto sick = std::find_if(records.begin(), records.end(), isSick);
+        if (sick == records.end())
+            return refuse(sheetText::noSickDay);
+        if (isPaid(*sick))
+            return refuse(sheetText::paid);
+        plan.action = DayAction::toggleCertificate;
+        return plan;
+    }
+    if (records.empty() && marks.holiday) {
+        plan.action = DayAction::clearDay;  // rest on a marked holiday
+        return plan;
+    }
     if (entry == DayEntry::ot && !(otDays > 0)) {
         // An overtime of 0 or below would be written as sick or paid leave
         // without touching the balance.
@@ -73,8 +116,7 @@ DayPlan planDay(const std::vector<DayRecord>& records, DayEntry entry, double ot
         if (entry == DayEntry::rest) {
             double back = 0;
             for (const DayRecord& r : records)
-                if (returnsLeave(r))
-                    back += std::fabs(r.period);
+                back += leaveBack(r);
             plan.action = DayAction::clearDay;
             plan.holidayAfter = holiday + back;
             plan.holidayChanged = back != 0;
@@ -129,13 +171,27 @@ QString addToDayValue(const QString& current, double period)
     return formatNumber(parseNumber(current).value_or(0) + period, 3);
 }
 
+namespace {
+
+// The value without the certificate's mark.
+QString codeOf(const QString& value)
+{
+    return value.endsWith(sheetText::certificateMark) ? value.chopped(sheetText::certificateMark.size()) : value;
+}
+
+}  // namespace
+
 DayColours dayColours(const QString& value)
 {
     DayColours c;
     if (value.isEmpty())
         return c;
     c.filled = true;
-    const double v = parseNumber(value).value_or(0);
+    if (value == sheetText::holidayValue) {
+        c.fill = QColor(0xFF, 0xA0, 0x40);
+        return c;
+    }
+    const double v = parseNumber(codeOf(value)).value_or(0);
     if (amountsEqual(v, 0.5))
         c.fill = QColor(0xFF, 0xFF, 0x00);
     else if (amountsEqual(v, 1))
@@ -212,7 +268,11 @@ QString dayCodeName(const QString& value)
 {
     if (value.isEmpty())
         return QString();
-    const double v = parseNumber(value).value_or(0);
+    if (value == sheetText::holidayValue)
+        return QStringLiteral("法定假日");
+    if (value.endsWith(sheetText::certificateMark) && amountsEqual(parseNumber(codeOf(value)).value_or(1), 0))
+        return QStringLiteral("病假(證明)");
+    const double v = parseNumber(codeOf(value)).value_or(0);
     if (amountsEqual(v, 0.5))
         return QStringLiteral("半天");
     if (amountsEqual(v, 1))

@@ -19,7 +19,13 @@
 #include "numberText.h"
 
 // The buttons that say what a click records, in the window's order.
-enum class DayEntry { rest, halfDay, oneDay, halfDayRest, oneDayRest, oneDayHurt, oneDayIll, ot };
+enum class DayEntry {
+    rest, halfDay, oneDay, halfDayRest, oneDayRest, oneDayHurt, oneDayIll, ot,
+    // Marks kept apart from the day codes (sheetTables.h): a statutory
+    // holiday paid at the average daily wage, and a medical certificate
+    // on a sick day (a second click takes it off).
+    holiday, certificate
+};
 
 // The code that `entry` writes; `otDays` is the overtime box's number.
 // rest writes nothing and gives 0.
@@ -32,6 +38,13 @@ inline const QString paid = QStringLiteral("已出糧了, 不能更改.");
 inline const QString leaveBlocks = QStringLiteral("這日期有假期記錄, 不能加入 (可以先選 [休息] 取消記錄).");
 inline const QString noLeave = QStringLiteral("這工人沒有假期了.");
 inline const QString badOvertime = QStringLiteral("加班日數輸入錯誤.");
+inline const QString notHoliday = QStringLiteral("這日期不是法定假日.");
+inline const QString holidayBlocked = QStringLiteral("這日期已有記錄, 不能加入法定假日 (可以先選 [休息] 取消記錄).");
+inline const QString noSickDay = QStringLiteral("醫生證明只可以加在病假的日子.");
+// The hidden day value of a statutory holiday without records, and the
+// mark a certified sick day's value carries.
+inline const QString holidayValue = QStringLiteral("假日");
+inline const QString certificateMark = QStringLiteral(" 證");
 // The question when the day already holds working records.
 QString secondSite(const QString& workerName, const QString& placeName);
 }  // namespace sheetText
@@ -43,12 +56,22 @@ struct DayRecord {
     QString placeName;  // its site's name, for the question
 };
 
+// The day's marks of its own table and whether the day is a statutory holiday.
+struct DayMarks {
+    bool holiday = false;       // marked a paid statutory holiday
+    bool holidayPaid = false;   // and paid
+    bool certificate = false;   // a medical certificate marked
+    bool statutory = false;     // the date is one of the year's statutory holidays
+};
+
 enum class DayAction {
     nothing,        // nothing to write (rest on an empty day)
     refuse,         // `message` says why; nothing changes
     askSecondSite,  // ask `question`; on yes plan again with confirmed
-    clearDay,       // remove every record of the day; balance becomes `holidayAfter`
+    clearDay,       // remove every record and mark of the day; balance becomes `holidayAfter`
     insert,         // insert a record with `code`; balance becomes `holidayAfter`
+    markHoliday,    // mark the day a statutory holiday
+    toggleCertificate,  // add the certificate mark, or remove it when there
 };
 
 struct DayPlan {
@@ -65,7 +88,7 @@ struct DayPlan {
 // `confirmed` is true once the user has answered yes to the second-site
 // question.
 DayPlan planDay(const std::vector<DayRecord>& records, DayEntry entry, double otDays, double holiday,
-                const QString& workerName, bool confirmed = false);
+                const QString& workerName, bool confirmed = false, const DayMarks& marks = {});
 
 // The calendar: rows 1 to 6 of columns 0 to 6 (Sunday first) hold the day
 // numbers of the month, 0 where no day falls; row 0 is the title row.

@@ -4,6 +4,9 @@
 
 #include "Big5Text.h"
 #include "queltCursor.h"
+#include "sheetTables.h"
+
+#include "employmentLaw.h"
 
 namespace {
 
@@ -13,6 +16,15 @@ dbDateTime dayStart(const QDate& d) { return dbDateTime(d.year(), d.month(), d.d
 
 // The open records of `worker` in table T dated up to `till`, or of every
 // date when `till` is null.
+// The worker's marks of one day.
+void selectMarks(dbQuery& q, const dbReference<Worker>& worker, const dbDateTime& day)
+{
+    q = "";
+    q, dbDateTime::equalTo("day", day);
+    q.addText(" and worker=");
+    q, worker;
+}
+
 template <class T, class W>
 void selectOpen(queltCursor<T>& c, dbQuery& q, const dbReference<W>& worker, const dbDateTime* till)
 {
@@ -137,6 +149,26 @@ SheetMonth readSheetMonth(dbDatabase& db, dbReference<Worker> worker, int year, 
             m.dayValue[day] = addToDayValue(m.dayValue[day], work->period);
         } while (work.next());
     }
+    {
+        dbQuery mq;
+        mq = "";
+        mq, dbDateTime::between("day", start, end);
+        mq.addText(" and worker=");
+        mq, worker;
+        queltCursor<SheetMark> marks(&db);
+        if (marks.select(mq) > 0) {
+            do {
+                const int day = marks->day.day();
+                if (day < 1 || day > 31)
+                    continue;
+                if (marks->kind == markHoliday && m.dayValue[day].isEmpty())
+                    m.dayValue[day] = sheetText::holidayValue;
+                else if (marks->kind == markCertificate && !m.dayValue[day].isEmpty() &&
+                         !m.dayValue[day].endsWith(sheetText::certificateMark))
+                    m.dayValue[day] += sheetText::certificateMark;
+            } while (marks.next());
+        }
+    }
     return m;
 }
 
@@ -164,6 +196,29 @@ std::vector<DayRecord> dayRecords(dbDatabase& db, dbReference<Worker> worker, co
     return records;
 }
 
+DayMarks dayMarks(dbDatabase& db, dbReference<Worker> worker, const QDate& day)
+{
+    DayMarks m;
+    // The query binds its variables by reference.
+    const dbDateTime d = dayStart(day);
+    dbQuery q;
+    selectMarks(q, worker, d);
+    queltCursor<SheetMark> marks(&db);
+    if (marks.select(q) > 0) {
+        do {
+            if (marks->kind == markHoliday) {
+                m.holiday = true;
+                m.holidayPaid = m.holidayPaid || marks->cents != 0;
+            } else if (marks->kind == markCertificate)
+                m.certificate = true;
+        } while (marks.next());
+    }
+    for (const StatutoryHoliday& h : holidaysOf(db, day.year()))
+        if (h.day == day)
+            m.statutory = true;
+    return m;
+}
+
 QString enterDay(dbDatabase& db, dbReference<Worker> worker, dbReference<Place> place, const QDate& day,
                  DayEntry entry, double otDays, const QString& workerName,
                  const std::function<bool(const QString&)>& ask, bool* written)
@@ -179,11 +234,12 @@ QString enterDay(dbDatabase& db, dbReference<Worker> worker, dbReference<Place> 
         holiday = w->holiday;
     }
     const std::vector<DayRecord> records = dayRecords(db, worker, day);
-    DayPlan plan = planDay(records, entry, otDays, holiday, workerName);
+    const DayMarks marks = dayMarks(db, worker, day);
+    DayPlan plan = planDay(records, entry, otDays, holiday, workerName, false, marks);
     if (plan.action == DayAction::askSecondSite) {
         if (!ask(plan.question))
             return QString();
-        plan = planDay(records, entry, otDays, holiday, workerName, true);
+        plan = planDay(records, entry, otDays, holiday, workerName, true, marks);
     }
     switch (plan.action) {
     case DayAction::nothing:
@@ -193,6 +249,8 @@ QString enterDay(dbDatabase& db, dbReference<Worker> worker, dbReference<Place> 
         return plan.message;
     case DayAction::clearDay:
     case DayAction::insert:
+    case DayAction::markHoliday:
+    case DayAction::toggleCertificate:
         break;
     }
     if (written)
@@ -205,6 +263,34 @@ QString enterDay(dbDatabase& db, dbReference<Worker> worker, dbReference<Place> 
         }
     }
     const dbDateTime d = dayStart(day);
+    if (plan.action == DayAction::markHoliday || (plan.action == DayAction::toggleCertificate && !marks.certificate)) {
+        SheetMark m;
+        m.day = d;
+        m.worker = worker;
+        m.place = place;
+        m.kind = plan.action == DayAction::markHoliday ? markHoliday : markCertificate;
+        queltCursor<SheetMark>(&db, dbCursorForUpdate).insert(m);
+        return QString();
+    }
+    if (plan.action == DayAction::clearDay || plan.action == DayAction::toggleCertificate) {
+        // Clearing a day takes its marks with it; the planner has refused
+        // a paid holiday.
+        queltCursor<SheetMark> marksOfDay(&db, dbCursorForUpdate);
+        dbQuery mq;
+        selectMarks(mq, worker, d);
+        std::vector<oid_t> gone;
+        if (marksOfDay.select(mq) > 0) {
+            do
+                if (plan.action == DayAction::clearDay || marksOfDay->kind == markCertificate)
+                    gone.push_back(marksOfDay.getOid());
+            while (marksOfDay.next());
+        }
+        for (oid_t id : gone)
+            if (marksOfDay.find(dbReference<SheetMark>(id)))
+                marksOfDay.remove();
+    }
+    if (plan.action == DayAction::toggleCertificate)
+        return QString();
     if (plan.action == DayAction::clearDay) {
         queltCursor<Work> work(&db, dbCursorForUpdate);
         dbQuery q;

@@ -33,6 +33,10 @@ SheetMonth readSheetMonth(dbDatabase& db, dbReference<Worker> worker, int year, 
 // yields them, with their sites' names.
 std::vector<DayRecord> dayRecords(dbDatabase& db, dbReference<Worker> worker, const QDate& day);
 
+// The day's marks (sheetTables.h) and whether it is a statutory holiday
+// (the year's list, the clerk's corrections included).
+DayMarks dayMarks(dbDatabase& db, dbReference<Worker> worker, const QDate& day);
+
 // A click on `day` with `entry`. `ask` puts the second-site question and
 // returns the answer. Returns the message to show (empty when none): a
 // refusal leaves the store as it was. `written`, when given, tells whether

@@ -6,6 +6,7 @@
 #include "mpfFigures.h"
 #include "mpfScheme.h"
 #include "queltCursor.h"
+#include "sheetTables.h"
 
 const std::vector<dbTableDescriptor*>& frameTables()
 {
@@ -24,6 +25,7 @@ const std::vector<dbTableDescriptor*>& frameTables()
         all.push_back(new dbTableDescriptor("LawSetting", nullptr, sizeof(LawSetting), &dbDescribeTable<LawSetting>));
         for (dbTableDescriptor* t : mpfSchemeTables())
             all.push_back(t);
+        all.push_back(new dbTableDescriptor("SheetMark", nullptr, sizeof(SheetMark), &dbDescribeTable<SheetMark>));
         return all;
     }();
     return tables;

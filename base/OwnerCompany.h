@@ -29,7 +29,7 @@ struct OwnerCompany {
 };
 
 // The payroll tables followed by the frame's own (OwnerCompany, CardAlert,
-// MpfFiguresOffer, LawHoliday, LawMinimumWage, LawSetting, and the MPF scheme tables of
+// MpfFiguresOffer, LawHoliday, LawMinimumWage, LawSetting, SheetMark, and the MPF scheme tables of
 // mpfScheme.h).
 const std::vector<dbTableDescriptor*>& frameTables();
 

@@ -433,7 +433,9 @@ std::vector<StatutoryHoliday> holidaysOf(dbDatabase& db, int year)
 {
     std::vector<StatutoryHoliday> out;
     dbQuery q;
-    q = dbDateTime::between("day", startOf(QDate(year, 1, 1)), endOf(QDate(year, 12, 31)));
+    // Bound by address: the dates must outlive the select.
+    const dbDateTime yearStart = startOf(QDate(year, 1, 1)), yearEnd = endOf(QDate(year, 12, 31));
+    q = dbDateTime::between("day", yearStart, yearEnd);
     q.addText(" order by day.stamp");
     queltCursor<LawHoliday> stored(&db);
     if (stored.select(q) == 0)
@@ -608,7 +610,9 @@ bool setHolidays(dbDatabase& db, int year, const std::vector<StatutoryHoliday>& 
     }
     const QString failure = runInTransaction(db, [&] {
         dbQuery q;
-        q = dbDateTime::between("day", startOf(QDate(year, 1, 1)), endOf(QDate(year, 12, 31)));
+        // Bound by address: the dates must outlive the select.
+        const dbDateTime yearStart = startOf(QDate(year, 1, 1)), yearEnd = endOf(QDate(year, 12, 31));
+        q = dbDateTime::between("day", yearStart, yearEnd);
         queltCursor<LawHoliday> stored(&db, dbCursorForUpdate);
         if (stored.select(q) > 0)
             stored.removeAllSelected();
@@ -648,11 +652,13 @@ QString setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& 
 std::vector<WorkDay> workDays(dbDatabase& db, dbReference<Worker> worker, const QDate& from, const QDate& to)
 {
     std::map<QDate, WorkDay> byDay;
+    // The query binds the dates by address: they must outlive the select.
+    const dbDateTime first = startOf(from), last = endOf(to);
     dbQuery q;
     q.addText("worker=");
     q, worker;
     q.addText(" and ");
-    q, dbDateTime::between("transDate", startOf(from), endOf(to));
+    q, dbDateTime::between("transDate", first, last);
     queltCursor<Work> work(&db);
     if (work.select(q) > 0) {
         std::map<QDate, bool> allPaid;

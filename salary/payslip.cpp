@@ -1,5 +1,6 @@
 // Store headers first: their METHOD macro must be defined before Qt's.
 #include "payslip.h"
+#include "sheetTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,7 @@ struct MonthRecord {
     int day = 1;
     oid_t site = 0;
     double amount = 0;  // the wage share; 0 while open
+    bool holiday = false;  // a statutory holiday's mark, its pay as the share
 };
 
 struct SettledItem {
@@ -198,6 +200,26 @@ MonthFigures monthFigures(dbDatabase& db, const dbReference<Worker>& worker, int
             do
                 f.records.push_back({work->period, work->transDate.day(), work->place.getOid(), work->amount});
             while (work.next());
+        }
+    }
+    {
+        // A paid statutory holiday is kept on its mark: a record of the
+        // month like a wage share.
+        const int32_t kind = markHoliday;
+        dbQuery q;
+        q = "";
+        q, dbDateTime::between("day", whole.start, whole.end);
+        q.addText(" and kind=");
+        q, kind;
+        q.addText(" and worker=");
+        q, worker;
+        queltCursor<SheetMark> marks(&db);
+        if (marks.select(q) > 0) {
+            do
+                if (marks->cents != 0)
+                    f.records.push_back({1, marks->day.day(), marks->place.getOid(),
+                                         static_cast<double>(marks->cents) / 100, true});
+            while (marks.next());
         }
     }
     std::vector<std::pair<PayOrder, MonthPayment>> pays;
@@ -476,16 +498,28 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
         if (!share.records.count(&r - month.records.data()))
             continue;
         shares += r.amount;
-        if (isPeriod(p, 1) || isPeriod(p, 0.5))
+        if (r.holiday) {
+            ++slip.holidayDays;
+            slip.holidayPay += r.amount;
+        } else if (isPeriod(p, 0)) {
+            ++slip.allowanceDays;
+            slip.sicknessAllowance += r.amount;
+        } else if (isPeriod(p, 1) || isPeriod(p, 0.5))
             slip.workDays += p;
-        else if (isPeriod(p, -1) || isPeriod(p, -0.5))
+        else if (isPeriod(p, -1) || isPeriod(p, -0.5)) {
             slip.paidLeaveDays -= p;
+            slip.leavePay += r.amount;
+        }
         else if (isPeriod(p, -0.8))
             ++slip.injuryDays;
         else
             slip.overtimeDays += std::fabs(p);
     }
     slip.wage = shownMoney(shares);
+    // Shares are 4-byte reals: to the cent.
+    slip.leavePay = shownMoney(slip.leavePay);
+    slip.holidayPay = shownMoney(slip.holidayPay);
+    slip.sicknessAllowance = shownMoney(slip.sicknessAllowance);
 
     // The advances and charges the payment settled.
     for (size_t i : share.items) {
@@ -582,6 +616,16 @@ std::vector<PayslipLine> payslipLines(const Payslip& slip)
     lines.push_back({QStringLiteral("病假日數"), days(slip.sickDays)});
     lines.push_back({QStringLiteral("加班日數"), days(slip.overtimeDays)});
     lines.push_back({slip.category >= 2 ? QStringLiteral("月薪") : QStringLiteral("日薪"), formatNumber(slip.salary)});
+    // The pay the employment rules priced, where there is any: part of the
+    // wage, shown so that the wage can be checked.
+    if (slip.paidLeaveDays > 0)
+        lines.push_back({QStringLiteral("其中有薪假薪酬 (平均日薪)"), formatNumber(slip.leavePay)});
+    if (slip.holidayDays > 0)
+        lines.push_back({QStringLiteral("其中法定假日薪酬 %1 日 (平均日薪)").arg(slip.holidayDays),
+                         formatNumber(slip.holidayPay)});
+    if (slip.allowanceDays > 0)
+        lines.push_back({QStringLiteral("其中疾病津貼 %1 日 (平均日薪 4/5)").arg(slip.allowanceDays),
+                         formatNumber(slip.sicknessAllowance)});
     lines.push_back({QStringLiteral("總糧金"), formatNumber(slip.wage), true});
     const QString format = QStringLiteral("dd/MM/yyyy");
     for (const PayslipItem& a : slip.advances)

@@ -57,6 +57,13 @@ struct Payslip {
     // Days by kind, as counted for the wage.
     double workDays = 0, paidLeaveDays = 0, sickDays = 0, overtimeDays = 0;
     int injuryDays = 0;  // each counts 0.8
+    // What the employment rules priced: leave and statutory holidays at the
+    // 12-month average daily wage, sick days at 4/5 of it (part of `wage`).
+    double leavePay = 0;
+    int holidayDays = 0;
+    double holidayPay = 0;
+    int allowanceDays = 0;
+    double sicknessAllowance = 0;
     double wage = 0;
     std::vector<PayslipItem> advances, charges;
     double advanceTotal = 0, chargeTotal = 0;

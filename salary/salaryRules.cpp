@@ -1,5 +1,6 @@
 #include "salaryRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -85,9 +86,11 @@ CasualFigures casualFigures(const std::vector<CasualRecord>& open, const std::ve
         d.bands = r.bands;
         f.paidShares += r.amount;
     }
-    if (days > 0) {
+    {
         for (const CasualRecord& r : open) {
-            const double share = wageShare(r.period, wage, days);
+            if (!r.priced && !(days > 0))
+                continue;
+            const double share = r.priced ? r.amount : wageShare(r.period, wage, days);
             Day& d = byDay[r.date];
             d.added += share;
             d.bands = r.bands;
@@ -110,10 +113,20 @@ double rowContribution(const WorkerSalaryInput& w, double wage, const Brackets& 
         return contributionDue(w.category, wage + w.paidWages, w.paidMpf, brackets);
     if (w.category == 0)
         return 0;
-    const CasualFigures c = casualFigures(w.casualOpen, w.casualPaid, wage, w.days);
+    // The rate's shares over the rate's days; priced days at their figure.
+    const CasualFigures c =
+        casualFigures(w.casualOpen, w.casualPaid, wage - static_cast<double>(w.statutoryCents) / 100,
+                      w.days - w.statutoryDays);
     const double regular = contributionDue(w.category, wage - c.newShares + w.paidWages - c.paidShares,
                                            w.paidMpf - c.paidEmployee, brackets);
     return shownMoney(c.employeeDue + regular);
+}
+
+double rowWage(const WorkerSalaryInput& w, int divisor)
+{
+    const double rated = std::max(0.0, w.days - w.statutoryDays);
+    const double wage = w.category < 2 ? w.salary * rated : rated * w.salary / divisor;
+    return shownMoney(shownMoney(wage) + static_cast<double>(w.statutoryCents) / 100);
 }
 
 namespace {
@@ -133,9 +146,8 @@ std::vector<QStringList> salaryRows(const std::vector<WorkerSalaryInput>& worker
         Line l;
         l.cells = QStringList{QString::number(w.id), w.hkid, w.name, w.empNo, w.studentNo,
                               formatNumber(w.days), formatNumber(w.salary)};
-        const double wage = w.category < 2 ? w.salary * w.days : w.days * w.salary / divisor;
-        l.cells << formatNumber(wage);
-        l.wage = shownMoney(wage);
+        l.wage = rowWage(w, divisor);
+        l.cells << formatNumber(l.wage);
         l.cells << formatNumber(w.advances) << formatNumber(w.charges);
         l.advances = shownMoney(w.advances);
         l.charges = shownMoney(w.charges);

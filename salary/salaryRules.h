@@ -65,8 +65,9 @@ double contributionDue(int category, double base, double deducted, const Bracket
 struct CasualRecord {
     QDate date;
     double period = 0;  // open records
-    double amount = 0;  // paid records
+    double amount = 0;  // paid records; an open priced record's share
     const CasualBandTable* bands = nullptr;
+    bool priced = false;  // open, paid by the employment rules at `amount`
 };
 
 // The Industry Scheme's side of a payment of `wage` over `days` (the sum of
@@ -88,7 +89,12 @@ struct WorkerSalaryInput {
     QString hkid, name, empNo, studentNo;
     int category = 1;
     double salary = 0;     // daily wage (0, 1) or monthly salary (2 to 5)
-    double days = 0;       // sum of |period| of the open records
+    double days = 0;       // sum of |period| of the open records, and statutory holidays
+    // What the employment rules price instead of the rate (statutoryPay.h):
+    // the leave and holiday days of `days`, and their pay with the
+    // sickness allowance, in cents.
+    double statutoryDays = 0;
+    qint64 statutoryCents = 0;
     double advances = 0;   // open advances
     double charges = 0;    // open charges, valued by their types
     double paidWages = 0;  // the wage shares already paid for the month (Work.amount)
@@ -107,6 +113,10 @@ enum SalaryColumn {
 // the other days, the monthly brackets over their wages less what the
 // month's pay records took for them. None for the self-employed.
 double rowContribution(const WorkerSalaryInput& w, double wage, const Brackets& brackets);
+
+// The wage of a row: the rate over the days it pays, to the cent, plus the
+// statutory pay.
+double rowWage(const WorkerSalaryInput& w, int divisor);
 
 // The grid rows of the workers in order, then a totals row when there is
 // at least one worker row; empty for none. A worker with nothing to pay or

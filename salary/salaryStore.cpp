@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
+#include <algorithm>
 #include <unordered_map>
 
 #include "Big5Text.h"
@@ -12,6 +14,8 @@
 #include "typedTexts.h"
 #include "placeQuery.h"
 #include "numberText.h"
+#include "sheetTables.h"
+#include "statutoryPay.h"
 
 std::function<void(const char* step)> paymentStepHook;
 
@@ -171,6 +175,23 @@ std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeri
         }
     }
     {
+        // A paid statutory holiday is wages of its month, kept on its mark.
+        const PayPeriod month = payPeriod(p.monthStart.year(), p.monthStart.month(), PayPart::wholeMonth);
+        const int32_t kind = markHoliday;
+        dbQuery q;
+        q = "";
+        q, dbDateTime::between("day", month.start, month.end);
+        q.addText(" and kind=");
+        q, kind;
+        queltCursor<SheetMark> marks(&db);
+        if (marks.select(q) > 0) {
+            do
+                if (marks->cents != 0)
+                    by[marks->worker.getOid()].paidWages += static_cast<double>(marks->cents) / 100;
+            while (marks.next());
+        }
+    }
+    {
         dbQuery q;
         q = "";
         q, dbDateTime::equalTo("salaryDate", p.monthStart);
@@ -182,6 +203,35 @@ std::unordered_map<oid_t, SideFigures> sideFigures(dbDatabase& db, const PayPeri
         }
     }
     return by;
+}
+
+}  // namespace
+
+namespace {
+
+// The open holidays marked in the period (and site), by worker.
+std::set<oid_t> holidayWorkers(dbDatabase& db, const PayPeriod& p, const dbReference<Place>& place)
+{
+    std::set<oid_t> out;
+    const int32_t kind = markHoliday;
+    dbQuery q;
+    q = "";
+    q, dbDateTime::between("day", p.start, p.end);
+    q.addText(" and kind=");
+    q, kind;
+    queltCursor<SheetMark> marks(&db);
+    if (marks.select(q) > 0) {
+        do
+            if (marks->cents == 0 && (place.isNull() || marks->place == place))
+                out.insert(marks->worker.getOid());
+        while (marks.next());
+    }
+    return out;
+}
+
+qint64 dailyRateCents(const WorkerSalaryInput& in, int divisor)
+{
+    return std::llround(shownMoney(in.category < 2 ? in.salary : in.salary / divisor) * 100);
 }
 
 }  // namespace
@@ -198,13 +248,49 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
     bool found = false;
     // Outlives the rows: their casual days point into its band tables.
     const SchemeBook book(db);
+    const std::set<oid_t> allHolidays = holidayWorkers(db, p, place);
+    std::set<oid_t> holidays = allHolidays;
+    std::set<oid_t> priced;  // workers with days the employment rules price
+    queltCursor<Worker> workers(&db);
+    std::unordered_map<oid_t, SideFigures> side;
+    bool sideRead = false;
+    WorkerSalaryInput in;
+    // Fills `in` for the worker; false when he is not paid in this period.
+    const auto begin = [&](const dbReference<Worker>& ref) {
+        const Worker* w = workers.find(ref);
+        // Records of a worker that no longer exists are nobody's pay.
+        if (!w || (p.dailyPaidOnly && w->category >= 2))
+            return false;
+        found = true;
+        if (w->bad) {
+            result.refusals << salaryText::blacklisted(stored(w->hkid));
+            return false;
+        }
+        in = WorkerSalaryInput{};
+        in.id = static_cast<qint64>(ref.getOid());
+        in.hkid = stored(w->hkid);
+        in.name = stored(w->name);
+        in.empNo = stored(w->empNo);
+        in.studentNo = stored(w->studentNo);
+        in.category = w->category;
+        in.salary = w->salary;
+        if (!sideRead) {
+            side = sideFigures(db, p, book);
+            sideRead = true;
+        }
+        const auto f = side.find(ref.getOid());
+        if (f != side.end()) {
+            in.advances = f->second.advances;
+            in.charges = f->second.charges;
+            in.paidWages = f->second.paidWages;
+            in.paidMpf = f->second.paidMpf;
+            in.casualPaid = f->second.casualPaid;
+        }
+        return true;
+    };
     if (work.select(q) > 0) {
-        queltCursor<Worker> workers(&db);
-        std::unordered_map<oid_t, SideFigures> side;
-        bool sideRead = false;
         oid_t current = 0;
         bool counted = false;  // the current group's worker is paid in this period
-        WorkerSalaryInput in;
         const auto close = [&] {
             if (counted)
                 inputs.push_back(in);
@@ -217,40 +303,14 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
                 if (current != 0)
                     close();
                 current = ref.getOid();
-                counted = false;
-                const Worker* w = workers.find(ref);
-                // Records of a worker that no longer exists are nobody's pay.
-                if (!w || (p.dailyPaidOnly && w->category >= 2))
-                    continue;
-                found = true;
-                if (w->bad) {
-                    result.refusals << salaryText::blacklisted(stored(w->hkid));
-                    continue;
-                }
-                counted = true;
-                in = WorkerSalaryInput{};
-                in.id = static_cast<qint64>(ref.getOid());
-                in.hkid = stored(w->hkid);
-                in.name = stored(w->name);
-                in.empNo = stored(w->empNo);
-                in.studentNo = stored(w->studentNo);
-                in.category = w->category;
-                in.salary = w->salary;
-                if (!sideRead) {
-                    side = sideFigures(db, p, book);
-                    sideRead = true;
-                }
-                const auto f = side.find(ref.getOid());
-                if (f != side.end()) {
-                    in.advances = f->second.advances;
-                    in.charges = f->second.charges;
-                    in.paidWages = f->second.paidWages;
-                    in.paidMpf = f->second.paidMpf;
-                    in.casualPaid = f->second.casualPaid;
-                }
+                counted = begin(ref);
+                holidays.erase(current);
             }
             if (counted) {
-                in.days += std::fabs(static_cast<double>(work->period));
+                const float period = work->period;
+                in.days += std::fabs(static_cast<double>(period));
+                if (period <= 0 && std::fabs(period + 0.8f) > 1e-4f)
+                    priced.insert(current);
                 if (auto c = book.casual(ref.getOid(), work->transDate)) {
                     c->period = work->period;
                     in.casualOpen.push_back(*c);
@@ -258,6 +318,34 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
             }
         } while (work.next());
         close();
+    }
+    // Workers whose only open day of the period is a statutory holiday.
+    for (oid_t id : holidays)
+        if (begin(dbReference<Worker>(id)))
+            inputs.push_back(in);
+    std::sort(inputs.begin(), inputs.end(),
+              [](const WorkerSalaryInput& a, const WorkerSalaryInput& b) { return a.id < b.id; });
+    for (WorkerSalaryInput& i : inputs) {
+        const oid_t id = static_cast<oid_t>(i.id);
+        if (!priced.count(id) && !allHolidays.count(id))
+            continue;
+        const std::vector<StatutoryDay> days =
+            statutoryDays(db, dbReference<Worker>(id), p, place, dailyRateCents(i, request.divisor));
+        i.statutoryCents = statutoryTotal(days);
+        i.statutoryDays = statutoryLeaveDays(days);
+        for (const StatutoryDay& d : days) {
+            if (d.kind == StatutoryKind::holiday) {
+                i.days += d.days;
+                continue;
+            }
+            // An Industry Scheme day counts by what it is paid.
+            for (CasualRecord& c : i.casualOpen)
+                if (c.date == d.day && c.period <= 0 && !c.priced) {
+                    c.priced = true;
+                    c.amount = static_cast<double>(d.pay) / 100;
+                    break;
+                }
+        }
     }
     if (!found) {
         result.noData = true;
@@ -299,11 +387,24 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
     dbReference<Worker> worker;
     worker = dbReference<Worker>(static_cast<oid_t>(id));
     return runInTransaction(db, [&]() -> QString {
+        WorkerSalaryInput rate;
         {
             queltCursor<Worker> workers(&db);
-            if (!workers.find(worker))
+            const Worker* w = workers.find(worker);
+            if (!w)
                 return salaryText::selectWorker;
+            rate.category = w->category;
+            rate.salary = w->salary;
         }
+        // The days the employment rules price are paid their figures; the
+        // rest of the wage is shared over the other records.
+        const std::vector<StatutoryDay> law =
+            statutoryDays(db, worker, p, place, dailyRateCents(rate, request.divisor));
+        const qint64 lawCents = statutoryTotal(law);
+        std::set<oid_t> lawRecords;
+        for (const StatutoryDay& d : law)
+            if (d.kind != StatutoryKind::holiday)
+                lawRecords.insert(d.record);
         // The shares divide by the days of the records paid, unrounded, so
         // that they add up to the wage paid.
         double days = 0;
@@ -313,13 +414,16 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
             queltCursor<Work> work(&db);
             if (work.select(q) > 0) {
                 do
-                    if (work->amount == 0)
+                    if (work->amount == 0 && !lawRecords.count(work.getOid()))
                         days += std::fabs(static_cast<double>(work->period));
                 while (work.next());
             }
         }
-        if (days < 0.0005 || parseNumber(row[colDays]).value_or(0) < 0.005)
+        if (lawCents == 0 && (days < 0.0005 || parseNumber(row[colDays]).value_or(0) < 0.005))
             return salaryText::noDays;
+        const double rated = static_cast<double>(std::llround(*wage * 100) - lawCents) / 100;
+        if (rated < 0 || (days < 0.0005 && rated > 0.005))
+            return salaryText::badAmount;
 
         WorkSalary pay;
         pay.salaryDate = p.monthStart;
@@ -373,14 +477,33 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
             queltCursor<Work> work(&db, dbCursorForUpdate);
             if (work.select(q) > 0) {
                 do {
-                    if (work->amount != 0)
+                    if (work->amount != 0 || lawRecords.count(work.getOid()) || days < 0.0005)
                         continue;
                     // A sick day's share is 0: it stays open.
-                    work->amount = static_cast<float>(wageShare(work->period, *wage, days));
+                    work->amount = static_cast<float>(wageShare(work->period, rated, days));
                     work.update();
                     step("share");
                 } while (work.next());
             }
+        }
+        // A sick day without allowance stays open, as before.
+        for (const StatutoryDay& d : law) {
+            if (d.pay == 0)
+                continue;
+            if (d.kind == StatutoryKind::holiday) {
+                queltCursor<SheetMark> marks(&db, dbCursorForUpdate);
+                if (marks.find(dbReference<SheetMark>(d.record))) {
+                    marks->cents = static_cast<int32_t>(d.pay);
+                    marks.update();
+                }
+            } else {
+                queltCursor<Work> work(&db, dbCursorForUpdate);
+                if (work.find(dbReference<Work>(d.record))) {
+                    work->amount = static_cast<float>(static_cast<double>(d.pay) / 100);
+                    work.update();
+                }
+            }
+            step("statutory");
         }
         return QString();
     });
@@ -406,6 +529,20 @@ WorkerDetailRows workerDetailRows(dbDatabase& db, const SalaryRequest& request, 
     const dbReference<Place> place = request.place;
     const dbReference<Worker> w = worker;
     const PlaceDirectory places(db);
+    // The days the employment rules price show their figure and its basis.
+    std::map<oid_t, const StatutoryDay*> priced;
+    WorkerSalaryInput rate;
+    {
+        queltCursor<Worker> workers(&db);
+        if (const Worker* found = workers.find(w)) {
+            rate.category = found->category;
+            rate.salary = found->salary;
+        }
+    }
+    const std::vector<StatutoryDay> law = statutoryDays(db, w, p, place, dailyRateCents(rate, request.divisor));
+    for (const StatutoryDay& d : law)
+        if (d.kind != StatutoryKind::holiday)
+            priced[d.record] = &d;
     {
         dbQuery q;
         attendanceQuery(q, p, place, &w, nullptr);
@@ -414,13 +551,28 @@ WorkerDetailRows workerDetailRows(dbDatabase& db, const SalaryRequest& request, 
         queltCursor<Work> work(&db);
         if (work.select(q) > 0) {
             do
-                if (work->amount == 0)
+                if (work->amount == 0) {
+                    const auto it = priced.find(work.getOid());
                     rows.work.push_back({QString::number(static_cast<qint64>(work.getOid())),
-                                     QString::number(work->transDate.day()), places.nameOf(work->place),
-                                     detailDaysText(work->period)});
+                                         QString::number(work->transDate.day()), places.nameOf(work->place),
+                                         it != priced.end() ? statutoryText(*it->second)
+                                                            : detailDaysText(work->period)});
+                    if (it != priced.end())
+                        priced.erase(it);
+                }
             while (work.next());
         }
     }
+    // Holidays, and sick days of a spell begun in an earlier half. A
+    // holiday's row has no id: it is no Work record the detail may remove
+    // (休息 on the sheet clears it).
+    for (const StatutoryDay& d : law)
+        if (d.kind == StatutoryKind::holiday || priced.count(d.record))
+            rows.work.push_back({d.kind == StatutoryKind::holiday ? QString()
+                                                                  : QString::number(static_cast<qint64>(d.record)),
+                                 d.day.month() == request.month ? QString::number(d.day.day())
+                                                                : d.day.toString(QStringLiteral("d/M")),
+                                 QString(), statutoryText(d)});
     {
         dbQuery q;
         openQuery(q, p.cutoff, w);

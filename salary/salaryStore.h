@@ -54,7 +54,7 @@ QString payWorker(dbDatabase& db, const SalaryRequest& request, const QStringLis
                   const PayRecordInput& record);
 
 // Tests fail the payment between its writes: called after each write with
-// its name ("record", "worker", "charge", "advance", "share").
+// its name ("record", "worker", "charge", "advance", "share", "statutory").
 extern std::function<void(const char* step)> paymentStepHook;
 
 // The records behind a worker row, as the detail lists them.

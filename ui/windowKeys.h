@@ -15,7 +15,7 @@
 // Multi-line edits keep Enter for a new line.
 //
 // A window may also give the digit keys a meaning of their own
-// (setDigitKeys: the work sheet's 0 to 7 choose the kind of day): a digit
+// (setDigitKeys: the work sheet's 0 to 9 choose the kind of day): a digit
 // typed where the focus is not in a text field (a grid, a list, a button)
 // goes to the window's handler first, instead of, say, jumping a
 // drop-down list to the item starting with it. Text fields keep their

@@ -24,6 +24,7 @@ struct PlanCase {
     double code;          // insert
     double holidayAfter;  // clearDay, insert
     QString text;         // message or question
+    DayMarks marks{};
 };
 
 std::ostream& operator<<(std::ostream& os, const PlanCase& c) { return os << c.what; }
@@ -33,7 +34,7 @@ class PlanDay : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(PlanDay, DoesWhatTheClickAsks)
 {
     const PlanCase& c = GetParam();
-    const DayPlan plan = planDay(c.records, c.entry, 0.25, c.holiday, worker);
+    const DayPlan plan = planDay(c.records, c.entry, 0.25, c.holiday, worker, false, c.marks);
     EXPECT_EQ(plan.action, c.action);
     if (c.action == DayAction::refuse) {
         EXPECT_EQ(plan.message, c.text);
@@ -82,7 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"rest on injury leave returns nothing", {open(-0.8)}, DayEntry::rest, 2, DayAction::clearDay, 0,
                  2, {}},
         PlanCase{"rest on half-day leave returns half", {open(-0.5)}, DayEntry::rest, 1, DayAction::clearDay, 0,
-                 1.5, {}}));
+                 1.5, {}},
+        PlanCase{"a statutory holiday marked", {}, DayEntry::holiday, 2, DayAction::markHoliday, 0, 2, {},
+                 {.statutory = true}},
+        PlanCase{"a holiday on another day refused", {}, DayEntry::holiday, 2, DayAction::refuse, 0, 2,
+                 sheetText::notHoliday},
+        PlanCase{"a holiday on a day with work refused", {open(1)}, DayEntry::holiday, 2, DayAction::refuse, 0, 2,
+                 sheetText::holidayBlocked, {.statutory = true}},
+        PlanCase{"a marked holiday blocks work", {}, DayEntry::oneDay, 2, DayAction::refuse, 0, 2,
+                 sheetText::leaveBlocks, {.holiday = true, .statutory = true}},
+        PlanCase{"rest clears a marked holiday", {}, DayEntry::rest, 2, DayAction::clearDay, 0, 2, {},
+                 {.holiday = true, .statutory = true}},
+        PlanCase{"a paid holiday cannot be cleared", {}, DayEntry::rest, 2, DayAction::refuse, 0, 2, sheetText::paid,
+                 {.holiday = true, .holidayPaid = true, .statutory = true}},
+        PlanCase{"a certificate on a sick day", {open(0)}, DayEntry::certificate, 2, DayAction::toggleCertificate,
+                 0, 2, {}},
+        PlanCase{"a certificate on a work day refused", {open(1)}, DayEntry::certificate, 2, DayAction::refuse, 0,
+                 2, sheetText::noSickDay},
+        PlanCase{"a paid sick day's certificate stays", {paid(0)}, DayEntry::certificate, 2, DayAction::refuse, 0,
+                 2, sheetText::paid}));
 
 TEST(PlanDayConfirmed, YesToTheQuestionAddsTheEntry)
 {
@@ -161,6 +180,7 @@ TEST(DayColoursTest, EachCodeHasItsColour)
         {"0.500", 0xFFFF00, 0x000000}, {"1", 0x00FF00, 0x000000},      {"-0.500", 0xFF80FF, 0x000000},
         {"-1", 0xFF0000, 0x000000},    {"-0.800", 0x000000, 0xFFFFFF}, {"0", 0x808080, 0xFFFFFF},
         {"1.375", 0x00FFFF, 0x000000}, {"2", 0x00FFFF, 0x000000},      {"0.250", 0x00FFFF, 0x000000},
+        {"假日", 0xFFA040, 0x000000},  {"0 證", 0x808080, 0xFFFFFF},
     };
     for (const auto& c : cases) {
         const DayColours colours = dayColours(QString::fromUtf8(c.value));
@@ -169,6 +189,8 @@ TEST(DayColoursTest, EachCodeHasItsColour)
         EXPECT_EQ(colours.text.rgb() & 0xFFFFFF, c.text) << c.value;
     }
     EXPECT_FALSE(dayColours(QString()).filled);
+    EXPECT_EQ(dayCodeName(sheetText::holidayValue), QStringLiteral("法定假日"));
+    EXPECT_EQ(dayCodeName(QStringLiteral("0") + sheetText::certificateMark), QStringLiteral("病假(證明)"));
 }
 
 TEST(HalfMonthTotalsTest, CountAbsoluteDaysByHalf)

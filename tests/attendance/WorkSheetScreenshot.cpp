@@ -11,6 +11,7 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "SiteTestSupport.h"
 #include "sheetStore.h"
+#include "sheetTables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     const std::string file = out.filePath(QStringLiteral("worksheet.mem")).toStdString();
     std::remove(file.c_str());
     payrollTables();
+    registerFrameTestTables();
     queltDatabase db;
     if (!db.open("Brakmoor", file.c_str())) {
         std::fprintf(stderr, "cannot open %s\n", file.c_str());
@@ -66,6 +68,16 @@ int main(int argc, char** argv)
     day(29, 0.5f, kaiTak);    // two sites on one day
     day(29, 0.5f, tko);
     day(16, 0.5f, tko);
+    // The marks of the sheet's own table: the day after Good Friday paid as
+    // a holiday, a certificate on the sick day.
+    for (auto [d, kind] : {std::pair{30, markHoliday}, std::pair{28, markCertificate}}) {
+        SheetMark m;
+        m.day = dbDateTime(year, month, d);
+        m.worker = worker;
+        m.place = kaiTak;
+        m.kind = kind;
+        queltCursor<SheetMark>(&db, dbCursorForUpdate).insert(m);
+    }
     Punishment helmet{workers.big5("安全帽"), 45};
     const auto helmetRef = queltCursor<Punishment>(&db, dbCursorForUpdate).insert(helmet);
     addAdvance(db, worker, kaiTak, QDateTime(QDate(year, month, 10), QTime(9, 0)), QStringLiteral("借糧"), 1500);

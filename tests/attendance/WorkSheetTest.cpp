@@ -463,6 +463,33 @@ TEST_F(WorkSheet, DigitsChooseTheKindOfDayWhereverTheFocusIs)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
+// 8 marks a statutory holiday, 9 a medical certificate on a sick day; rest
+// clears the holiday.
+TEST_F(WorkSheet, HolidayAndCertificateMarks)
+{
+    NoModalWindows none;
+    TWorkForm& f = open(2026, 7);
+    ASSERT_TRUE(modal_driver::activate(&f));
+    f.monthGrid->setFocus();
+    QTest::keyClick(f.monthGrid, Qt::Key_8);
+    EXPECT_TRUE(f.statutoryHoliday->isChecked());
+    clickDay(f, 1);
+    EXPECT_EQ(value(f, 1), sheetText::holidayValue);
+    EXPECT_EQ(recordsOn(QDate(2026, 7, 1)), 0) << "a mark, not a day code";
+    QTest::keyClick(f.monthGrid, Qt::Key_6);
+    clickDay(f, 6);
+    QTest::keyClick(f.monthGrid, Qt::Key_9);
+    EXPECT_TRUE(f.certificate->isChecked());
+    clickDay(f, 6);
+    EXPECT_EQ(value(f, 6), addToDayValue(QString(), 0) + sheetText::certificateMark);
+    EXPECT_TRUE(seam.messages().isEmpty());
+    clickDay(f, 2);  // not a sick day
+    EXPECT_EQ(seam.messages().value(0), sheetText::noSickDay);
+    QTest::keyClick(f.monthGrid, Qt::Key_0);
+    clickDay(f, 1);
+    EXPECT_EQ(value(f, 1), QString());
+}
+
 // Regression: an advance or charge added while an earlier month was shown
 // was dated today, and the sheet's totals stayed 0.
 TEST_F(WorkSheet, AdvancesAndChargesAreDatedInTheShownMonth)

@@ -13,6 +13,9 @@
 #include "check.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
+#include "sheetTables.h"
+
+#include "../reports/lawTestTables.h"
 
 #include <QString>
 
@@ -89,12 +92,25 @@ private:
     std::deque<std::string> texts_{};  // stable: records point into it
 };
 
+// The frame's own tables that the domains read (the program registers them
+// with frameTables()), once per process.
+inline void registerFrameTestTables()
+{
+    static const bool registered = [] {
+        registerLawTables();
+        new dbTableDescriptor("SheetMark", nullptr, sizeof(SheetMark), &dbDescribeTable<SheetMark>);
+        return true;
+    }();
+    (void)registered;
+}
+
 // A fresh database of the payroll schema in the test's scratch folder.
 class WorkerDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
         payrollTables();
+        registerFrameTestTables();
         ASSERT_TRUE(db.open("Brakmoor", workerScratchFile(fileName()).c_str()));
     }
     void TearDown() override
