@@ -201,37 +201,20 @@ void TWorkerSearchForm::writeRow(int row, const Worker& w)
 
 void TWorkerSearchForm::searchButtonClick(bool quiet)
 {
-    bool found = true;
-    guardedStoreWork(db_, this, [this, &found] {
+    searchRecords(quiet, [this] {
         WorkerSearch search;
         const QString refusal = search.build(criteria());
-        if (!refusal.isEmpty()) {
-            showMessage(refusal, this);
-            return;  // the grid keeps the previous result
-        }
-        grid->setRowCount(1);
-        grid->setFixedRows(0);
+        if (!refusal.isEmpty())
+            return refusal;
         queltCursor<Worker> workers(&db_);
         if (workers.select(search.query) > 0) {
             do {
-                if (!search.matches(*workers.get()))
-                    continue;
-                const int row = grid->appendRow();
-                grid->setCell(0, row, QString::number(workers.getOid()));
-                writeRow(row, *workers.get());
+                if (search.matches(*workers.get()))
+                    writeRow(addRow(workers.getOid()), *workers.get());
             } while (workers.next());
         }
-        grid->setFixedRows(grid->rowCount() > 1 ? 1 : 0);
-        // A picker searches inside its opener's transaction (the work
-        // sheet's), which its opener alone may end.
-        if (!isPicker())
-            db_.commit();
-        found = grid->rowCount() > 1;
+        return QString();
     });
-    // Said after the commit: the box waits for the user, and the search
-    // must not hold its transaction open meanwhile.
-    if (!found && !quiet)
-        showMessage(QStringLiteral("沒有資料."), this);
 }
 
 void TWorkerSearchForm::refreshButtonClick(bool quiet)
@@ -248,6 +231,12 @@ void TWorkerSearchForm::refreshButtonClick(bool quiet)
 void TWorkerSearchForm::openRow(int) { updateActionExecute(); }
 
 void TWorkerSearchForm::chooseRow(int row) { chosenWorker = rowWorker(row); }
+
+void TWorkerSearchForm::storeWork(const std::function<void()>& work) { guardedStoreWork(db_, this, work); }
+
+void TWorkerSearchForm::commitWork() { db_.commit(); }
+
+void TWorkerSearchForm::searchQuietly() { searchButtonClick(true); }
 
 void TWorkerSearchForm::insertActionExecute()
 {
@@ -278,24 +267,12 @@ void TWorkerSearchForm::updateActionExecute()
 
 void TWorkerSearchForm::deleteActionExecute()
 {
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const dbReference<Worker> ref = rowWorker(row);
-    RemovalPlan plan;
-    guardedStoreWork(db_, this, [&] {
-        plan = workerRemovalPlan(db_, ref);
-        db_.commit();  // read only: no lock is held while the question waits
-    });
-    const bool agreed = askPlannedRemoval(this, QStringLiteral("工人"), plan, true);
-    if (!agreed && plan.exists)
-        return;
-    guardedStoreWork(db_, this, [this, ref, agreed] {
-        if (agreed)
-            removeWorkerRecords(db_, ref);  // refuses paid history again
-        db_.commit();
-        searchButtonClick(true);
-    });
+    removeSelected(
+        [this](unsigned id) {
+            return plannedRemovalQuestion(QStringLiteral("工人"), workerRemovalPlan(db_, dbReference<Worker>(oid_t(id))),
+                                          true);
+        },
+        [this](unsigned id) { removeWorkerRecords(db_, dbReference<Worker>(oid_t(id))); });
 }
 
 void TWorkerSearchForm::printActionExecute()
