@@ -124,6 +124,12 @@ protected:
     void searchQuietly() override;
 
 private:
+    // The constructor's steps.
+    void makeTextCriteria();
+    void makeListCriteria();
+    void makeRangeCriteria();
+    void connectSearchKeys();
+    void makeActionPanel(bool pickerMode);
     void setUpGrid();
     // Writes columns 1 to 10 of `row` from the stored worker.
     void writeRow(int row, const Worker& w);
