@@ -66,13 +66,15 @@ protected:
     virtual void openRow(int row) = 0;
     virtual void chooseRow(int row) = 0;
 
-    // The list's store: runs `work` under its guard (a store error rolls the
-    // transaction back and is said), and ends a transaction keeping it.
-    virtual void storeWork(const std::function<void()>& work) = 0;
-    virtual void commitWork() = 0;
+    // The list's store, for searchRecords and removeSelected (a list that
+    // uses them gives all three): runs `work` under its guard (a store error
+    // rolls the transaction back and is said), and ends a transaction
+    // keeping it. The defaults only run the work.
+    virtual void storeWork(const std::function<void()>& work) { work(); }
+    virtual void commitWork() {}
     // The list's search as after an add or a removal: an empty result is not
     // said, and outside a picker it commits.
-    virtual void searchQuietly() = 0;
+    virtual void searchQuietly() {}
 
     // One search of the list. `fill` checks the criteria and returns a
     // refusal, which is said while the grid keeps its previous result; or it
