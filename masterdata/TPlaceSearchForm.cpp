@@ -115,42 +115,21 @@ PlaceCriteria TPlaceSearchForm::criteria() const
 
 int TPlaceSearchForm::searchButtonClick(bool quiet)
 {
-    int found = 0;
-    bool searched = false;
-    guardedStoreWork(db_, this, [this, &found, &searched] {
+    return searchRecords(quiet, [this] {
         PlaceSearch search;
         const QString refusal = search.build(criteria());
-        if (!refusal.isEmpty()) {
-            showMessage(refusal, this);
-            return;  // the grid keeps the previous result
-        }
-        grid->setRowCount(1);
-        grid->setFixedRows(0);
+        if (!refusal.isEmpty())
+            return refusal;
         const CompanyDirectory companies(db_);
         queltCursor<Place> places(&db_);
         if (places.select(search.query) > 0) {
             do {
-                if (!search.matches(*places.get()))
-                    continue;
-                const int row = grid->appendRow();
-                grid->setCell(0, row, QString::number(places.getOid()));
-                const QStringList texts = placeRowTexts(*places.get(), companies);
-                for (int c = 0; c < texts.size(); ++c)
-                    grid->setCell(c + 1, row, texts[c]);
+                if (search.matches(*places.get()))
+                    addRow(places.getOid(), placeRowTexts(*places.get(), companies));
             } while (places.next());
         }
-        found = grid->rowCount() - 1;
-        grid->setFixedRows(found > 0 ? 1 : 0);
-        // A picker searches inside its opener's transaction (the work
-        // sheet's), which its opener alone may end.
-        if (!isPicker())
-            db_.commit();
-        searched = true;
+        return QString();
     });
-    // Said after the commit: no transaction stays open while the box waits.
-    if (searched && found == 0 && !quiet)
-        showMessage(QStringLiteral("沒有資料."), this);
-    return found;
 }
 
 void TPlaceSearchForm::nameReturnPressed()
@@ -162,6 +141,12 @@ void TPlaceSearchForm::nameReturnPressed()
 void TPlaceSearchForm::openRow(int) { updateActionExecute(); }
 
 void TPlaceSearchForm::chooseRow(int row) { chosenPlace = rowPlace(row); }
+
+void TPlaceSearchForm::storeWork(const std::function<void()>& work) { guardedStoreWork(db_, this, work); }
+
+void TPlaceSearchForm::commitWork() { db_.commit(); }
+
+void TPlaceSearchForm::searchQuietly() { searchButtonClick(true); }
 
 void TPlaceSearchForm::insertActionExecute()
 {
@@ -189,23 +174,12 @@ void TPlaceSearchForm::updateActionExecute()
 
 void TPlaceSearchForm::deleteActionExecute()
 {
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const dbReference<Place> ref = rowPlace(row);
-    RemovalPlan plan;
-    guardedStoreWork(db_, this, [&] {
-        plan = placeRemovalPlan(db_, ref);
-        db_.commit();  // read only: no lock is held while the question waits
-    });
-    const bool agreed = askPlannedRemoval(this, QStringLiteral("地盤"), plan, false);
-    if (!agreed && plan.exists)
-        return;
-    guardedStoreWork(db_, this, [this, ref, agreed] {
-        if (agreed)
-            removePlaceRecords(db_, ref);  // refuses paid history again
-        searchButtonClick(true);           // commits
-    });
+    removeSelected(
+        [this](unsigned id) {
+            return plannedRemovalQuestion(QStringLiteral("地盤"), placeRemovalPlan(db_, dbReference<Place>(oid_t(id))),
+                                          false);
+        },
+        [this](unsigned id) { removePlaceRecords(db_, dbReference<Place>(oid_t(id))); });
 }
 
 void TPlaceSearchForm::printActionExecute()

@@ -91,40 +91,20 @@ SourceWorkerCriteria TSourceWorkerSearchForm::criteria() const
 
 int TSourceWorkerSearchForm::searchButtonClick(bool quiet)
 {
-    int found = 0;
-    bool searched = false;
-    guardedStoreWork(db_, this, [this, &found, &searched] {
+    return searchRecords(quiet, [this] {
         SourceWorkerSearch search;
         const QString refusal = search.build(criteria());
-        if (!refusal.isEmpty()) {
-            showMessage(refusal, this);
-            return;
-        }
-        grid->setRowCount(1);
-        grid->setFixedRows(0);
+        if (!refusal.isEmpty())
+            return refusal;
         queltCursor<SourceWorker> workers(&db_);
         if (workers.select(search.query) > 0) {
             do {
-                if (!search.matches(*workers.get()))
-                    continue;
-                const int row = grid->appendRow();
-                grid->setCell(0, row, QString::number(workers.getOid()));
-                grid->setCell(1, row, storedText(workers->hkid));
-                grid->setCell(2, row, storedText(workers->name));
+                if (search.matches(*workers.get()))
+                    addRow(workers.getOid(), {storedText(workers->hkid), storedText(workers->name)});
             } while (workers.next());
         }
-        found = grid->rowCount() - 1;
-        grid->setFixedRows(found > 0 ? 1 : 0);
-        // A picker searches inside its opener's transaction, which its
-        // opener alone may end.
-        if (!isPicker())
-            db_.commit();
-        searched = true;
+        return QString();
     });
-    // Said after the commit: no transaction stays open while the box waits.
-    if (searched && found == 0 && !quiet)
-        showMessage(QStringLiteral("沒有資料."), this);
-    return found;
 }
 
 void TSourceWorkerSearchForm::editReturnPressed()
@@ -136,6 +116,12 @@ void TSourceWorkerSearchForm::editReturnPressed()
 void TSourceWorkerSearchForm::openRow(int) { updateActionExecute(); }
 
 void TSourceWorkerSearchForm::chooseRow(int row) { chosenSourceWorker = rowWorker(row); }
+
+void TSourceWorkerSearchForm::storeWork(const std::function<void()>& work) { guardedStoreWork(db_, this, work); }
+
+void TSourceWorkerSearchForm::commitWork() { db_.commit(); }
+
+void TSourceWorkerSearchForm::searchQuietly() { searchButtonClick(true); }
 
 void TSourceWorkerSearchForm::insertActionExecute()
 {
@@ -160,23 +146,12 @@ void TSourceWorkerSearchForm::updateActionExecute()
 
 void TSourceWorkerSearchForm::deleteActionExecute()
 {
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const dbReference<SourceWorker> ref = rowWorker(row);
-    RemovalPlan plan;
-    guardedStoreWork(db_, this, [&] {
-        plan = sourceWorkerRemovalPlan(db_, ref);
-        db_.commit();  // read only: no lock is held while the question waits
-    });
-    const bool agreed = askPlannedRemoval(this, QStringLiteral("判工"), plan, false);
-    if (!agreed && plan.exists)
-        return;
-    guardedStoreWork(db_, this, [this, ref, agreed] {
-        if (agreed)
-            removeSourceWorkerRecords(db_, ref);  // refuses paid history again
-        searchButtonClick(true);                  // commits
-    });
+    removeSelected(
+        [this](unsigned id) {
+            return plannedRemovalQuestion(QStringLiteral("判工"),
+                                          sourceWorkerRemovalPlan(db_, dbReference<SourceWorker>(oid_t(id))), false);
+        },
+        [this](unsigned id) { removeSourceWorkerRecords(db_, dbReference<SourceWorker>(oid_t(id))); });
 }
 
 void TSourceWorkerSearchForm::printActionExecute()

@@ -63,6 +63,9 @@ public:
 protected:
     void openRow(int row) override;
     void chooseRow(int row) override;
+    void storeWork(const std::function<void()>& work) override;
+    void commitWork() override;
+    void searchQuietly() override;
 
 private:
     queltDatabase& db_;

@@ -41,6 +41,13 @@ constexpr int firstNumberColumn = 8;  // salary, year of joining and age
 
 constexpr int minimumListWidth = 1024;
 
+QComboBox* listOf(const QStringList& items)
+{
+    auto* c = new QComboBox;
+    c->addItems(items);
+    return c;
+}
+
 QStringList allYesNo() { return {QStringLiteral("所有"), QStringLiteral("是"), QStringLiteral("否")}; }
 QStringList allHasNot() { return {QStringLiteral("所有"), QStringLiteral("有"), QStringLiteral("無")}; }
 
@@ -50,11 +57,27 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
                                      bool pickerMode)
     : ListFormBase(owner, QStringLiteral("工人列表"), minimumListWidth), db_(db), ownerCompany_(ownerCompany)
 {
-    auto listOf = [](const QStringList& items) {
-        auto* c = new QComboBox;
-        c->addItems(items);
-        return c;
-    };
+    // In this order: the widgets' order is the order of the Tab key.
+    makeTextCriteria();
+    newBarRow();
+    makeListCriteria();
+    makeRangeCriteria();
+    finishBar();
+    connectSearchKeys();
+    setUpGrid();
+    makeActionPanel(pickerMode);
+
+    {
+        const QSignalBlocker quiet(sortBy);
+        sortBy->setCurrentIndex(0);
+    }
+    refreshButtonClick(true);
+    chosenWorker = dbReference<Worker>();
+}
+
+// The bar's first row: the texts searched for, the order, 尋找 and 清除.
+void TWorkerSearchForm::makeTextCriteria()
+{
     caption("hkidLabel", QStringLiteral("身份證號碼:"), 100);
     hkid = field(new QLineEdit, "hkid", 100);
     makeUpperCase(hkid);
@@ -73,8 +96,11 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
     auto* refresh = action("refreshAction", QStringLiteral("清除"), {}, [this] { refreshButtonClick(); });
     refreshButton = field(new QPushButton(refresh->text()), "refreshButton", 64);
     connect(refreshButton, &QPushButton::clicked, refresh, &QAction::trigger);
+}
 
-    newBarRow();  // the lists
+// 所有/是/否 and 所有/有/無 of the marks and cards.
+void TWorkerSearchForm::makeListCriteria()
+{
     caption("badLabel", QStringLiteral("黑名單:"), 64);
     bad = field(listOf(allYesNo()), "bad", 64);
     caption("marriedLabel", QStringLiteral("己婚:"), 64);
@@ -93,7 +119,12 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
     art2Cert = field(listOf(allHasNot()), "art2Cert", 64);
     caption("shipCertLabel", QStringLiteral("吊船牌:"), 64);
     shipCert = field(listOf(allHasNot()), "shipCert", 64);
+}
 
+// From/to of salary, year of joining and year of birth, and the days
+// within which a card expires.
+void TWorkerSearchForm::makeRangeCriteria()
+{
     caption("salaryFromLabel", QStringLiteral("工資 由:"), 70);
     salaryFrom = field(new QLineEdit, "salaryFrom", 70);
     caption("salaryToLabel", QStringLiteral("至:"), 70);
@@ -109,8 +140,11 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
     caption("expiringWithinLabel", QStringLiteral("證件於(日)內到期:"), 50);
     expiringWithin = field(new QLineEdit, "expiringWithin", 50);
     expiringWithin->setToolTip(QStringLiteral("已過期或於這日數內到期的安全咭或吊船牌"));
-    finishBar();
+}
 
+// Enter in a text searches; a new order searches unless 清除 is setting it.
+void TWorkerSearchForm::connectSearchKeys()
+{
     for (QLineEdit* e : {hkid, name, studentNo, salaryFrom, salaryTo, enterFrom, enterTo, ageFrom, ageTo, expiringWithin}) {
         setOwnEnter(e);
         connect(e, &QLineEdit::returnPressed, this, [this] { searchButtonClick(); });
@@ -119,9 +153,10 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
         if (!refreshing_)
             searchButtonClick();
     });
+}
 
-    setUpGrid();
-
+void TWorkerSearchForm::makeActionPanel(bool pickerMode)
+{
     insertAction = action("insertAction", QStringLiteral("加入 F2"), Qt::Key_F2, [this] { insertActionExecute(); });
     updateAction = action("updateAction", QStringLiteral("更改 F3"), Qt::Key_F3, [this] { updateActionExecute(); });
     deleteAction = action("deleteAction", QStringLiteral("刪除 F4"), Qt::Key_F4, [this] { deleteActionExecute(); });
@@ -143,13 +178,6 @@ TWorkerSearchForm::TWorkerSearchForm(QWidget* owner, queltDatabase& db, const QS
         // The work sheet's picker: choosing is the only action.
         makePicker({insertAction, updateAction, deleteAction, printAction, workAction, printWorker});
     }
-
-    {
-        const QSignalBlocker quiet(sortBy);
-        sortBy->setCurrentIndex(0);
-    }
-    refreshButtonClick(true);
-    chosenWorker = dbReference<Worker>();
 }
 
 TWorkerSearchForm::~TWorkerSearchForm() = default;
@@ -201,37 +229,20 @@ void TWorkerSearchForm::writeRow(int row, const Worker& w)
 
 void TWorkerSearchForm::searchButtonClick(bool quiet)
 {
-    bool found = true;
-    guardedStoreWork(db_, this, [this, &found] {
+    searchRecords(quiet, [this] {
         WorkerSearch search;
         const QString refusal = search.build(criteria());
-        if (!refusal.isEmpty()) {
-            showMessage(refusal, this);
-            return;  // the grid keeps the previous result
-        }
-        grid->setRowCount(1);
-        grid->setFixedRows(0);
+        if (!refusal.isEmpty())
+            return refusal;
         queltCursor<Worker> workers(&db_);
         if (workers.select(search.query) > 0) {
             do {
-                if (!search.matches(*workers.get()))
-                    continue;
-                const int row = grid->appendRow();
-                grid->setCell(0, row, QString::number(workers.getOid()));
-                writeRow(row, *workers.get());
+                if (search.matches(*workers.get()))
+                    writeRow(addRow(workers.getOid()), *workers.get());
             } while (workers.next());
         }
-        grid->setFixedRows(grid->rowCount() > 1 ? 1 : 0);
-        // A picker searches inside its opener's transaction (the work
-        // sheet's), which its opener alone may end.
-        if (!isPicker())
-            db_.commit();
-        found = grid->rowCount() > 1;
+        return QString();
     });
-    // Said after the commit: the box waits for the user, and the search
-    // must not hold its transaction open meanwhile.
-    if (!found && !quiet)
-        showMessage(QStringLiteral("沒有資料."), this);
 }
 
 void TWorkerSearchForm::refreshButtonClick(bool quiet)
@@ -248,6 +259,12 @@ void TWorkerSearchForm::refreshButtonClick(bool quiet)
 void TWorkerSearchForm::openRow(int) { updateActionExecute(); }
 
 void TWorkerSearchForm::chooseRow(int row) { chosenWorker = rowWorker(row); }
+
+void TWorkerSearchForm::storeWork(const std::function<void()>& work) { guardedStoreWork(db_, this, work); }
+
+void TWorkerSearchForm::commitWork() { db_.commit(); }
+
+void TWorkerSearchForm::searchQuietly() { searchButtonClick(true); }
 
 void TWorkerSearchForm::insertActionExecute()
 {
@@ -278,24 +295,12 @@ void TWorkerSearchForm::updateActionExecute()
 
 void TWorkerSearchForm::deleteActionExecute()
 {
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const dbReference<Worker> ref = rowWorker(row);
-    RemovalPlan plan;
-    guardedStoreWork(db_, this, [&] {
-        plan = workerRemovalPlan(db_, ref);
-        db_.commit();  // read only: no lock is held while the question waits
-    });
-    const bool agreed = askPlannedRemoval(this, QStringLiteral("工人"), plan, true);
-    if (!agreed && plan.exists)
-        return;
-    guardedStoreWork(db_, this, [this, ref, agreed] {
-        if (agreed)
-            removeWorkerRecords(db_, ref);  // refuses paid history again
-        db_.commit();
-        searchButtonClick(true);
-    });
+    removeSelected(
+        [this](unsigned id) {
+            return plannedRemovalQuestion(QStringLiteral("工人"), workerRemovalPlan(db_, dbReference<Worker>(oid_t(id))),
+                                          true);
+        },
+        [this](unsigned id) { removeWorkerRecords(db_, dbReference<Worker>(oid_t(id))); });
 }
 
 void TWorkerSearchForm::printActionExecute()

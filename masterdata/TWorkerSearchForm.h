@@ -119,8 +119,17 @@ public:
 protected:
     void openRow(int row) override;
     void chooseRow(int row) override;
+    void storeWork(const std::function<void()>& work) override;
+    void commitWork() override;
+    void searchQuietly() override;
 
 private:
+    // The constructor's steps.
+    void makeTextCriteria();
+    void makeListCriteria();
+    void makeRangeCriteria();
+    void connectSearchKeys();
+    void makeActionPanel(bool pickerMode);
     void setUpGrid();
     // Writes columns 1 to 10 of `row` from the stored worker.
     void writeRow(int row, const Worker& w);

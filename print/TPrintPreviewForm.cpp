@@ -132,7 +132,21 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     : QDialog(parent), store_(store), prompts_(std::move(prompts))
 {
     setWindowTitle(QStringLiteral("列印報表"));
+    // In this order: the widgets' order is the order of the Tab key.
+    makePaperFields();
+    makeButtons();
+    makeKeys();
+    makePageView();
+    makeStatusBar();
+    layOut();
+    connectHandlers();
+    fillPrinters();
+    loadPaper();
+}
 
+// The paper bar: printer, paper, its size, the pages and the footer.
+void TPrintPreviewForm::makePaperFields()
+{
     printer = new QComboBox(this);
     pageSize = new QComboBox(this);
     pageSize->addItems(PrintDocument::paperNames());
@@ -143,6 +157,11 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     for (QLineEdit* e : {pageHeight, pageWidth, fromPage, toPage})
         e->setMaximumWidth(60);
     printFooter = new QCheckBox(QStringLiteral("列印日期"), this);
+}
+
+// The button bar: the pages, the zoom, print, export and close.
+void TPrintPreviewForm::makeButtons()
+{
     uFirst = button(QStringLiteral("最前"), this, QStringLiteral("最前一頁"));
     uPrevious = button(QStringLiteral("前頁"), this, QStringLiteral("前一頁"));
     uNext = button(QStringLiteral("後頁"), this, QStringLiteral("後一頁"));
@@ -155,7 +174,10 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     printButton = button(QStringLiteral("列印"), this);
     exportButton = button(QStringLiteral("輸出"), this);
     closeButton = button(QStringLiteral("關閉 Esc"), this);
+}
 
+void TPrintPreviewForm::makeKeys()
+{
     NoAction = new QAction(QStringLiteral("關閉 Esc"), this);
     NoAction->setShortcut(Qt::Key_Escape);
     NoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -164,19 +186,28 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     frAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
     frAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(frAction);
+}
 
+void TPrintPreviewForm::makePageView()
+{
     view_ = new PageView(this);
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll_->setBackgroundRole(QPalette::Dark);
+}
 
+void TPrintPreviewForm::makeStatusBar()
+{
     statusBar = new QStatusBar(this);
     pageCountPanel = new QLabel(this);
     currentPagePanel = new QLabel(this);
     statusBar->addWidget(pageCountPanel);
     statusBar->addWidget(currentPagePanel);
+}
 
+void TPrintPreviewForm::layOut()
+{
     auto* paperRow = new QHBoxLayout;
     paperRow->addWidget(caption(QStringLiteral("列印機:"), this));
     paperRow->addWidget(printer, 1);
@@ -204,7 +235,10 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     layout->addLayout(buttonRow);
     layout->addWidget(scroll_, 1);
     layout->addWidget(statusBar);
+}
 
+void TPrintPreviewForm::connectHandlers()
+{
     connect(uFirst, &QPushButton::clicked, this, &TPrintPreviewForm::uFirstClick);
     connect(uPrevious, &QPushButton::clicked, this, &TPrintPreviewForm::uPreviousClick);
     connect(uNext, &QPushButton::clicked, this, &TPrintPreviewForm::uNextClick);
@@ -227,14 +261,21 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent, PreviewPaperStore* store, 
     installWindowKeys(this);
     for (QLineEdit* e : {fromPage, pageHeight, pageWidth})
         setOwnEnter(e);
+}
 
+void TPrintPreviewForm::fillPrinters()
+{
     // Installed printers, the current one selected; "PDF 檔案" always last.
     const QStringList installed = QPrinterInfo::availablePrinterNames();
     printer->addItems(installed);
     printer->addItem(pdfPrinter);
     const int current = installed.indexOf(QPrinterInfo::defaultPrinterName());
     printer->setCurrentIndex(current >= 0 ? current : 0);
+}
 
+// A4 and the dated footer, or the paper kept from the last preview.
+void TPrintPreviewForm::loadPaper()
+{
     footerCaption_ = footerWithDate;
     pageSize->setCurrentIndex(PrintDocument::paperNames().indexOf(QStringLiteral("A4")));
     if (store_) {

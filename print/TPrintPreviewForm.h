@@ -143,6 +143,17 @@ protected:
 
 private:
     class PageView;
+    // The constructor's steps.
+    void makePaperFields();
+    void makeButtons();
+    void makeKeys();
+    void makePageView();
+    void makeStatusBar();
+    void layOut();
+    void connectHandlers();
+    void fillPrinters();
+    void loadPaper();
+
     void goToPage(int index);
     void showPaperSize();
     // The page view takes the size of the page at the zoom.

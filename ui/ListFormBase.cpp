@@ -66,13 +66,78 @@ unsigned ListFormBase::rowId(int row) const
     return grid->rowId(row);
 }
 
-int ListFormBase::confirmRemoval(int nameColumn)
+int ListFormBase::searchRecords(bool quiet, const std::function<QString()>& fill)
+{
+    int found = 0;
+    bool searched = false;
+    storeWork([&] {
+        staleRows_ = true;
+        const QString refusal = fill();
+        if (!refusal.isEmpty()) {
+            staleRows_ = false;
+            showMessage(refusal, this);
+            return;
+        }
+        clearStaleRows();  // nothing found
+        found = grid->rowCount() - 1;
+        grid->setFixedRows(found > 0 ? 1 : 0);
+        if (!isPicker())
+            commitWork();
+        searched = true;
+    });
+    if (searched && found == 0 && !quiet)
+        showMessage(QStringLiteral("沒有資料."), this);
+    return found;
+}
+
+int ListFormBase::addRow(unsigned id, const QStringList& texts)
+{
+    clearStaleRows();
+    const int row = grid->appendRow();
+    grid->setCell(0, row, QString::number(id));
+    for (int c = 0; c < texts.size(); ++c)
+        grid->setCell(c + 1, row, texts[c]);
+    return row;
+}
+
+void ListFormBase::clearStaleRows()
+{
+    if (!staleRows_)
+        return;
+    staleRows_ = false;
+    grid->setRowCount(1);
+    grid->setFixedRows(0);
+}
+
+void ListFormBase::removeSelected(const std::function<RemovalQuestion(unsigned id)>& plan,
+                                  const std::function<void(unsigned id)>& remove)
 {
     const int row = selectedRow();
     if (row < 0)
-        return -1;
-    const QString question = QStringLiteral("刪除") + grid->cell(nameColumn, row) + QStringLiteral("嗎?");
-    return askYesNo(question, this) ? row : -1;
+        return;
+    const unsigned id = rowId(row);
+    RemovalQuestion q;
+    storeWork([&] {
+        q = plan(id);
+        commitWork();  // read only
+    });
+    bool agreed = false;
+    if (q.exists) {
+        if (!q.refusal.isEmpty()) {
+            showMessage(q.refusal, this);
+            return;
+        }
+        if (!askYesNo(q.question, this))
+            return;
+        agreed = true;
+    }
+    storeWork([&] {
+        if (agreed)
+            remove(id);  // the rules check again what may go
+        // Kept even when the search below refuses its criteria.
+        commitWork();
+        searchQuietly();
+    });
 }
 
 void ListFormBase::gridDblClick(int row)

@@ -25,21 +25,8 @@ protected:
         EXPECT_EQ(seam.unanswered(), 0);
         WorkerDatabase::TearDown();
     }
-    dbReference<Place> place(const char* name)
-    {
-        Place p;
-        p.name = texts.big5(name);
-        p.builder = p.worker = p.manager = texts.big5("");
-        queltCursor<Place> places(&db, dbCursorForUpdate);
-        return places.insert(p);
-    }
-    dbReference<Punishment> chargeType(const char* what, float amount)
-    {
-        Punishment p;
-        p.description = texts.big5(what);
-        p.amount = amount;
-        return queltCursor<Punishment>(&db, dbCursorForUpdate).insert(p);
-    }
+    dbReference<Place> place(const char* name) { return texts.place({.name = name}); }
+    dbReference<Punishment> chargeType(const char* what, float amount) { return texts.chargeType(what, amount); }
     void setHoliday(float days)
     {
         queltCursor<Worker> workers(&db, dbCursorForUpdate);

@@ -348,6 +348,25 @@ TEST_F(SiteWindows, SiteRemovalAsksWithCountsRefusesPaidAndGivesLeaveBack)
     EXPECT_FLOAT_EQ(workers.find(worker)->holiday, 4);
 }
 
+// A removal the clerk agreed to is kept even when the search after it
+// refuses what the bar holds (a name with no Big5 form).
+TEST_F(SiteWindows, SiteRemovalIsKeptWhenTheSearchAfterRefuses)
+{
+    SiteWriter w(db);
+    w.place("沙田大樓", w.company("東方工程"));
+    db.commit();
+
+    TPlaceSearchForm list(nullptr, db, owner);
+    list.grid->setCurrentRow(rowOf(*list.grid, 1, QStringLiteral("沙田大樓")));
+    list.name->setText(QStringLiteral("沙田😀"));
+    seam.answerYesNo(true);
+    list.deleteAction->trigger();
+    EXPECT_EQ(seam.questions().size(), 1);
+    EXPECT_EQ(seam.messages().size(), 1);  // the search's refusal
+    db.rollback();
+    EXPECT_EQ(countRecords<Place>(db), 0);
+}
+
 TEST_F(SiteWindows, SourceWorkerIdentityCardAndNameAreChecked)
 {
     TSourceWorkerForm form(nullptr, db, owner);

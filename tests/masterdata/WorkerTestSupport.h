@@ -2,7 +2,6 @@
 // a compact way to write workers into it.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -29,68 +28,11 @@ inline std::string workerScratchFile(const char* name)
     return p;
 }
 
-// A worker as a test writes it; texts in UTF-8, dates by year.
-struct WorkerRow {
-    const char* hkid = "";
-    const char* name = "";
-    const char* studentNo = "";
-    int category = 0;
-    bool bad = false;
-    bool married = false;
-    const char* address = "九龍";
-    const char* green = "";
-    const char* silver = "";
-    bool artCert = false, safeCert = false, art2Cert = false, shipCert = false;
-    float salary = 800;
-    int enterYear = 2015;
-    int birthYear = 1980;
-    const char* empNo = "";
-};
+// The writers of every record (one order of arguments for all the tests).
+#include "../support/records.h"
 
-// Owns the Big5 copies of the texts it stores.
-class WorkerWriter {
-public:
-    explicit WorkerWriter(dbDatabase& db) : db_(db) {}
-    dbReference<Worker> add(const WorkerRow& r)
-    {
-        Worker w;
-        w.hkid = big5(r.hkid);
-        w.name = big5(r.name);
-        w.studentNo = big5(r.studentNo);
-        w.empNo = big5(r.empNo);
-        w.address = big5(r.address);
-        w.green = big5(r.green);
-        w.silver = big5(r.silver);
-        w.tel = w.mobile = w.bank = w.otherCert = w.remark = big5("");
-        w.category = static_cast<int8_t>(r.category);
-        w.bad = r.bad;
-        w.married = r.married;
-        w.artCert = r.artCert;
-        w.safeCert = r.safeCert;
-        w.art2Cert = r.art2Cert;
-        w.shipCert = r.shipCert;
-        w.salary = r.salary;
-        w.enterDate = dbDateTime(r.enterYear, 3, 1);
-        w.birthTDate = queltTDateTime(r.birthYear, 6, 15);
-        w.leaveDate = dbDateTime(0);
-        w.salaryDate = dbDateTime(0);
-        w.employDate = dbDateTime(r.enterYear, 3, 1);
-        w.holidayDate = dbDateTime(r.enterYear + 1, 3, 1);
-        w.adjustDate = dbDateTime(r.enterYear, 3, 1);
-        w.greenDate = w.silverDate = w.shipDate = dbDateTime(2026, 1, 31);
-        queltCursor<Worker> workers(&db_, dbCursorForUpdate);
-        return workers.insert(w);
-    }
-    const char* big5(const char* utf8)
-    {
-        texts_.push_back(*toBig5(utf8));
-        return texts_.back().c_str();
-    }
-
-private:
-    dbDatabase& db_;
-    std::deque<std::string> texts_{};  // stable: records point into it
-};
+// The older name of the record writer, which most worker tests use.
+using WorkerWriter = RecordWriter;
 
 // The frame's own tables that the domains read (the program registers them
 // with frameTables()), once per process.

@@ -96,134 +96,48 @@ protected:
         s.sourceAmount = sourceAmount;
         queltCursor<Setting>(&db, dbCursorForUpdate).insert(s);
     }
-    dbReference<Company> company(const char* name)
-    {
-        Company c;
-        c.name = texts.big5(name);
-        return queltCursor<Company>(&db, dbCursorForUpdate).insert(c);
-    }
+    dbReference<Company> company(const char* name) { return texts.company(name); }
     dbReference<Place> place(const char* name, dbReference<Company> c, int type, dbDateTime start)
     {
-        Place p;
-        p.name = texts.big5(name);
-        p.builder = p.worker = p.manager = texts.big5("");
-        p.company = c;
-        p.type = static_cast<int8_t>(type);
-        p.startDate = start;
-        return queltCursor<Place>(&db, dbCursorForUpdate).insert(p);
+        return texts.place({.name = name, .company = c, .type = type, .start = start});
     }
-    dbReference<SourceWorker> sourceWorker(const char* hkid, const char* name)
-    {
-        SourceWorker s;
-        s.hkid = texts.big5(hkid);
-        s.name = texts.big5(name);
-        s.address = s.tel = s.mobile = s.employee = s.remark = texts.big5("");
-        s.salaryDate = dbDateTime(0);
-        return queltCursor<SourceWorker>(&db, dbCursorForUpdate).insert(s);
-    }
-    dbReference<Punishment> chargeType(const char* what, float amount)
-    {
-        Punishment p;
-        p.description = texts.big5(what);
-        p.amount = amount;
-        return queltCursor<Punishment>(&db, dbCursorForUpdate).insert(p);
-    }
+    dbReference<SourceWorker> sourceWorker(const char* hkid, const char* name) { return texts.sourceWorker(hkid, name); }
+    dbReference<Punishment> chargeType(const char* what, float amount) { return texts.chargeType(what, amount); }
     template <class Income>
-    void income(dbReference<Place> site, float amount, dbDateTime at)
-    {
-        Income i;
-        i.transDate = at;
-        i.amount = amount;
-        i.place = site;
-        queltCursor<Income>(&db, dbCursorForUpdate).insert(i);
-    }
+    void income(dbReference<Place> site, float amount, dbDateTime at) { texts.income<Income>(site, at, amount); }
     void work(dbReference<Worker> w, dbReference<Place> site, dbDateTime at, float period, float amount)
     {
-        Work r;
-        r.transDate = at;
-        r.period = period;
-        r.place = site;
-        r.worker = w;
-        r.amount = amount;
-        queltCursor<Work>(&db, dbCursorForUpdate).insert(r);
+        texts.work(w, site, at, period, amount);
     }
     void done(dbReference<SourceWorker> w, dbReference<Place> site, dbDateTime at, float unitCost, float total,
               float amount)
     {
-        OutSourceDone d;
-        d.transDate = at;
-        d.place = site;
-        d.worker = w;
-        d.description = texts.big5("油漆");
-        d.unitCost = unitCost;
-        d.total = total;
-        d.amount = amount;
-        queltCursor<OutSourceDone>(&db, dbCursorForUpdate).insert(d);
+        texts.done(w, site, at, "油漆", unitCost, total, amount);
     }
     void job(dbReference<SourceWorker> w, dbReference<Place> site, dbDateTime at, float unitCost, float total)
     {
-        OutSource j;
-        j.transDate = at;
-        j.place = site;
-        j.worker = w;
-        j.description = texts.big5("外牆");
-        j.unitCost = unitCost;
-        j.total = total;
-        queltCursor<OutSource>(&db, dbCursorForUpdate).insert(j);
+        texts.job(w, site, at, "外牆", unitCost, total);
     }
     void advance(dbReference<Worker> w, float amount, dbDateTime at, bool settled)
     {
-        PrePayment a;
-        a.transDate = at;
-        a.description = texts.big5("借糧");
-        a.amount = amount;
-        a.worker = w;
-        a.place = tsuen;
-        a.settle = settled;
-        queltCursor<PrePayment>(&db, dbCursorForUpdate).insert(a);
+        texts.advance<PrePayment>(w, tsuen, at, amount, settled);
     }
     void charge(dbReference<Worker> w, dbReference<Punishment> type, dbDateTime at, bool settled)
     {
-        Punish c;
-        c.transDate = at;
-        c.worker = w;
-        c.punishment = type;
-        c.settle = settled;
-        queltCursor<Punish>(&db, dbCursorForUpdate).insert(c);
+        texts.charge<Punish>(w, type, at, settled);
     }
     void sourceAdvance(dbReference<SourceWorker> w, float amount, dbDateTime at, bool settled)
     {
-        SourcePrePayment a;
-        a.transDate = at;
-        a.description = texts.big5("借糧");
-        a.amount = amount;
-        a.worker = w;
-        a.place = shatin;
-        a.settle = settled;
-        queltCursor<SourcePrePayment>(&db, dbCursorForUpdate).insert(a);
+        texts.advance<SourcePrePayment>(w, shatin, at, amount, settled);
     }
     void sourceCharge(dbReference<SourceWorker> w, dbReference<Punishment> type, dbDateTime at, bool settled)
     {
-        SourcePunish c;
-        c.transDate = at;
-        c.worker = w;
-        c.punishment = type;
-        c.settle = settled;
-        queltCursor<SourcePunish>(&db, dbCursorForUpdate).insert(c);
+        texts.charge<SourcePunish>(w, type, at, settled);
     }
     void pay(dbReference<Worker> w, dbReference<Company> c, dbDateTime month, float amount, float mpf,
              dbDateTime cheque, const char* chequeNo, const char* remark)
     {
-        WorkSalary p;
-        p.salaryDate = month;
-        p.transDate = cheque;
-        p.worker = w;
-        p.company = c;
-        p.amount = amount;
-        p.mpf = mpf;
-        p.chequeNo = texts.big5(chequeNo);
-        p.remark = texts.big5(remark);
-        queltCursor<WorkSalary>(&db, dbCursorForUpdate).insert(p);
+        texts.pay(w, c, month, cheque, amount, mpf, chequeNo, remark);
     }
     // Removes one record without what points to it, as an older version or
     // another window may have left the store.

@@ -50,32 +50,11 @@ protected:
         paidJob = done(siteA, dbDateTime(2024, 3, 12), "外牆", 100, 12, 1200);
         unpaidJob = done(siteA, dbDateTime(2024, 3, 15), "天井", 50, 4, 0);
         done(siteD, dbDateTime(2024, 3, 16), "後樓梯", 100, 8, 800);
-        {
-            OutSource o;
-            o.transDate = dbDateTime(2024, 3, 20);
-            o.place = siteA;
-            o.worker = wong;
-            o.description = texts.big5("天台");
-            o.unitCost = 30;
-            o.total = 10;
-            job = queltCursor<OutSource>(&db, dbCursorForUpdate).insert(o);
-        }
+        job = texts.job(wong, siteA, dbDateTime(2024, 3, 20), "天台", 30, 10);
         incomeJan = income(siteA, dbDateTime(2024, 1, 15), 10000);
         incomeMar = income(siteA, dbDateTime(2024, 3, 15), 5000);
-        {
-            Income2 i;
-            i.transDate = dbDateTime(2024, 2, 1);
-            i.amount = 3000;
-            i.place = siteA;
-            extra = queltCursor<Income2>(&db, dbCursorForUpdate).insert(i);
-        }
-        {
-            Income3 i;
-            i.transDate = dbDateTime(2024, 2, 2);
-            i.amount = 1000;
-            i.place = siteA;
-            retention = queltCursor<Income3>(&db, dbCursorForUpdate).insert(i);
-        }
+        extra = texts.income<Income2>(siteA, dbDateTime(2024, 2, 1), 3000);
+        retention = texts.income<Income3>(siteA, dbDateTime(2024, 2, 2), 1000);
 
         chanAdvance = advance<PrePayment>(chan, dbDateTime(2024, 3, 8), 200, true);
         advance<PrePayment>(chan, dbDateTime(2024, 3, 9), 100, false);
@@ -85,82 +64,31 @@ protected:
         db.commit();
     }
 
-    dbReference<Place> place(const char* name)
-    {
-        Place p;
-        p.name = texts.big5(name);
-        p.builder = p.worker = p.manager = texts.big5("");
-        p.startDate = dbDateTime(2024, 1, 2);
-        return queltCursor<Place>(&db, dbCursorForUpdate).insert(p);
-    }
-    dbReference<SourceWorker> sourceWorker(const char* hkid, const char* name)
-    {
-        SourceWorker w;
-        w.hkid = texts.big5(hkid);
-        w.name = texts.big5(name);
-        w.address = w.tel = w.mobile = w.employee = w.remark = texts.big5("");
-        w.salaryDate = dbDateTime(0);
-        return queltCursor<SourceWorker>(&db, dbCursorForUpdate).insert(w);
-    }
-    dbReference<Punishment> chargeType(const char* what, float amount)
-    {
-        Punishment p;
-        p.description = texts.big5(what);
-        p.amount = amount;
-        return queltCursor<Punishment>(&db, dbCursorForUpdate).insert(p);
-    }
+    dbReference<Place> place(const char* name) { return texts.place({.name = name, .start = dbDateTime(2024, 1, 2)}); }
+    dbReference<SourceWorker> sourceWorker(const char* hkid, const char* name) { return texts.sourceWorker(hkid, name); }
+    dbReference<Punishment> chargeType(const char* what, float amount) { return texts.chargeType(what, amount); }
     dbReference<Work> work(dbReference<Worker> w, dbReference<Place> at, dbDateTime when, float period, float amount)
     {
-        Work r;
-        r.transDate = when;
-        r.period = period;
-        r.place = at;
-        r.worker = w;
-        r.amount = amount;
-        return queltCursor<Work>(&db, dbCursorForUpdate).insert(r);
+        return texts.work(w, at, when, period, amount);
     }
     dbReference<OutSourceDone> done(dbReference<Place> at, dbDateTime when, const char* what, float unitCost,
                                     float total, float amount)
     {
-        OutSourceDone d;
-        d.transDate = when;
-        d.place = at;
-        d.worker = wong;
-        d.description = texts.big5(what);
-        d.unitCost = unitCost;
-        d.total = total;
-        d.amount = amount;
-        return queltCursor<OutSourceDone>(&db, dbCursorForUpdate).insert(d);
+        return texts.done(wong, at, when, what, unitCost, total, amount);
     }
     dbReference<Income1> income(dbReference<Place> at, dbDateTime when, float amount)
     {
-        Income1 i;
-        i.transDate = when;
-        i.amount = amount;
-        i.place = at;
-        return queltCursor<Income1>(&db, dbCursorForUpdate).insert(i);
+        return texts.income<Income1>(at, when, amount);
     }
     template <class Advance, class Person>
     dbReference<Advance> advance(dbReference<Person> who, dbDateTime when, float amount, bool settled)
     {
-        Advance a;
-        a.transDate = when;
-        a.description = texts.big5("借糧");
-        a.amount = amount;
-        a.worker = who;
-        a.place = siteA;
-        a.settle = settled;
-        return queltCursor<Advance>(&db, dbCursorForUpdate).insert(a);
+        return texts.advance<Advance>(who, siteA, when, amount, settled);
     }
     template <class Charge, class Person>
     dbReference<Charge> charge(dbReference<Person> who, dbDateTime when)
     {
-        Charge c;
-        c.transDate = when;
-        c.worker = who;
-        c.punishment = late;
-        c.settle = true;
-        return queltCursor<Charge>(&db, dbCursorForUpdate).insert(c);
+        return texts.charge<Charge>(who, late, when, true);
     }
     template <class T>
     static QString id(dbReference<T> ref)

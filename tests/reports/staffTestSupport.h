@@ -33,12 +33,7 @@ protected:
     }
     dbReference<Work> work(dbReference<Worker> w, const dbDateTime& when, float period, float amount = 0)
     {
-        Work r;
-        r.worker = w;
-        r.transDate = when;
-        r.period = period;
-        r.amount = amount;
-        return queltCursor<Work>(&db, dbCursorForUpdate).insert(r);
+        return writer.work(w, {}, when, period, amount);
     }
     dbReference<Hurt> hurt(dbReference<Worker> w, const dbDateTime& from, const dbDateTime& to, float company,
                            float insurance, const char* description)

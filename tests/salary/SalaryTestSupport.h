@@ -42,68 +42,25 @@ protected:
         s.moreValue = more;
         settings.insert(s);
     }
-    dbReference<Place> place(const char* name)
-    {
-        Place p;
-        p.name = texts.big5(name);
-        p.builder = p.worker = p.manager = texts.big5("");
-        return queltCursor<Place>(&db, dbCursorForUpdate).insert(p);
-    }
-    dbReference<Company> addCompany(const char* name)
-    {
-        Company c;
-        c.name = texts.big5(name);
-        return queltCursor<Company>(&db, dbCursorForUpdate).insert(c);
-    }
-    dbReference<Punishment> chargeType(const char* what, float amount)
-    {
-        Punishment p;
-        p.description = texts.big5(what);
-        p.amount = amount;
-        return queltCursor<Punishment>(&db, dbCursorForUpdate).insert(p);
-    }
+    dbReference<Place> place(const char* name) { return texts.place({.name = name}); }
+    dbReference<Company> addCompany(const char* name) { return texts.company(name); }
+    dbReference<Punishment> chargeType(const char* what, float amount) { return texts.chargeType(what, amount); }
     dbReference<Work> work(dbReference<Worker> w, int y, int m, int d, float period,
                            dbReference<Place> at = {}, float amount = 0)
     {
-        Work r;
-        r.transDate = dbDateTime(y, m, d);
-        r.period = period;
-        r.place = at.isNull() ? siteA : at;
-        r.worker = w;
-        r.amount = amount;
-        return queltCursor<Work>(&db, dbCursorForUpdate).insert(r);
+        return texts.work(w, at.isNull() ? siteA : at, dbDateTime(y, m, d), period, amount);
     }
     dbReference<PrePayment> advance(dbReference<Worker> w, dbDateTime when, float amount, bool settled = false)
     {
-        PrePayment a;
-        a.transDate = when;
-        a.description = texts.big5("借糧");
-        a.amount = amount;
-        a.worker = w;
-        a.place = siteA;
-        a.settle = settled;
-        return queltCursor<PrePayment>(&db, dbCursorForUpdate).insert(a);
+        return texts.advance<PrePayment>(w, siteA, when, amount, settled);
     }
     dbReference<Punish> charge(dbReference<Worker> w, dbDateTime when, bool settled = false)
     {
-        Punish c;
-        c.transDate = when;
-        c.worker = w;
-        c.punishment = fine;
-        c.settle = settled;
-        return queltCursor<Punish>(&db, dbCursorForUpdate).insert(c);
+        return texts.charge<Punish>(w, fine, when, settled);
     }
     void payRecord(dbReference<Worker> w, int y, int m, float amount, float mpf)
     {
-        WorkSalary s;
-        s.salaryDate = dbDateTime(y, m, 1);
-        s.transDate = dbDateTime(y, m, 16);
-        s.worker = w;
-        s.company = company;
-        s.amount = amount;
-        s.mpf = mpf;
-        s.remark = s.chequeNo = texts.big5("");
-        queltCursor<WorkSalary>(&db, dbCursorForUpdate).insert(s);
+        texts.pay(w, company, dbDateTime(y, m, 1), dbDateTime(y, m, 16), amount, mpf);
     }
     // The row of `w` in `rows`, or none.
     static const QStringList* rowOf(const std::vector<QStringList>& rows, dbReference<Worker> w)
