@@ -7,6 +7,7 @@
 #include "Big5Text.h"
 #include "Schema.h"
 #include "mpfFigures.h"
+#include "defaultSetting.h"
 #include "database.h"
 #include "queltCursor.h"
 
@@ -31,8 +32,8 @@ constexpr StandardCharge standardCharges[] = {
     {"不繳交稅項而受稅務局指示需本公司於糧金上扣除", 200},
 };
 
-// Leave days written by the upgrade to version 7, for 1 .. 10+ years.
-constexpr int8_t leaveTable[10] = {7, 7, 8, 9, 10, 11, 12, 13, 14, 14};
+// The upgrade to version 7 writes the leave table a new database starts with.
+constexpr const int8_t (&leaveTable)[10] = defaultLeaveDays;
 
 int8_t* leaveDays(Setting& s, int years)
 {
@@ -171,19 +172,11 @@ void createFirstRecords(dbDatabase& db, const dbDateTime& now)
     c.totalBackup = 7;
     config.insert(c);
 
-    queltCursor<Setting> setting(&db, dbCursorForUpdate);
-    // The contribution brackets of the law in force, not the figures of
-    // another decade (1,000 deducted above 20,000 a month).
-    Setting s = withTodaysMpfFigures(Setting{});
-    s.firstTypeSalary = 7000;
-    s.secondTypeSalary = 7100;
-    s.thirdTypeSalary = 6500;
-    s.sourceAmount = 750;
-    // A database created at version 5 got this table only at its second
+    // A database created at version 5 got the leave table only at its second
     // start, from the upgrade to 7, which also recomputed every worker's
     // leave and so overwrote what had been typed on the first day.
-    for (int y = 1; y <= 10; y++)
-        *leaveDays(s, y) = leaveTable[y - 1];
+    queltCursor<Setting> setting(&db, dbCursorForUpdate);
+    Setting s = defaultSetting();
     setting.insert(s);
 
     queltCursor<Punishment> punishments(&db, dbCursorForUpdate);

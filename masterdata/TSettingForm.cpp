@@ -1,6 +1,7 @@
 // Store headers first (through settingsRules.h and OwnerCompany.h): their
 // METHOD macro must be defined before Qt's.
 #include "settingsRules.h"
+#include "defaultSetting.h"
 
 #include "OwnerCompany.h"
 #include "queltDatabase.h"
@@ -173,7 +174,7 @@ void TSettingForm::FormShow()
     companyName->setText(ownerCompanyName(db));
     alertDays->setText(QString::number(cardAlertDays(db)));
 
-    const SettingTexts texts = settingTexts(readSetting(db).value_or(defaultWindowSetting()));
+    const SettingTexts texts = settingTexts(readSetting(db).value_or(defaultSetting()));
     for (int i = 0; i < settingFieldCount; ++i)
         fieldEdits[i]->setText(texts[i]);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Big5Text.h"
+#include "defaultSetting.h"
 #include "mpfFigures.h"
 #include "queltCursor.h"
 
@@ -65,31 +66,6 @@ int settingFieldIndex(const char* name)
     return -1;
 }
 
-Setting defaultWindowSetting()
-{
-    Setting s;
-    s.belowAmount = 4000;
-    s.belowPercent = 0;
-    s.betweenAmount = 20000;
-    s.betweenPercent = 5;
-    s.moreAmount = 20000;
-    s.moreValue = 1000;
-    s.firstTypeSalary = 7000;
-    s.secondTypeSalary = 7100;
-    s.thirdTypeSalary = 7100;
-    s.sourceAmount = 750;
-    s.year1 = 7;
-    s.year2 = 7;
-    s.year3 = 8;
-    s.year4 = 9;
-    s.year5 = 10;
-    s.year6 = 11;
-    s.year7 = 12;
-    s.year8 = 13;
-    s.year9 = 14;
-    s.year10 = 14;
-    return s;
-}
 
 SettingTexts settingTexts(const Setting& s)
 {
@@ -280,7 +256,7 @@ QString currentMpfFiguresQuestion()
 
 void writeCurrentMpfFigures(dbDatabase& db)
 {
-    writeSetting(db, withCurrentMpfFigures(readSetting(db).value_or(defaultWindowSetting())));
+    writeSetting(db, withCurrentMpfFigures(readSetting(db).value_or(defaultSetting())));
 }
 
 int cardAlertDays(dbDatabase& db)

@@ -53,8 +53,6 @@ const std::array<SettingField, settingFieldCount>& settingFields();
 // The index of `name` in settingFields(), or -1.
 int settingFieldIndex(const char* name);
 
-// What the edits show when the database has no Setting record.
-Setting defaultWindowSetting();
 
 // The edits' texts: amounts with formatNumber (two decimals), leave days as
 // plain integers.

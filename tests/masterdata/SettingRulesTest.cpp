@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include "defaultSetting.h"
 #include "numberText.h"
 
 namespace {
@@ -15,9 +16,10 @@ namespace {
 
 TEST(SettingTexts, ShowAmountsWithTwoDecimalsAndLeaveAsIntegers)
 {
-    const SettingTexts t = settingTexts(defaultWindowSetting());
-    const SettingTexts expected = {"4000.00", "0",       "20000.00", "5.00",   "20000.00", "1000.00", "7000.00",
-                                   "7100.00", "7100.00", "750.00",   "7",      "7",        "8",       "9",
+    const SettingTexts t = settingTexts(defaultSetting());
+    // The new database's record: today's brackets, apprentice 1B at 6500.
+    const SettingTexts expected = {"7100.00", "0",       "30000.00", "5.00",   "30000.00", "1500.00", "7000.00",
+                                   "7100.00", "6500.00", "750.00",   "7",      "7",        "8",       "9",
                                    "10",      "11",      "12",       "13",     "14",       "14"};
     EXPECT_EQ(t, expected);
 }
@@ -59,7 +61,7 @@ class SettingTextCases : public ::testing::TestWithParam<TextCase> {};
 TEST_P(SettingTextCases, AcceptOrRefuseWithTheMessage)
 {
     const TextCase& c = GetParam();
-    SettingTexts texts = settingTexts(defaultWindowSetting());
+    SettingTexts texts = settingTexts(defaultSetting());
     const int field = settingFieldIndex(c.field);
     ASSERT_GE(field, 0);
     texts[field] = QString::fromUtf8(c.text);
