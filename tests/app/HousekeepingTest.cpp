@@ -394,7 +394,7 @@ TEST_F(Housekeeping, ProgramUpgradesAnOlderFileAtStart)
     }
 
     open();
-    EXPECT_EQ(config().version, 7);
+    EXPECT_EQ(config().version, currentSchemaVersion);
     EXPECT_EQ(leaveTable(), upgradedTable);
     auto w = workers();
     EXPECT_EQ(w["OLD"].category, 5);

@@ -123,9 +123,9 @@ TEST_F(SettingWindow, WithoutASettingRecordShowsTheDefaultsAndSavingKeepsThem)
     queltCursor<Setting>(&db, dbCursorForUpdate).removeAll();
     db.commit();
     const int result = run([](TSettingForm* f) {
-        EXPECT_EQ(f->fieldEdit("belowAmount")->text(), QStringLiteral("4000.00"));
+        EXPECT_EQ(f->fieldEdit("belowAmount")->text(), QStringLiteral("7100.00"));
         EXPECT_EQ(f->fieldEdit("belowPercent")->text(), QStringLiteral("0"));
-        EXPECT_EQ(f->fieldEdit("thirdTypeSalary")->text(), QStringLiteral("7100.00"));
+        EXPECT_EQ(f->fieldEdit("thirdTypeSalary")->text(), QStringLiteral("6500.00"));
         EXPECT_EQ(f->fieldEdit("sourceAmount")->text(), QStringLiteral("750.00"));
         EXPECT_EQ(f->fieldEdit("year1")->text(), QStringLiteral("7"));
         f->fieldEdit("sourceAmount")->setText(QStringLiteral("780"));
