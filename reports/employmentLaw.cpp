@@ -265,9 +265,12 @@ Cents eighteenDays(std::vector<Cents> last30)
 
 Cents twoThirdsOfMonth(Cents monthWages) { return mulDivRound(std::min(monthWages, monthlyWageCap), 2, 3); }
 
-Cents dailyRatedBasis(const std::vector<Cents>& last30, Cents averageMonth)
+Cents dailyRatedBasis(const std::vector<Cents>& last30, Cents averageDaily)
 {
-    return std::max(eighteenDays(last30), twoThirdsOfMonth(averageMonth));
+    // The worker's other choice is 18 days at his 12-month average daily
+    // wage, not 2/3 of an average month: 2/3 of 26 days' wages is under 18
+    // days' for a worker paid every working day.
+    return std::max(eighteenDays(last30), std::min(averageDaily * 18, yearCap));
 }
 
 namespace {
@@ -692,17 +695,13 @@ std::vector<WorkDay> workDays(dbDatabase& db, dbReference<Worker> worker, const 
 Cents dailyRatedBasisOf(const std::vector<WorkDay>& days, const QDate& last)
 {
     std::vector<Cents> last30;
-    Cents year = 0;
-    const QDate yearFrom = last.addMonths(-12).addDays(1);
-    for (auto it = days.rbegin(); it != days.rend(); ++it) {
+    for (auto it = days.rbegin(); it != days.rend() && last30.size() < 30; ++it) {
         if (it->day > last || !it->paid)
             continue;
-        if (it->day >= yearFrom)
-            year += it->wage;
-        if (last30.size() < 30 && it->worked >= 1 - 1e-6 && !it->sick && !it->injury)
+        if (it->worked >= 1 - 1e-6 && !it->sick && !it->injury)
             last30.push_back(it->wage);
     }
-    return dailyRatedBasis(last30, mulDivRound(year, 1, 12));
+    return dailyRatedBasis(last30, averageDailyWage(days, last.addDays(1), QDate()).average);
 }
 
 LongServiceWorksheet longServiceOf(dbDatabase& db, dbReference<Worker> worker, const QDate& hire, const QDate& end,

@@ -168,9 +168,9 @@ constexpr Cents overallCap = 39000000;     // 390,000
 // choice: the 18 highest), and the 2/3 of a month's wages; each capped.
 Cents eighteenDays(std::vector<Cents> last30);
 Cents twoThirdsOfMonth(Cents monthWages);
-// A daily-rated worker's figure: the better of his 18 days and 2/3 of the
-// 12-month average monthly wages.
-Cents dailyRatedBasis(const std::vector<Cents>& last30, Cents averageMonth);
+// A daily-rated worker's figure: the better of his 18 days and 18 × his
+// 12-month average daily wage, each at most 15,000.
+Cents dailyRatedBasis(const std::vector<Cents>& last30, Cents averageDaily);
 
 struct LongServicePart {
     QDate from, to;       // the service of the part

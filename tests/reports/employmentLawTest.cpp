@@ -392,9 +392,9 @@ TEST(EmploymentLaw, DailyRatedEighteenDays)
     std::vector<Cents> last30(20, 60000);
     last30.insert(last30.begin() + 7, 10, 70000);
     EXPECT_EQ(eighteenDays(last30), 1180000);              // 10 × 700 + 8 × 600
-    EXPECT_EQ(dailyRatedBasis(last30, 1500000), 1180000);  // better than 2/3 × 15,000 = 10,000
-    EXPECT_EQ(dailyRatedBasis(last30, 1950000), 1300000);  // 2/3 × 19,500 is better
-    EXPECT_EQ(dailyRatedBasis(last30, 3000000), 1500000);  // 2/3 × 22,500 at most
+    EXPECT_EQ(dailyRatedBasis(last30, 60000), 1180000);  // better than 18 × 600 = 10,800
+    EXPECT_EQ(dailyRatedBasis(last30, 72000), 1296000);  // 18 × 720 is better
+    EXPECT_EQ(dailyRatedBasis(last30, 90000), 1500000);  // 18 × 900 = 16,200 capped at 15,000
     EXPECT_EQ(eighteenDays(std::vector<Cents>(30, 130000)), 1500000);  // 23,400 capped at 15,000
 }
 
