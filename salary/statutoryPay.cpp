@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "numberText.h"
 
@@ -109,14 +110,80 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
         if (!hire.isValid())
             hire = dateOf(w->enterDate);
     }
-    const QDate start = dateOf(period.start), end = dateOf(period.end);
-    // A spell reaching past the period's end counts with the days entered.
-    const QDate last = end.addDays(31);
-    const QDate from = hire.isValid() && hire < end ? hire : end.addYears(-6);
-    std::vector<WorkDay> history = workDays(db, worker, from, last);
-
+    const QDate start = dateOf(period.start);
     std::vector<StatutoryDay> open;
     const auto inPlace = [&](const dbReference<Place>& p) { return place.isNull() || p == place; };
+    std::map<QDate, oid_t> sickBefore;  // open sick records before the period, by day
+    {
+        const dbDateTime a = startOf(start.addDays(-130));
+        dbQuery q;
+        q.addText("worker=");
+        q, worker;
+        q.addText(" and ");
+        q, dbDateTime::between("transDate", a, period.end);
+        queltCursor<Work> work(&db);
+        if (work.select(q) > 0) {
+            do {
+                if (work->amount != 0 || !inPlace(work->place))
+                    continue;
+                const float p = work->period;
+                if (p > 0 || std::fabs(p + 0.8f) < 1e-4f)
+                    continue;
+                StatutoryDay s;
+                s.day = dateOf(work->transDate);
+                s.record = work.getOid();
+                if (work->transDate.stamp < period.start.stamp) {
+                    if (p == 0)
+                        sickBefore[s.day] = s.record;
+                    continue;
+                }
+                s.kind = p == 0 ? StatutoryKind::sick : StatutoryKind::leave;
+                s.days = p == 0 ? 1 : -static_cast<double>(p);
+                open.push_back(s);
+            } while (work.next());
+        }
+    }
+    const QDate end = dateOf(period.end);
+    // A spell reaching past the period's end counts with the days entered.
+    const QDate last = end.addDays(31);
+    // Leave and holidays need the 12 months before the period (the average)
+    // and the weeks of the present continuity, which a year shows; only a
+    // sick day needs the whole service, for the sick days already taken.
+    // Reading the year alone keeps a ten-year office's payroll to the
+    // records of its last year.
+    // An uncertified sick day is never paid and stays open, so the sick days
+    // that ask for the whole service are the certified ones.
+    bool certifiedSickOpen = false;
+    {
+        std::set<QDate> sick;
+        for (const StatutoryDay& s : open)
+            if (s.kind == StatutoryKind::sick)
+                sick.insert(s.day);
+        for (const auto& [d, id] : sickBefore)
+            sick.insert(d);
+        if (!sick.empty()) {
+            const dbDateTime a = startOf(*sick.begin()), b = startOf(*sick.rbegin());
+            const int32_t kind = markCertificate;
+            dbQuery q;
+            q.addText("worker=");
+            q, worker;
+            q.addText(" and kind=");
+            q, kind;
+            q.addText(" and ");
+            q, dbDateTime::between("day", a, b);
+            queltCursor<SheetMark> marks(&db);
+            if (marks.select(q) > 0) {
+                do
+                    certifiedSickOpen = certifiedSickOpen || sick.count(dateOf(marks->day)) > 0;
+                while (!certifiedSickOpen && marks.next());
+            }
+        }
+    }
+    QDate from = hire.isValid() && hire < end ? hire : end.addYears(-6);
+    if (!certifiedSickOpen)
+        from = std::max(from, start.addMonths(-13));
+    std::vector<WorkDay> history = workDays(db, worker, from, last);
+
     {
         std::map<QDate, WorkDay> extra;  // holidays on days without records
         std::map<QDate, WorkDay*> byDay;
@@ -157,36 +224,6 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
         for (auto& [d, w] : extra)
             history.push_back(w);
         std::sort(history.begin(), history.end(), [](const WorkDay& a, const WorkDay& b) { return a.day < b.day; });
-    }
-    std::map<QDate, oid_t> sickBefore;  // open sick records before the period, by day
-    {
-        const dbDateTime a = startOf(start.addDays(-130));
-        dbQuery q;
-        q.addText("worker=");
-        q, worker;
-        q.addText(" and ");
-        q, dbDateTime::between("transDate", a, period.end);
-        queltCursor<Work> work(&db);
-        if (work.select(q) > 0) {
-            do {
-                if (work->amount != 0 || !inPlace(work->place))
-                    continue;
-                const float p = work->period;
-                if (p > 0 || std::fabs(p + 0.8f) < 1e-4f)
-                    continue;
-                StatutoryDay s;
-                s.day = dateOf(work->transDate);
-                s.record = work.getOid();
-                if (work->transDate.stamp < period.start.stamp) {
-                    if (p == 0)
-                        sickBefore[s.day] = s.record;
-                    continue;
-                }
-                s.kind = p == 0 ? StatutoryKind::sick : StatutoryKind::leave;
-                s.days = p == 0 ? 1 : -static_cast<double>(p);
-                open.push_back(s);
-            } while (work.next());
-        }
     }
     // The open sick days just before the period, back to the spell's start.
     QDate firstSick;
