@@ -253,7 +253,13 @@ bool find(dbDatabase& db, const Search& s, const dbIndexSink& sink, const dbInde
 size_t countUpTo(dbDatabase& db, const Candidate& c, size_t cap) {
     size_t n = 0;
     for (const Search& s : c.searches) {
-        find(db, s, [&](oid_t) { return ++n < cap; }, {});
+        if (s.kind == Search::Range) {
+            dbIndexBound low{s.hasLow ? &s.low : nullptr, s.lowInclusive};
+            dbIndexBound high{s.hasHigh ? &s.high : nullptr, s.highInclusive};
+            n += dbTtree::count(db, s.field->tTree, *s.field, low, high, cap - n);
+        } else {
+            find(db, s, [&](oid_t) { return ++n < cap; }, {});
+        }
         if (n >= cap) break;
     }
     return n;
@@ -263,7 +269,8 @@ size_t countUpTo(dbDatabase& db, const Candidate& c, size_t cap) {
 // is a candidate; comparisons of one field with an ordered index are
 // joined into one range ("d >= x and d < y"). The candidate that reaches
 // the fewest records is searched, the rest of the conjunction filtering:
-// the candidates are counted side by side with a growing cap, so that
+// the candidates are counted side by side with a growing cap (an ordered
+// index counts node by node, not record by record), so that
 // choosing costs about as much as the chosen search itself. A candidate
 // through references is taken only when no field of the table's own
 // serves.

@@ -484,10 +484,11 @@ bool dbDatabase::mapFile(size_t size, bool writable, bool privateCopy) {
     mappedSize = size;
     header = reinterpret_cast<dbHeader*>(baseAddr);
     if (!writable) coverHoles(privateCopy);
-    // Fault the file in: one byte of every page.
-    char sink = 0;
-    for (size_t i = 0; i < size; i += dbPageSize) sink = static_cast<char>(sink + baseAddr[i]);
-    asm volatile("" : : "r"(sink));
+    // The kernel reads the file ahead in the background; pages are mapped
+    // as they are first touched. Faulting every page in here made each open
+    // cost as much as the whole file, however few records the program then
+    // reads.
+    madvise(baseAddr, size, MADV_WILLNEED);
     return true;
 }
 

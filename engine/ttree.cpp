@@ -388,19 +388,21 @@ struct Search {
         return c < 0 || (c == 0 && !high.inclusive);
     }
 
-    Step item(oid_t id) {
+    // `inside`: the node's far end is known to be within the far bound, so
+    // no item of it needs that comparison (each one reads a record).
+    Step item(oid_t id, bool inside) {
         if (ascending) {
             if (low.key && !lowPassed) {
                 if (belowLow(id)) return Step::Go;
                 lowPassed = true;
             }
-            if (high.key && aboveHigh(id)) return Step::Done;
+            if (!inside && high.key && aboveHigh(id)) return Step::Done;
         } else {
             if (high.key && !highPassed) {
                 if (aboveHigh(id)) return Step::Go;
                 highPassed = true;
             }
-            if (low.key && belowLow(id)) return Step::Done;
+            if (!inside && low.key && belowLow(id)) return Step::Done;
         }
         if (filter && !filter(id)) return Step::Go;
         return sink(id) ? Step::Go : Step::Stop;
@@ -435,9 +437,12 @@ struct Search {
                 }
                 lowPassed = true;  // the item at i is not below the bound (the last one is not)
             }
+            // One comparison spares one for each item when the whole node
+            // lies below the high bound, as most nodes of a range do.
+            bool inside = high.key && count - i > 1 && !aboveHigh(node(db, id)->item[count - 1]);
             for (; i < count; i++) {
                 // The callbacks may read records; re-fetch in case of doubt.
-                if ((s = item(node(db, id)->item[i])) != Step::Go) return s;
+                if ((s = item(node(db, id)->item[i], inside)) != Step::Go) return s;
             }
             return visit(right);
         }
@@ -457,10 +462,67 @@ struct Search {
             start = lo - 1;
             highPassed = true;
         }
+        bool inside = low.key && start > 0 && !belowLow(node(db, id)->item[0]);
         for (int i = start; i >= 0; i--) {
-            if ((s = item(node(db, id)->item[i])) != Step::Go) return s;
+            if ((s = item(node(db, id)->item[i], inside)) != Step::Go) return s;
         }
         return visit(left);
+    }
+};
+
+// Counts the records between the bounds without reading each: a node whose
+// first and last keys are within the bounds counts all its items, so a
+// range costs about two record reads per node of 125 ids.
+struct Count {
+    dbDatabase& db;
+    const dbFieldDescriptor& field;
+    const dbIndexBound& low;
+    const dbIndexBound& high;
+    size_t cap;
+    size_t n = 0;
+
+    bool belowLow(oid_t id) {
+        if (!low.key) return false;
+        int c = dbCompareKey(field, *low.key, recordOf(db, id));
+        return c > 0 || (c == 0 && !low.inclusive);
+    }
+    bool aboveHigh(oid_t id) {
+        if (!high.key) return false;
+        int c = dbCompareKey(field, *high.key, recordOf(db, id));
+        return c < 0 || (c == 0 && !high.inclusive);
+    }
+
+    void visit(oid_t id, int depth) {
+        if (id == 0 || n >= cap) return;
+        // A balanced tree of 2^32 nodes is less than 64 deep: deeper is a
+        // loop in a damaged file.
+        if (depth > 96) throw dbException(0);
+        dbTtreeNode* nd = node(db, id);
+        const int count = nd->nItems;
+        const oid_t left = nd->left, right = nd->right;
+        const bool firstIn = !belowLow(nd->item[0]);
+        const bool lastIn = !aboveHigh(node(db, id)->item[count - 1]);
+        int from = 0, to = count;  // the items in range: [from, to)
+        if (!firstIn) {
+            nd = node(db, id);
+            for (int hi = count; from < hi;) {
+                int mid = (from + hi) / 2;
+                if (belowLow(nd->item[mid])) from = mid + 1;
+                else hi = mid;
+            }
+        }
+        if (!lastIn) {
+            nd = node(db, id);
+            for (int lo = from; lo < to;) {
+                int mid = (lo + to) / 2;
+                if (aboveHigh(nd->item[mid])) to = mid;
+                else lo = mid + 1;
+            }
+        }
+        if (to > from) n += size_t(to - from);
+        // Left keys are not above the first, right ones not below the last.
+        if (firstIn) visit(left, depth + 1);
+        if (lastIn) visit(right, depth + 1);
     }
 };
 
@@ -557,6 +619,19 @@ bool dbTtree::find(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field,
     }
     Search s{db, &field, low, high, sink, filter, true};
     return s.visit(rootObject(db, treeId)->root) != Step::Stop;
+}
+
+size_t dbTtree::count(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
+                      const dbIndexBound& high, size_t cap) {
+    for (const dbIndexBound* b : {&low, &high}) {
+        if (b->key) {
+            std::string problem = dbIndexKeyError(field, *b->key);
+            if (!problem.empty()) throw dbException(0, problem.c_str());
+        }
+    }
+    Count c{db, field, low, high, cap};
+    c.visit(rootObject(db, treeId)->root, 0);
+    return std::min(c.n, cap);
 }
 
 bool dbTtree::walk(dbDatabase& db, oid_t treeId, bool ascending, const dbIndexSink& sink,

@@ -120,6 +120,10 @@ public:
     // REQUIRES: sink and filter do not change this index.
     static bool find(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
                      const dbIndexBound& high, const dbIndexSink& sink, const dbIndexFilter& filter = {});
+    // How many records lie between `low` and `high`, counted up to `cap`;
+    // reads about two records per node rather than one per record found.
+    static size_t count(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
+                        const dbIndexBound& high, size_t cap);
     // Delivers every record in ascending (or descending) key order.
     static bool walk(dbDatabase& db, oid_t treeId, bool ascending, const dbIndexSink& sink,
                      const dbIndexFilter& filter = {});

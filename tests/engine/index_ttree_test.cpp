@@ -162,6 +162,11 @@ TEST_F(Ranges, FindDeliversExactlyTheRangeInKeyOrder) {
         std::vector<oid_t> ids = got.ids;
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, scan(c.low ? &lo : nullptr, c.lowIn, c.high ? &hi : nullptr, c.highIn));
+        // The planner's count, node by node, agrees with the search, and
+        // stops at its cap.
+        const dbIndexBound low{c.low ? &lowKey : nullptr, c.lowIn}, high{c.high ? &highKey : nullptr, c.highIn};
+        EXPECT_EQ(dbTtree::count(db, tree, fields.text, low, high, SIZE_MAX), ids.size());
+        EXPECT_EQ(dbTtree::count(db, tree, fields.text, low, high, 5), std::min<size_t>(ids.size(), 5));
     }
 }
 
