@@ -5,16 +5,13 @@
 # Usage: scripts/screenshot-main.sh [OUTPUT_PNG] [BUILD_FOLDER]
 # The image is for looking at only; do not commit it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-out="$(realpath -m "${1:-/tmp/brakmoor-main.png}")"
-build="${2:-build}"
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S . -B "$build" -G Ninja
-fi
-cmake --build "$build" -j2 --target brakmoor
+. "$(dirname "$0")/screenshot-common.sh"
+shot_args /tmp/brakmoor-main.png "$@"
+out="$(realpath -m "$out")"
+shot_build brakmoor
 program="$(realpath "$build/app/brakmoor")"
-data="$(mktemp -d /tmp/brakmoor-screenshot-XXXXXX)"
-trap 'rm -rf "$data"' EXIT
+shot_scratch brakmoor-screenshot
+data="$scratch"
 mkdir -p "$(dirname "$out")"
 # The test mode answers the company-name prompt at the first start, which
 # creates the database (and opens the help page over the window); the second

@@ -7,14 +7,9 @@
 # Usage: bash scripts/screenshot-tour.sh [OUTPUT_FOLDER] [BUILD_FOLDER]
 # The images are for looking at only; do not commit them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-out="$(realpath -m "${1:-/tmp/brakmoor-tour}")"
-build="${2:-build}"
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S . -B "$build" -G Ninja
-fi
-cmake --build "$build" -j2 --target tour_screenshot >&2
+. "$(dirname "$0")/screenshot-common.sh"
+shot_args /tmp/brakmoor-tour "$@"
+out="$(realpath -m "$out")"
+shot_build tour_screenshot >&2
 mkdir -p "$out"
-# Hong Kong dates as a user there sees them.
-TZ="${TZ:-Asia/Hong_Kong}" LANG=zh_HK.UTF-8 QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1366x768x24" "$build/tests/e2e/tour_screenshot" "$out"
+shot_xvfb "$build/tests/e2e/tour_screenshot" "$out"

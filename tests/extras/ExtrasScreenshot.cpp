@@ -5,6 +5,8 @@
 //   payslips.png       a page of two payslips
 //   settings.png       the settings window with its figures button and days
 //   salary.png         the salary window with its payslip button
+//   salary-minimum-wage.png  a calculated half with a row under the minimum
+//                      wage, in red, and the line under the grid
 // Usage: extras_screenshot OUTPUT_FOLDER   (run by scripts/screenshot-extras.sh).
 // Not a test: it checks nothing and is not registered with CTest.
 #include "Big5Text.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "PrintDocument.h"
@@ -168,6 +171,39 @@ int main(int argc, char** argv)
         // Every record of the month is paid: the window as it opens, with
         // its payslip button (a calculation would only say "沒有資料.").
         ok &= saveScreenshot(form, out + QStringLiteral("/salary.png"));
+    }
+    {
+        // April's first half, unpaid, with one worker whose daily wage
+        // (300 ÷ 8 hours = 37.50) is under the hourly minimum wage of 40.00.
+        Worker w;
+        w.hkid = big5("E975310(4)");
+        w.name = big5("黃少強");
+        w.green = big5("G2023-512");
+        w.silver = big5("");
+        w.address = w.tel = w.mobile = w.bank = w.otherCert = w.remark = w.empNo = w.studentNo = big5("");
+        w.shipCert = false;
+        w.category = 1;
+        w.salary = 300;
+        w.greenDate = day(today.addDays(400));
+        w.silverDate = w.shipDate = day(today);
+        w.leaveDate = w.salaryDate = dbDateTime(0);
+        workers.push_back(queltCursor<Worker>(&db, dbCursorForUpdate).insert(w));
+        for (const auto& worker : workers)
+            for (int d : {2, 3, 5, 6, 8, 9, 10, 11, 12}) {
+                Work r;
+                r.transDate = dbDateTime(2024, 4, d);
+                r.period = 1;
+                r.place = site;
+                r.worker = worker;
+                queltCursor<Work>(&db, dbCursorForUpdate).insert(r);
+            }
+        db.commit();
+        TWorkerSalaryForm form(nullptr, db, ownerCompanyName(db));
+        form.year->setText(QStringLiteral("2024"));
+        form.month->setCurrentIndex(3);
+        form.firstPart->setChecked(true);
+        form.calculateSalary();
+        ok &= saveScreenshot(form, out + QStringLiteral("/salary-minimum-wage.png"));
     }
     db.commit();
     return ok ? 0 : 1;
