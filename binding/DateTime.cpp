@@ -1,7 +1,6 @@
 #include "DateTime.h"
 
 #include <QDate>
-#include <QDate>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,9 +30,22 @@ dbDateTime dbDateTime::today() {
 }
 
 struct tm dbDateTime::local() const {
+    // Reading a date asks for its year, month and day one by one, and the
+    // records of a day share their stamp: a few remembered conversions
+    // spare the C library's time zone search, which a report over years of
+    // attendance otherwise repeats millions of times.
+    struct Remembered {
+        int32_t stamp;
+        bool set;
+        struct tm lt;
+    };
+    static thread_local Remembered cache[64] {};
+    Remembered& r = cache[(static_cast<uint32_t>(stamp) * 2654435761u) >> 26];
+    if (r.set && r.stamp == stamp) return r.lt;
     time_t t = stamp;
     struct tm lt {};
     localtime_r(&t, &lt);
+    r = {stamp, true, lt};
     return lt;
 }
 

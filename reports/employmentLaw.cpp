@@ -1,6 +1,7 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltCursor.h"
 #include "workerQuery.h"
+#include "workerSpan.h"
 #include "Big5Text.h"
 #include "lawTables.h"
 
@@ -652,44 +653,52 @@ QString setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& 
 
 // ---------------------------------------------------------------------------
 
+void WorkDayTally::add(const Work& record)
+{
+    const QDate d = dateOf(record.transDate);
+    WorkDay& w = byDay_[d];
+    w.day = d;
+    const float p = record.period;
+    if (p > 0)
+        w.worked += p;
+    else if (p == 0)
+        w.sick = true;
+    else if (std::fabs(p + 0.8f) < 1e-4f)
+        w.injury = true;
+    else
+        w.paidLeave += -p;
+    // Wage shares are stored as 4-byte reals: to the cent here.
+    w.wage += std::llround(double(record.amount) * 100);
+    const bool paid = record.amount != 0;
+    const auto known = allPaid_.find(d);
+    if (known == allPaid_.end())
+        allPaid_.emplace(d, paid);
+    else
+        known->second = known->second && paid;
+}
+
+std::vector<WorkDay> WorkDayTally::days() const
+{
+    std::vector<WorkDay> out;
+    out.reserve(byDay_.size());
+    for (const auto& [d, w] : byDay_) {
+        out.push_back(w);
+        out.back().paid = allPaid_.at(d);
+    }
+    return out;
+}
+
 std::vector<WorkDay> workDays(dbDatabase& db, dbReference<Worker> worker, const QDate& from, const QDate& to)
 {
-    std::map<QDate, WorkDay> byDay;
-    // The query binds the dates by address: they must outlive the select.
-    const dbDateTime first = startOf(from), last = endOf(to);
-    dbQuery q;
-    q.addText("worker=");
-    q, worker;
-    q.addText(" and ");
-    q, dbDateTime::between("transDate", first, last);
+    WorkerSpan span(worker, "transDate", startOf(from), endOf(to));
     queltCursor<Work> work(&db);
-    if (work.select(q) > 0) {
-        std::map<QDate, bool> allPaid;
-        do {
-            const QDate d = dateOf(work->transDate);
-            WorkDay& w = byDay[d];
-            w.day = d;
-            const float p = work->period;
-            if (p > 0)
-                w.worked += p;
-            else if (p == 0)
-                w.sick = true;
-            else if (std::fabs(p + 0.8f) < 1e-4f)
-                w.injury = true;
-            else
-                w.paidLeave += -p;
-            // Wage shares are stored as 4-byte reals: to the cent here.
-            w.wage += std::llround(double(work->amount) * 100);
-            const bool paid = work->amount != 0;
-            allPaid[d] = allPaid.count(d) ? (allPaid[d] && paid) : paid;
-        } while (work.next());
-        for (auto& [d, w] : byDay)
-            w.paid = allPaid[d];
+    WorkDayTally tally;
+    if (work.select(span.query) > 0) {
+        do
+            tally.add(*work.get());
+        while (work.next());
     }
-    std::vector<WorkDay> out;
-    for (auto& [d, w] : byDay)
-        out.push_back(w);
-    return out;
+    return tally.days();
 }
 
 Cents dailyRatedBasisOf(const std::vector<WorkDay>& days, const QDate& last)

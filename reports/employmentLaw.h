@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -302,6 +303,20 @@ QString setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& 
 
 // The worker's days from `from` to `to`, one per day with records, oldest first.
 std::vector<WorkDay> workDays(dbDatabase& db, dbReference<Worker> worker, const QDate& from, const QDate& to);
+
+// The days of one worker's attendance records given one by one, in any
+// order: what workDays makes of the records it reads, for a caller that
+// reads them with others.
+class WorkDayTally {
+public:
+    void add(const Work& record);
+    // One per day with records, oldest first.
+    std::vector<WorkDay> days() const;
+
+private:
+    std::map<QDate, WorkDay> byDay_;
+    std::map<QDate, bool> allPaid_;
+};
 
 // The figure of a daily-rated worker from his sheet for service ending on
 // `last`: his 18 best days of the last 30 days worked in full up to `last`,

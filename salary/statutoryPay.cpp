@@ -1,6 +1,7 @@
 // The store's headers before Qt's (their METHOD macro).
 #include "queltCursor.h"
 #include "sheetTables.h"
+#include "workerSpan.h"
 
 #include "statutoryPay.h"
 
@@ -17,6 +18,7 @@ const QString noCertificate = QStringLiteral("沒有醫生證明");
 
 QDate dateOf(const dbDateTime& d) { return d.isEmpty() ? QDate() : QDate(d.year(), d.month(), d.day()); }
 dbDateTime startOf(const QDate& d) { return dbDateTime(d.year(), d.month(), d.day()); }
+dbDateTime endOf(const QDate& d) { return dbDateTime(d.year(), d.month(), d.day(), 23, 59, 59); }
 
 bool certifiedSick(const std::map<QDate, const WorkDay*>& byDay, const QDate& d)
 {
@@ -111,19 +113,35 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
             hire = dateOf(w->enterDate);
     }
     const QDate start = dateOf(period.start);
+    const QDate end = dateOf(period.end);
+    // A spell reaching past the period's end counts with the days entered.
+    const QDate last = end.addDays(31);
+    // Leave and holidays need the 12 months before the period (the average)
+    // and the weeks of the present continuity, which a year shows; only a
+    // certified sick day needs the whole service, for the sick days already
+    // taken. Reading the year alone keeps a ten-year office's payroll to the
+    // records of its last year. (An uncertified sick day is never paid and
+    // stays open, so that a certificate marked later still pays it.)
+    QDate from = hire.isValid() && hire < end ? hire : end.addYears(-6);
+    const QDate recent = std::max(from, start.addMonths(-13));
+    // Open sick days from before the period may begin its spell.
+    const dbDateTime openFrom = startOf(start.addDays(-130));
+    const dbDateTime recentFrom = startOf(recent);
     std::vector<StatutoryDay> open;
     const auto inPlace = [&](const dbReference<Place>& p) { return place.isNull() || p == place; };
     std::map<QDate, oid_t> sickBefore;  // open sick records before the period, by day
+    WorkDayTally tally;
     {
-        const dbDateTime a = startOf(start.addDays(-130));
-        dbQuery q;
-        q.addText("worker=");
-        q, worker;
-        q.addText(" and ");
-        q, dbDateTime::between("transDate", a, period.end);
+        // One read serves the open days and the year's history.
+        WorkerSpan span(worker, "transDate", openFrom.stamp < recentFrom.stamp ? openFrom : recentFrom, endOf(last));
         queltCursor<Work> work(&db);
-        if (work.select(q) > 0) {
+        if (work.select(span.query) > 0) {
             do {
+                const int32_t stamp = work->transDate.stamp;
+                if (stamp >= recentFrom.stamp)
+                    tally.add(*work.get());
+                if (stamp < openFrom.stamp || stamp > period.end.stamp)
+                    continue;
                 if (work->amount != 0 || !inPlace(work->place))
                     continue;
                 const float p = work->period;
@@ -132,7 +150,7 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
                 StatutoryDay s;
                 s.day = dateOf(work->transDate);
                 s.record = work.getOid();
-                if (work->transDate.stamp < period.start.stamp) {
+                if (stamp < period.start.stamp) {
                     if (p == 0)
                         sickBefore[s.day] = s.record;
                     continue;
@@ -143,16 +161,6 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
             } while (work.next());
         }
     }
-    const QDate end = dateOf(period.end);
-    // A spell reaching past the period's end counts with the days entered.
-    const QDate last = end.addDays(31);
-    // Leave and holidays need the 12 months before the period (the average)
-    // and the weeks of the present continuity, which a year shows; only a
-    // sick day needs the whole service, for the sick days already taken.
-    // Reading the year alone keeps a ten-year office's payroll to the
-    // records of its last year.
-    // An uncertified sick day is never paid and stays open, so the sick days
-    // that ask for the whole service are the certified ones.
     bool certifiedSickOpen = false;
     {
         std::set<QDate> sick;
@@ -162,42 +170,41 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
         for (const auto& [d, id] : sickBefore)
             sick.insert(d);
         if (!sick.empty()) {
-            const dbDateTime a = startOf(*sick.begin()), b = startOf(*sick.rbegin());
             const int32_t kind = markCertificate;
-            dbQuery q;
-            q.addText("worker=");
-            q, worker;
-            q.addText(" and kind=");
-            q, kind;
-            q.addText(" and ");
-            q, dbDateTime::between("day", a, b);
+            WorkerSpan span(worker, "day", startOf(*sick.begin()), startOf(*sick.rbegin()));
+            span.query.addText(" and kind=");
+            span.query, kind;
             queltCursor<SheetMark> marks(&db);
-            if (marks.select(q) > 0) {
+            if (marks.select(span.query) > 0) {
                 do
                     certifiedSickOpen = certifiedSickOpen || sick.count(dateOf(marks->day)) > 0;
                 while (!certifiedSickOpen && marks.next());
             }
         }
     }
-    QDate from = hire.isValid() && hire < end ? hire : end.addYears(-6);
-    if (!certifiedSickOpen)
-        from = std::max(from, start.addMonths(-13));
-    std::vector<WorkDay> history = workDays(db, worker, from, last);
+    if (certifiedSickOpen && from < recent) {
+        // The rest of the service, for the sick days taken before.
+        WorkerSpan span(worker, "transDate", startOf(from), recentFrom);
+        queltCursor<Work> work(&db);
+        if (work.select(span.query) > 0) {
+            do
+                if (work->transDate.stamp < recentFrom.stamp)
+                    tally.add(*work.get());
+            while (work.next());
+        }
+    } else {
+        from = recent;
+    }
+    std::vector<WorkDay> history = tally.days();
 
     {
         std::map<QDate, WorkDay> extra;  // holidays on days without records
         std::map<QDate, WorkDay*> byDay;
         for (WorkDay& d : history)
             byDay[d.day] = &d;
-        // The query binds its variables by address: they outlive it here.
-        const dbDateTime a = startOf(from), b = startOf(last);
-        dbQuery q;
-        q.addText("worker=");
-        q, worker;
-        q.addText(" and ");
-        q, dbDateTime::between("day", a, b);
+        WorkerSpan span(worker, "day", startOf(from), startOf(last));
         queltCursor<SheetMark> marks(&db);
-        if (marks.select(q) > 0) {
+        if (marks.select(span.query) > 0) {
             do {
                 const QDate d = dateOf(marks->day);
                 WorkDay* w = byDay.count(d) ? byDay[d] : &extra[d];
