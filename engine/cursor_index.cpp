@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "compiler.h"
@@ -47,7 +48,13 @@ struct Search {
     const dbExprNode* leaf = nullptr;  // the comparison this search answers
     bool recheck = false;              // evaluate `leaf` on each record found
     std::vector<const dbExprNode*> filters;  // the rest of a conjunction
+    // Other ranges of the conjunction whose ids are intersected with this
+    // one's before any record is read (see planConjunction).
+    std::vector<Search> also;
 };
+
+// A search that answers its operand exactly from its own table's index.
+bool plainRange(const Search& s) { return s.kind == Search::Range && s.chain.empty() && !s.recheck; }
 
 // The indexed field that `e` loads, from the cursor's record or through a
 // chain of references whose inverse fields are arrays.
@@ -306,13 +313,13 @@ bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<co
                                         [](const Candidate& c) { return c.chained; }),
                          candidates.end());
     size_t best = 0;
+    size_t fewest = SIZE_MAX;
     if (candidates.size() > 1 && !candidates[0].chained) {
         dbDatabase& db = *attr.db;
         for (size_t cap = 64;; cap *= 16) {
             // More records than ids in use: a damaged index, which the
             // search itself reports or bounds.
             if (cap / 16 > size_t(db.getUsedIndexSize())) break;
-            size_t fewest = SIZE_MAX;
             for (size_t i = 0; i < candidates.size(); i++) {
                 size_t n = countUpTo(db, candidates[i], cap);
                 if (n < cap && n < fewest) {
@@ -324,6 +331,22 @@ bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<co
         }
     }
     Candidate& chosen = candidates[best];
+    // Reading a record costs far more than taking an id from an index node
+    // (a node holds 125): another range that reaches not many more records
+    // is searched too, and only the records both find are read. One
+    // worker's month out of his ten years reads its days, not his years.
+    constexpr size_t kIdsPerRecordRead = 8;
+    if (fewest != SIZE_MAX && fewest >= 16 && chosen.searches.size() == 1 && plainRange(chosen.searches[0])) {
+        dbDatabase& db = *attr.db;
+        for (size_t i = 0; i < candidates.size(); i++) {
+            Candidate& other = candidates[i];
+            if (i == best || other.searches.size() != 1 || !plainRange(other.searches[0])) continue;
+            size_t cap = fewest * kIdsPerRecordRead;
+            if (countUpTo(db, other, cap) >= cap) continue;
+            chosen.searches[0].also.push_back(other.searches[0]);
+            chosen.answered.insert(chosen.answered.end(), other.answered.begin(), other.answered.end());
+        }
+    }
     size_t mark = filters.size();
     for (size_t i = 0; i < terms.size(); i++)
         if (std::find(chosen.answered.begin(), chosen.answered.end(), i) == chosen.answered.end())
@@ -414,6 +437,26 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         dbRecordsEvaluated = before + 1;
         return ok;
     };
+    if (!s.also.empty()) {
+        const auto ids = [&](const Search& one) {
+            std::vector<oid_t> out;
+            find(db, one, [&](oid_t id) {
+                out.push_back(id);
+                return true;
+            }, {});
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::vector<oid_t> both = ids(s);
+        for (const Search& other : s.also) {
+            std::vector<oid_t> theirs = ids(other), common;
+            std::set_intersection(both.begin(), both.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
+            both.swap(common);
+        }
+        for (oid_t id : both)
+            if (s.filters.empty() || passes(id)) found.push_back(id);
+        return;
+    }
     if (s.chain.empty()) {
         dbIndexFilter filter;
         if (s.recheck || !s.filters.empty()) filter = passes;

@@ -743,6 +743,7 @@ static bool rootLooksSane(const dbRoot& r, size_t fileSize) {
 }
 
 bool dbDatabase::checkHeader(bool writable, std::string& problem) {
+    workingRootUnchecked = false;
     size_t fileSize = mappedSize;
     const dbHeader& h = *header;
     if (static_cast<uint32_t>(h.curr) > 1) {
@@ -752,7 +753,7 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
     int c = h.curr;
     // A dirty file's working root is rebuilt by recovery, and may be one
     // that a dead writer left half way through growing the object index.
-    // A clean file's must mirror the committed root; a writable open
+    // A clean file's must mirror the committed root; the first writer
     // rebuilds it all the same (see below).
     auto structureOk = [&](bool dirty) {
         const dbRoot& rc = h.root[c];
@@ -791,10 +792,12 @@ bool dbDatabase::checkHeader(bool writable, std::string& problem) {
         }
         // The next commit takes every index entry it did not change from
         // the working index, so that copy must equal the committed one: a
-        // damaged one would become the committed index. Both hold only the
-        // committed state here, so a crash half way through loses nothing
-        // and the file stays clean.
-        if (writable) rebuildWorkingRoot();
+        // damaged one would become the committed index. The first writer
+        // rebuilds it before it changes anything (open() asks for that), so
+        // a process that only reads never pays for a copy of the whole
+        // index. Both hold only the committed state, so a crash half way
+        // through the copy loses nothing and the file stays clean.
+        workingRootUnchecked = true;
         return true;
     }
     if (!writable) {
@@ -1003,12 +1006,12 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
         } catch (dbException& e) {
             return fail(e.getMsg() ? e.getMsg() : "Database file was corrupted: invalid header");
         }
-        if (writable) {
-            futimens(fd, nullptr);
-        } else {
+        if (writable) futimens(fd, nullptr);
+        if (!writable || workingRootUnchecked) {
             // The working state on disk was not rebuilt (a reader may not
-            // write): the first writer to come rebuilds it before it
-            // changes anything, as after a dead writer.
+            // write, and recovers a dirty file in a private copy; a writer
+            // may never write): the first writer to come rebuilds it
+            // before it changes anything, as after a dead writer.
             monitor->enter();
             monitor->shared()->needRecovery = 1;
             monitor->leave();

@@ -328,6 +328,7 @@ protected:
     bool stopped = false;
     bool stopReported = false;
     bool opening = false;  // inside open(): failures are open failures
+    bool workingRootUnchecked = false;  // a clean file opened: the first writer copies the committed index
     dbOpenProblem openProblem_ = dbOpenFailed;
     int64_t allocatedDelta = 0;
 

@@ -458,7 +458,9 @@ TEST_F(IndexSelect, DateReferenceAndFlagIndexesAnswerTheWindowsConditions) {
         q = "day.stamp >=", from, "and day.stamp <", till, "and person =", who;
         auto want = expected([&](const Kept& k) { return k.stamp >= from && k.stamp < till && k.person == people[7]; });
         EXPECT_EQ(select(q, &evaluated), want);
-        EXPECT_LE(evaluated, 100u);  // the person's 100 records, not the table
+        // The person's 100 ids and the period's 300 are intersected: no
+        // record is read to test a condition, let alone the table.
+        EXPECT_EQ(evaluated, 0u);
     }
     {
         dbQuery q;
