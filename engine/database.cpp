@@ -841,8 +841,13 @@ void dbDatabase::rebuildWorkingRoot() {
     rw.shadowIndexSize = rc.indexSize;
     index[c] = reinterpret_cast<offs_t*>(baseAddr + rc.index);
     index[w] = reinterpret_cast<offs_t*>(baseAddr + rw.index);
-    for (oid_t i = 0; i < rc.indexUsed; i++)
-        if (index[w][i] != index[c][i]) index[w][i] = index[c][i];
+    // A page at a time, written only where it differs: on a sound file the
+    // copy is a fast comparison and leaves the mapping's pages clean.
+    constexpr size_t kStep = dbPageSize / sizeof(offs_t);
+    for (size_t i = 0; i < rc.indexUsed; i += kStep) {
+        size_t n = std::min<size_t>(kStep, rc.indexUsed - i) * sizeof(offs_t);
+        if (memcmp(index[w] + i, index[c] + i, n) != 0) memcpy(index[w] + i, index[c] + i, n);
+    }
     currIndex = index[w];
     currIndexSize = rc.indexUsed;
     committedIndexSize = rc.indexUsed;

@@ -492,7 +492,10 @@ struct Count {
         return c < 0 || (c == 0 && !high.inclusive);
     }
 
-    void visit(oid_t id, int depth) {
+    // `lowOk`, `highOk`: every key of this subtree is known to be within
+    // that bound, so only the nodes on the two edges of the range compare
+    // keys, and a subtree inside both bounds counts its nodes' items alone.
+    void visit(oid_t id, int depth, bool lowOk, bool highOk) {
         if (id == 0 || n >= cap) return;
         // A balanced tree of 2^32 nodes is less than 64 deep: deeper is a
         // loop in a damaged file.
@@ -500,8 +503,8 @@ struct Count {
         dbTtreeNode* nd = node(db, id);
         const int count = nd->nItems;
         const oid_t left = nd->left, right = nd->right;
-        const bool firstIn = !belowLow(nd->item[0]);
-        const bool lastIn = !aboveHigh(node(db, id)->item[count - 1]);
+        const bool firstIn = lowOk || !belowLow(nd->item[0]);
+        const bool lastIn = highOk || !aboveHigh(node(db, id)->item[count - 1]);
         int from = 0, to = count;  // the items in range: [from, to)
         if (!firstIn) {
             nd = node(db, id);
@@ -521,8 +524,8 @@ struct Count {
         }
         if (to > from) n += size_t(to - from);
         // Left keys are not above the first, right ones not below the last.
-        if (firstIn) visit(left, depth + 1);
-        if (lastIn) visit(right, depth + 1);
+        if (firstIn) visit(left, depth + 1, lowOk, highOk || lastIn || to > 0);
+        if (lastIn) visit(right, depth + 1, lowOk || firstIn || from < count, highOk);
     }
 };
 
@@ -630,7 +633,7 @@ size_t dbTtree::count(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& fie
         }
     }
     Count c{db, field, low, high, cap};
-    c.visit(rootObject(db, treeId)->root, 0);
+    c.visit(rootObject(db, treeId)->root, 0, !low.key, !high.key);
     return std::min(c.n, cap);
 }
 
