@@ -325,12 +325,22 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
             inputs.push_back(in);
     std::sort(inputs.begin(), inputs.end(),
               [](const WorkerSalaryInput& a, const WorkerSalaryInput& b) { return a.id < b.id; });
+    // Each worker priced reads his year; past a few dozen of them one read
+    // of everybody's year costs less, and does not grow with the years kept.
+    std::optional<AttendanceBook> year;
+    {
+        size_t toPrice = 0;
+        for (const WorkerSalaryInput& i : inputs)
+            toPrice += priced.count(static_cast<oid_t>(i.id)) || allHolidays.count(static_cast<oid_t>(i.id));
+        if (toPrice >= 30)
+            year.emplace(db, p);
+    }
     for (WorkerSalaryInput& i : inputs) {
         const oid_t id = static_cast<oid_t>(i.id);
         if (!priced.count(id) && !allHolidays.count(id))
             continue;
-        const std::vector<StatutoryDay> days =
-            statutoryDays(db, dbReference<Worker>(id), p, place, dailyRateCents(i, request.divisor));
+        const std::vector<StatutoryDay> days = statutoryDays(db, dbReference<Worker>(id), p, place,
+                                                             dailyRateCents(i, request.divisor), year ? &*year : nullptr);
         i.statutoryCents = statutoryTotal(days);
         i.statutoryDays = statutoryLeaveDays(days);
         for (const StatutoryDay& d : days) {

@@ -99,8 +99,38 @@ void priceDays(std::vector<StatutoryDay>& open, const std::vector<WorkDay>& hist
     }
 }
 
+namespace {
+
+// The first day statutoryDays reads for a period's year: 13 months before it.
+QDate yearBefore(const PayPeriod& period) { return dateOf(period.start).addMonths(-13); }
+// The last: a spell reaching past the period's end counts with the days entered.
+QDate monthAfter(const PayPeriod& period) { return dateOf(period.end).addDays(31); }
+
+}  // namespace
+
+AttendanceBook::AttendanceBook(dbDatabase& db, const PayPeriod& period) : first_(startOf(yearBefore(period)))
+{
+    const dbDateTime till = endOf(monthAfter(period));
+    dbQuery q;
+    q = "";
+    q, dbDateTime::between("transDate", first_, till);
+    queltCursor<Work> work(&db);
+    if (work.select(q) > 0) {
+        do
+            byWorker_[work->worker.getOid()].push_back({work.getOid(), *work.get()});
+        while (work.next());
+    }
+}
+
+const std::vector<AttendanceBook::Entry>& AttendanceBook::of(oid_t worker) const
+{
+    static const std::vector<Entry> none;
+    const auto it = byWorker_.find(worker);
+    return it == byWorker_.end() ? none : it->second;
+}
+
 std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> worker, const PayPeriod& period,
-                                        const dbReference<Place>& place, Cents dailyRate)
+                                        const dbReference<Place>& place, Cents dailyRate, const AttendanceBook* book)
 {
     QDate hire;
     {
@@ -115,7 +145,7 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
     const QDate start = dateOf(period.start);
     const QDate end = dateOf(period.end);
     // A spell reaching past the period's end counts with the days entered.
-    const QDate last = end.addDays(31);
+    const QDate last = monthAfter(period);
     // Leave and holidays need the 12 months before the period (the average)
     // and the weeks of the present continuity, which a year shows; only a
     // certified sick day needs the whole service, for the sick days already
@@ -123,7 +153,7 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
     // records of its last year. (An uncertified sick day is never paid and
     // stays open, so that a certificate marked later still pays it.)
     QDate from = hire.isValid() && hire < end ? hire : end.addYears(-6);
-    const QDate recent = std::max(from, start.addMonths(-13));
+    const QDate recent = std::max(from, yearBefore(period));
     // Open sick days from before the period may begin its spell.
     const dbDateTime openFrom = startOf(start.addDays(-130));
     const dbDateTime recentFrom = startOf(recent);
@@ -131,34 +161,42 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
     const auto inPlace = [&](const dbReference<Place>& p) { return place.isNull() || p == place; };
     std::map<QDate, oid_t> sickBefore;  // open sick records before the period, by day
     WorkDayTally tally;
-    {
+    const dbDateTime readFrom = openFrom.stamp < recentFrom.stamp ? openFrom : recentFrom;
+    const auto consider = [&](oid_t id, const Work& work) {
+        const int32_t stamp = work.transDate.stamp;
+        if (stamp >= recentFrom.stamp)
+            tally.add(work);
+        if (stamp < openFrom.stamp || stamp > period.end.stamp)
+            return;
+        if (work.amount != 0 || !inPlace(work.place))
+            return;
+        const float p = work.period;
+        if (p > 0 || std::fabs(p + 0.8f) < 1e-4f)
+            return;
+        StatutoryDay s;
+        s.day = dateOf(work.transDate);
+        s.record = id;
+        if (stamp < period.start.stamp) {
+            if (p == 0)
+                sickBefore[s.day] = s.record;
+            return;
+        }
+        s.kind = p == 0 ? StatutoryKind::sick : StatutoryKind::leave;
+        s.days = p == 0 ? 1 : -static_cast<double>(p);
+        open.push_back(s);
+    };
+    if (book && book->covers(readFrom)) {
+        for (const AttendanceBook::Entry& e : book->of(worker.getOid()))
+            if (e.record.transDate.stamp >= readFrom.stamp)
+                consider(e.id, e.record);
+    } else {
         // One read serves the open days and the year's history.
-        WorkerSpan span(worker, "transDate", openFrom.stamp < recentFrom.stamp ? openFrom : recentFrom, endOf(last));
+        WorkerSpan span(worker, "transDate", readFrom, endOf(last));
         queltCursor<Work> work(&db);
         if (work.select(span.query) > 0) {
-            do {
-                const int32_t stamp = work->transDate.stamp;
-                if (stamp >= recentFrom.stamp)
-                    tally.add(*work.get());
-                if (stamp < openFrom.stamp || stamp > period.end.stamp)
-                    continue;
-                if (work->amount != 0 || !inPlace(work->place))
-                    continue;
-                const float p = work->period;
-                if (p > 0 || std::fabs(p + 0.8f) < 1e-4f)
-                    continue;
-                StatutoryDay s;
-                s.day = dateOf(work->transDate);
-                s.record = work.getOid();
-                if (stamp < period.start.stamp) {
-                    if (p == 0)
-                        sickBefore[s.day] = s.record;
-                    continue;
-                }
-                s.kind = p == 0 ? StatutoryKind::sick : StatutoryKind::leave;
-                s.days = p == 0 ? 1 : -static_cast<double>(p);
-                open.push_back(s);
-            } while (work.next());
+            do
+                consider(work.getOid(), *work.get());
+            while (work.next());
         }
     }
     bool certifiedSickOpen = false;

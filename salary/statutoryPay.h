@@ -7,6 +7,7 @@
 // caller's transaction and commits nothing. GUI thread only for the reader.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "Schema.h"
@@ -44,11 +45,34 @@ struct StatutoryDay {
 void priceDays(std::vector<StatutoryDay>& open, const std::vector<WorkDay>& history, const QDate& hire,
                Cents dailyRate);
 
+// Every worker's attendance over the span statutoryDays reads for a period
+// (the 13 months before it to a month after it), read in one pass: a
+// payroll that prices many workers reads the span once instead of each
+// worker's whole history once per worker.
+class AttendanceBook {
+public:
+    struct Entry {
+        oid_t id;
+        Work record;
+    };
+    AttendanceBook(dbDatabase& db, const PayPeriod& period);
+    // The worker's records of the span; none when he has none.
+    const std::vector<Entry>& of(oid_t worker) const;
+    // Whether the book covers what statutoryDays reads from `from`.
+    bool covers(const dbDateTime& from) const { return from.stamp >= first_.stamp; }
+
+private:
+    dbDateTime first_;
+    std::unordered_map<oid_t, std::vector<Entry>> byWorker_;
+};
+
 // The worker's open leave, holiday and sick days of the period (and site)
 // priced; sick days before the period that belong to a spell reaching into
-// it, still open, come with them.
+// it, still open, come with them. With a book of the period, his records
+// of the last year come from it.
 std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> worker, const PayPeriod& period,
-                                        const dbReference<Place>& place, Cents dailyRate);
+                                        const dbReference<Place>& place, Cents dailyRate,
+                                        const AttendanceBook* book = nullptr);
 
 Cents statutoryTotal(const std::vector<StatutoryDay>& days);
 // The days of `days` that the daily rate no longer pays (leave and holidays).

@@ -171,6 +171,24 @@ TEST_F(StatutoryPayStore, PaidWithTheirHalfAndTheContributionOnThem)
     EXPECT_EQ(click(7, 20, DayEntry::oneDay), QString());
     db.commit();
 
+    // A payroll of many workers reads everybody's year at once: the same
+    // days, priced the same.
+    {
+        const PayPeriod july = payPeriod(2026, 7, PayPart::firstHalf);
+        const AttendanceBook year(db, july);
+        const std::vector<StatutoryDay> alone = statutoryDays(db, worker, july, {}, 80000);
+        const std::vector<StatutoryDay> fromBook = statutoryDays(db, worker, july, {}, 80000, &year);
+        ASSERT_EQ(alone.size(), 6u);  // the holiday, the leave, the 4 sick days
+        ASSERT_EQ(fromBook.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(fromBook[i].day, alone[i].day);
+            EXPECT_EQ(fromBook[i].record, alone[i].record);
+            EXPECT_EQ(fromBook[i].pay, alone[i].pay) << alone[i].day.toString().toStdString();
+            EXPECT_EQ(fromBook[i].why, alone[i].why);
+        }
+        db.commit();
+    }
+
     const auto money = [](const QString& text) { return parseNumber(text).value_or(-1); };
     // 800.00 + 803.23 + 803.23 + 4 × 642.58 = 4,976.78; 5% = 248.84.
     const SalaryResult first = calculate(PayPart::firstHalf);
