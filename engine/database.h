@@ -230,6 +230,9 @@ public:
 
     // ---- Tables and records: kept by the table descriptors' module ----
     bool loadSchema(bool changesAllowed);
+    // One attempt at binding the tables: 1 bound, 0 failed; with `probe`
+    // (a shared lock), -1 when a table or an index must be changed first.
+    int bindSchema(bool changesAllowed, bool probe);
     void unbindTables();  // run by close()
     oid_t insertRecord(dbTableDescriptor* table, const void* record);
     void updateRecord(oid_t id, dbTableDescriptor* table, const void* record);

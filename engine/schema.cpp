@@ -296,10 +296,34 @@ dbTableDescriptor* dbDatabase::findTable(const dbTableDescriptor* desc) const {
     return nullptr;
 }
 
+// Whether binding `t` would create or drop an index.
+static bool indexesNeedChange(const dbTableDescriptor* t) {
+    for (const dbFieldDescriptor* fd = t->firstField; fd; fd = fd->nextField) {
+        bool wantHash = (fd->indexType & HASHED) && fd->type != dbTypeStructure;
+        bool wantTree = (fd->indexType & INDEXED) && fd->type != dbTypeStructure;
+        if (wantHash != (fd->hashTable != 0) || wantTree != (fd->tTree != 0)) return true;
+    }
+    return false;
+}
+
+// A writable open binds the tables first under a shared lock, which needs
+// no copy of the working object index (see recoverFromDeadWriter): a
+// process that only reads, or a file whose schema is already the
+// program's, binds without writing. Only when a table or an index must
+// change is the schema bound again under the exclusive lock.
 bool dbDatabase::loadSchema(bool changesAllowed) {
+    bool readOnly = accessType == dbReadOnly || accessType == dbConcurrentRead;
+    if (!readOnly) {
+        int bound = bindSchema(changesAllowed, true);
+        if (bound >= 0) return bound == 1;
+    }
+    return bindSchema(changesAllowed, false) == 1;
+}
+
+int dbDatabase::bindSchema(bool changesAllowed, bool probe) {
     schemaChangesAllowed = changesAllowed;
     bool readOnly = accessType == dbReadOnly || accessType == dbConcurrentRead;
-    if (!beginTransaction(readOnly ? dbSharedLock : dbExclusiveLock)) return false;
+    if (!beginTransaction(readOnly || probe ? dbSharedLock : dbExclusiveLock)) return 0;
     unbindTables();
 
     std::vector<dbTableDescriptor*> candidates;
@@ -312,8 +336,7 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
                 candidates.push_back(d->clone(this));
         }
     }
-    auto fail = [&](const char* msg) {
-        if (msg) handleError(DatabaseOpenError, msg);
+    auto unbind = [&] {
         for (dbTableDescriptor* d : candidates) {
             d->tableId = 0;
             d->nextDbTable = nullptr;
@@ -321,7 +344,16 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
         }
         tables = nullptr;
         rollback();
-        return false;
+    };
+    auto fail = [&](const char* msg) {
+        if (msg) handleError(DatabaseOpenError, msg);
+        unbind();
+        return 0;
+    };
+    // Something must be written: bind again under the exclusive lock.
+    auto needsChange = [&] {
+        unbind();
+        return -1;
     };
 
     try {
@@ -367,6 +399,8 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
                 } else if (!changesAllowed || readOnly) {
                     // A reader cannot convert the rows; it must not try.
                     return fail("Incompatible class definition in application");
+                } else if (probe) {
+                    return needsChange();
                 } else {
                     beginTransaction(dbExclusiveLock);
                     modified = true;
@@ -375,6 +409,7 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
                 d->tableId = found;
             } else {
                 if (readOnly) return fail("New table definition can not be added to read only database");
+                if (probe) return needsChange();
                 size_t size = d->tableRecordSize();
                 oid_t tableId = allocateId();
                 dbRecord* r = allocateRow(dbMetaTableId, tableId, size);
@@ -384,12 +419,13 @@ bool dbDatabase::loadSchema(bool changesAllowed) {
             }
             *tail = d;
             tail = &d->nextDbTable;
-            if (!readOnly && !alterIndexes(*this, d, changesAllowed))
+            if (probe && indexesNeedChange(d)) return needsChange();
+            if (!readOnly && !probe && !alterIndexes(*this, d, changesAllowed))
                 return fail("Failed to alter indices with active applications");
         }
         for (dbTableDescriptor* d = tables; d; d = d->nextDbTable) checkInverseReferences(*this, d);
         commit();
-        return true;
+        return 1;
     } catch (dbException& e) {
         return fail(e.getMsg() ? e.getMsg() : "Failed to load the database schema");
     }
