@@ -331,7 +331,11 @@ offs_t dbDatabase::growForAllocation(size_t size) {
         maxHoleCache[pages + j] = INT32_MAX;
     }
     setBits(static_cast<offs_t>(bitmapStart), k * dbPageSize / dbAllocationQuantum);
-    setBits(static_cast<offs_t>(objStart), size / dbAllocationQuantum);
+    // The object's own bits are the caller's to set, after it has switched
+    // the working entry of an object it copies: setting them may copy the
+    // last old bitmap page, and when that page is the object being copied,
+    // a copy made here would be overwritten by the caller's and its space
+    // lost (or, with the bits in the lost copy, given out twice).
     reservedLocations.pop_back();
     size_t firstFull = (objStart / dbAllocationQuantum + kQuantaPerPage - 1) / kQuantaPerPage;
     size_t endPage = (objStart + size) / dbAllocationQuantum / kQuantaPerPage;
@@ -348,11 +352,7 @@ offs_t dbDatabase::allocate(size_t size, oid_t id) {
     allocatedDelta += static_cast<int64_t>(size);
     bool pageAligned = size % dbPageSize == 0;
     offs_t pos = allocateFromBitmap(size, pageAligned);
-    bool grown = false;
-    if (pos == 0) {
-        pos = growForAllocation(size);  // bits already set
-        grown = true;
-    }
+    if (pos == 0) pos = growForAllocation(size);
     reservedLocations.push_back({pos, size});
     // The bitmap covers more than the file: space found past its end
     // needs the file to grow first.
@@ -364,7 +364,7 @@ offs_t dbDatabase::allocate(size_t size, oid_t id) {
         currIndex[id] = pos | dbEntryKind(e);
         markDirtyPage(id);
     }
-    if (!grown) setBits(pos, size / dbAllocationQuantum);
+    setBits(pos, size / dbAllocationQuantum);
     reservedLocations.pop_back();
     return pos;
 }
