@@ -14,6 +14,7 @@
 // The old copy of a changed object keeps its bits until commit frees it;
 // its bitmap pages are made writable at once, so that commit, which may no
 // longer allocate, only clears bits in place.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -309,6 +310,11 @@ offs_t dbDatabase::growForAllocation(size_t size) {
         }
     }
     size_t objStart = (pages * kQuantaPerPage - run) * dbAllocationQuantum;
+    // A range being handed out has no bits yet: the object it is for (the
+    // one whose bits are being set when this copy of a bitmap page was
+    // asked for) may lie in that free run, and must not be covered.
+    for (const dbLocation& r : reservedLocations)
+        if (r.pos + r.size > objStart) objStart = std::max<size_t>(objStart, r.pos + r.size);
     size_t k = (std::max(extensionQuantum, size) + dbBitmapSegmentUsable - 1) / dbBitmapSegmentUsable;
     if (pages + k > dbBitmapPages) k = (size + dbBitmapSegmentUsable - 1) / dbBitmapSegmentUsable;
     size_t bitmapStart = 0, newEnd = 0;

@@ -149,6 +149,35 @@ TEST_F(Store, GrowthPastTheFileMovesTheMappingAndKeepsCursorsValid) {
     db.commit();
 }
 
+// Small transactions (a row added, the one before changed) until the file
+// has grown several times: every growth that copies the last bitmap page
+// for the object that needs the room must leave the file sound, with no
+// space lost and nothing given out twice.
+TEST_F(Store, GrowthWhileTheLastBitmapPageIsCopiedLosesNoSpace) {
+    oid_t last = 0;
+    size_t size = db.getMappedSize();
+    int growths = 0;
+    for (uint32_t n = 1; growths < 2 && n < 200000; n++) {
+        // A new start searches the bitmap from its first page again, as a
+        // writer does after recovering from another's death.
+        if (n % 64 == 0) {
+            db.close();
+            ASSERT_TRUE(db.open("tx", path.c_str()));
+        }
+        db.beginTransaction(dbDatabase::dbExclusiveLock);
+        oid_t row = addRow(db, table, n, 24 + (n * 37) % 300);
+        if (last) setRowValue(db, last, 1, 4);
+        db.commit();
+        last = row;
+        if (db.getMappedSize() != size) {
+            size = db.getMappedSize();
+            growths++;
+            ASSERT_EQ(checkDatabase(db), std::vector<std::string>{}) << "after growth " << growths << ", row " << n;
+        }
+    }
+    EXPECT_EQ(growths, 2);
+}
+
 TEST_F(Store, IndexGrowsBeyondItsInitialSize) {
     // 65,536 entries at first: allocate past them in one transaction,
     // then roll back another such transaction.
