@@ -656,7 +656,8 @@ QString setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& 
 void WorkDayTally::add(const Work& record)
 {
     const QDate d = dateOf(record.transDate);
-    WorkDay& w = byDay_[d];
+    const auto [at, first] = byDay_.try_emplace(d);
+    WorkDay& w = at->second;
     w.day = d;
     const float p = record.period;
     if (p > 0)
@@ -669,22 +670,17 @@ void WorkDayTally::add(const Work& record)
         w.paidLeave += -p;
     // Wage shares are stored as 4-byte reals: to the cent here.
     w.wage += std::llround(double(record.amount) * 100);
+    // A day is paid when every record of it is.
     const bool paid = record.amount != 0;
-    const auto known = allPaid_.find(d);
-    if (known == allPaid_.end())
-        allPaid_.emplace(d, paid);
-    else
-        known->second = known->second && paid;
+    w.paid = first ? paid : w.paid && paid;
 }
 
 std::vector<WorkDay> WorkDayTally::days() const
 {
     std::vector<WorkDay> out;
     out.reserve(byDay_.size());
-    for (const auto& [d, w] : byDay_) {
+    for (const auto& [d, w] : byDay_)
         out.push_back(w);
-        out.back().paid = allPaid_.at(d);
-    }
     return out;
 }
 

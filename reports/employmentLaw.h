@@ -315,7 +315,6 @@ public:
 
 private:
     std::map<QDate, WorkDay> byDay_;
-    std::map<QDate, bool> allPaid_;
 };
 
 // The figure of a daily-rated worker from his sheet for service ending on
