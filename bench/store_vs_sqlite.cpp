@@ -54,6 +54,7 @@ struct Config {
     int places = 50;
     int smallTx = 1000;
     int lookups = 20000;
+    int profile = 0;  // --profile N: the store side only, N times in this process
     int bigWorkers = 1000000;
     int advances = 20000;
     int charges = 10000;
@@ -1557,6 +1558,14 @@ bool runSize(std::vector<Result>& results) {
     bool ok = true;
     for (const Row& row : workloads()) {
         if (!selected(row)) continue;
+        if (cfg.profile > 0) {
+            // For a profiler: no child, no SQLite, nothing compared.
+            double sum = 0;
+            for (int i = 0; i < cfg.profile; i++) sum += row.store().seconds;
+            printf("%-4s %-52s %12s (store only, mean of %d in one process)\n", row.key.c_str(), row.name.c_str(),
+                   human(sum / cfg.profile).c_str(), cfg.profile);
+            continue;
+        }
         std::vector<double> st, lt;
         Result r{row.key, row.name, row.indexes};
         for (int rep = 0; rep < cfg.reps; rep++) {
@@ -1612,6 +1621,8 @@ int main(int argc, char** argv) {
             cfg.dir = argv[++i];
         } else if (a == "--only" && i + 1 < argc) {
             cfg.only = argv[++i];
+        } else if (a == "--profile" && i + 1 < argc) {
+            cfg.profile = atoi(argv[++i]);
         } else if (a == "--markdown") {
             cfg.markdown = true;
         } else if (a == "--lookups" && i + 1 < argc) {
@@ -1639,7 +1650,7 @@ int main(int argc, char** argv) {
         } else {
             fprintf(stderr,
                     "usage: brakmoor-bench [--years 1,3,10] [--short] [--reps N] [--dir DIR] [--only KEY] "
-                    "[--lookups N] [--markdown]\n");
+                    "[--lookups N] [--markdown] [--profile N]\n");
             return 2;
         }
     }
@@ -1672,6 +1683,7 @@ int main(int argc, char** argv) {
         all.emplace_back();
         ok = runSize(all.back()) && ok;
     }
+    if (cfg.profile > 0) return 0;
     if (sizes.size() > 1 && !all[0].empty()) {
         // Growth: each side's time at the largest size over its time at the
         // smallest, and the ratio SQLite / store at every size.

@@ -103,17 +103,28 @@ public:
     // Collects and sorts the selected ids, then returns to the first record.
     bool buildIdIndex() {
         ids.clear();
+        idSlots.clear();
         if (!queltAnyCursor::first()) return false;
         do ids.push_back(getOid());
         while (queltAnyCursor::next());
         std::sort(ids.begin(), ids.end());
+        // Ids close together (a table's records made over a short time, as
+        // workers and sites mostly are) get a table of slots: a report asks
+        // for a slot once per attendance record.
+        if (ids.back() - ids.front() <= 16 * ids.size() + 4096) {
+            idSlots.assign(ids.back() - ids.front() + 1, -1);
+            for (size_t i = 0; i < ids.size(); i++) idSlots[ids[i] - ids.front()] = static_cast<int>(i);
+        }
         queltAnyCursor::first();
         return true;
     }
     // The slot of `ref` in the sorted ids, or -1.
     int indexOfId(const dbReference<T>& ref) const {
-        auto it = std::lower_bound(ids.begin(), ids.end(), ref.getOid());
-        return it != ids.end() && *it == ref.getOid() ? static_cast<int>(it - ids.begin()) : -1;
+        const oid_t id = ref.getOid();
+        if (!idSlots.empty())
+            return id >= ids.front() && id - ids.front() < idSlots.size() ? idSlots[id - ids.front()] : -1;
+        auto it = std::lower_bound(ids.begin(), ids.end(), id);
+        return it != ids.end() && *it == id ? static_cast<int>(it - ids.begin()) : -1;
     }
 
     dbReference<T> insert(const T& rec) { return dbReference<T>(insertRecord(&rec)); }
@@ -122,4 +133,5 @@ public:
 private:
     T record{};
     std::vector<oid_t> ids;
+    std::vector<int> idSlots;  // by id - ids.front(), when the ids lie close
 };

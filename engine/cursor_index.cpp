@@ -17,6 +17,7 @@
 #include "cursor_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -403,6 +404,40 @@ struct Filter {
     bool useFast;
 };
 
+// A set of ids as bits, over a bitmap kept by the thread and cleared
+// again bit by bit, so that marking a few thousand ids of a large file
+// costs no allocation and no clearing of the whole map.
+class IdMarks {
+public:
+    // Ids at or beyond `idsInUse` (only a damaged index gives them) are
+    // left out: they must not size the map.
+    IdMarks(const std::vector<oid_t>& ids, size_t idsInUse) {
+        for (oid_t id : ids) {
+            if (id >= idsInUse) continue;
+            ids_.push_back(id);
+            const size_t word = id >> 6;
+            if (word >= map().size()) map().resize(word + 1);
+            map()[word] |= uint64_t(1) << (id & 63);
+        }
+    }
+    ~IdMarks() {
+        for (oid_t id : ids_) map()[id >> 6] = 0;
+    }
+    IdMarks(const IdMarks&) = delete;
+    IdMarks& operator=(const IdMarks&) = delete;
+    bool has(oid_t id) const {
+        const size_t word = id >> 6;
+        return word < map().size() && (map()[word] >> (id & 63)) & 1;
+    }
+
+private:
+    static std::vector<uint64_t>& map() {
+        thread_local std::vector<uint64_t> bits;
+        return bits;
+    }
+    std::vector<oid_t> ids_;  // a copy: the caller's list may change before the marks go
+};
+
 // Delivers the records of one search that pass its filters into `found`.
 void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vector<oid_t>& found) {
     std::vector<Filter> filters(s.filters.size());
@@ -438,19 +473,24 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         return ok;
     };
     if (!s.also.empty()) {
-        const auto ids = [&](const Search& one) {
-            std::vector<oid_t> out;
-            find(db, one, [&](oid_t id) {
-                out.push_back(id);
-                return true;
-            }, {});
-            std::sort(out.begin(), out.end());
-            return out;
-        };
-        std::vector<oid_t> both = ids(s);
+        // The ids found so far are marked in a bitmap and the next range
+        // keeps those marked: linear in the ids, where sorting both lists
+        // to merge them was most of a worker's month.
+        std::vector<oid_t> both;
+        find(db, s, [&](oid_t id) {
+            both.push_back(id);
+            return true;
+        }, {});
         for (const Search& other : s.also) {
-            std::vector<oid_t> theirs = ids(other), common;
-            std::set_intersection(both.begin(), both.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
+            if (both.empty()) break;
+            std::vector<oid_t> common;
+            {
+                const IdMarks marks(both, db.getUsedIndexSize());
+                find(db, other, [&](oid_t id) {
+                    if (marks.has(id)) common.push_back(id);
+                    return true;
+                }, {});
+            }
             both.swap(common);
         }
         for (oid_t id : both)
@@ -494,6 +534,28 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         if (passes(id)) found.push_back(id);
 }
 
+// Sorts `ids` and drops repeats. A search that finds a good share of the
+// file (a year of attendance) is ordered through a bitmap of every id in
+// use, linear where a sort of a hundred thousand ids was a fifth of the
+// report.
+void inIdOrder(std::vector<oid_t>& ids, size_t idsInUse) {
+    oid_t top = 0;
+    for (oid_t id : ids) top = std::max(top, id);
+    // (An id beyond those in use comes from a damaged index: the cursor
+    // refuses it, and it must not size the bitmap.)
+    if (ids.size() < 4096 || ids.size() * 16 < idsInUse || top >= idsInUse) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return;
+    }
+    std::vector<uint64_t> bits(size_t(top) / 64 + 1);
+    for (oid_t id : ids) bits[id >> 6] |= uint64_t(1) << (id & 63);
+    ids.clear();
+    for (size_t w = 0; w < bits.size(); w++)
+        for (uint64_t b = bits[w]; b; b &= b - 1)
+            ids.push_back(static_cast<oid_t>(w * 64 + std::countr_zero(b)));
+}
+
 }  // namespace
 
 bool dbIndexSearch(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& attr) {
@@ -508,8 +570,7 @@ bool dbIndexSearch(dbAnyCursor& cursor, dbQuery& query, dbInheritedAttribute& at
     // so that records with equal ORDER BY keys keep the order a scan gives
     // them. A record found by two alternatives, or through two referenced
     // records, is selected once.
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    inIdOrder(found, cursor.getDatabase()->getUsedIndexSize());
     for (oid_t id : found)
         if (!cursor.add(id)) break;
     return true;

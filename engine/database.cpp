@@ -301,7 +301,7 @@ void dbDatabase::recoverFromDeadWriter() {
     remapIfNeeded();
     recovery();
     mon.shared()->needRecovery = 0;
-    memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
+    clearDirtyPages();
     mon->curr = header->curr;
     mon->commitInProgress = 0;
     mon->modCount += 1;
@@ -484,11 +484,10 @@ bool dbDatabase::mapFile(size_t size, bool writable, bool privateCopy) {
     mappedSize = size;
     header = reinterpret_cast<dbHeader*>(baseAddr);
     if (!writable) coverHoles(privateCopy);
-    // The kernel reads the file ahead in the background; pages are mapped
-    // as they are first touched. Faulting every page in here made each open
-    // cost as much as the whole file, however few records the program then
-    // reads.
-    madvise(baseAddr, size, MADV_WILLNEED);
+    // Pages are mapped as they are first touched, and the kernel reads
+    // ahead around each. Faulting every page in here, or asking for the
+    // whole file ahead, made each open cost as much as the whole file,
+    // however few records the program then reads.
     return true;
 }
 
@@ -1022,7 +1021,7 @@ bool dbDatabase::open(const char* dbName, const char* fName, int waitLockTimeout
             monitor->leave();
         }
         (*monitor)->curr = header->curr;
-        memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
+        clearDirtyPages();
         opened = true;
         bool ok = false;
         try {
@@ -1121,6 +1120,17 @@ void dbDatabase::beginWrite() {
 void dbDatabase::markDirtyPage(oid_t id) {
     size_t page = id >> dbHandlesPerPageBits;
     (*monitor)->dirtyPageMap[page >> 5] |= 1u << (page & 31);
+    uint32_t& words = monitor->shared()->dirtyWords;
+    if (page >> 5 >= words) words = static_cast<uint32_t>((page >> 5) + 1);
+}
+
+// The map covers 16 GB of index; a file uses the first few words of it, so
+// only the words ever set are cleared.
+void dbDatabase::clearDirtyPages() {
+    uint32_t& words = monitor->shared()->dirtyWords;
+    const size_t n = std::min<size_t>(words, std::size((*monitor)->dirtyPageMap));
+    memset((*monitor)->dirtyPageMap, 0, n * sizeof(uint32_t));
+    words = 0;
 }
 
 bool dbDatabase::isDirtyPage(size_t page) const {
@@ -1380,7 +1390,7 @@ void dbDatabase::prepareNextWorkingRoot(bool grew) {
         rc.indexSize = rw.shadowIndexSize;
         rc.shadowIndexSize = rw.indexSize;
         memcpy(baseAddr + rc.index, from, rw.indexUsed * sizeof(offs_t));
-        memset((*monitor)->dirtyPageMap, 0, sizeof((*monitor)->dirtyPageMap));
+        clearDirtyPages();
     }
     faultPoint("commit.prepared");
 }
@@ -1447,7 +1457,7 @@ void dbDatabase::rollback() {
         rw.indexSize = rc.shadowIndexSize;
         rw.shadowIndexSize = rc.indexSize;
         mon.enter();
-        memset(mon->dirtyPageMap, 0, sizeof mon->dirtyPageMap);
+        clearDirtyPages();
         modified = false;
         mon->uncommittedChanges = 0;
         mon->modCount += 1;

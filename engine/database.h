@@ -268,6 +268,7 @@ protected:
     void setDirty();
     void markDirtyPage(oid_t id);
     bool isDirtyPage(size_t page) const;
+    void clearDirtyPages();
     void makeBitmapWritable(offs_t pos, size_t size);
     byte* bitmapPageForUpdate(size_t pageNo);  // pageNo from 0
     offs_t allocateFromBitmap(size_t size, bool pageAligned);

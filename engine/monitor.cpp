@@ -123,7 +123,11 @@ bool dbMonitorLink::open(const std::string& databaseName, const std::string& abs
             close();
             return false;
         }
-        if (ftruncate(fd_, sizeof(dbMonitorShared)) != 0) {
+        // Emptied and grown again rather than cleared byte by byte: the
+        // kernel then hands out zero pages as they are first touched, and
+        // an open touches only the few it uses (the dirty page map alone
+        // is half a megabyte).
+        if (ftruncate(fd_, 0) != 0 || ftruncate(fd_, sizeof(dbMonitorShared)) != 0) {
             error = "Failed to open database monitor";
             close();
             return false;
@@ -137,8 +141,8 @@ bool dbMonitorLink::open(const std::string& databaseName, const std::string& abs
     }
     shared_ = static_cast<dbMonitorShared*>(p);
     if (alone) {
-        // Whatever a dead process left here is stale: start afresh.
-        memset(shared_, 0, sizeof(dbMonitorShared));
+        // Whatever a dead process left here is gone with the truncation
+        // above: the block reads as zeros.
         pthread_mutexattr_t ma;
         pthread_mutexattr_init(&ma);
         pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);

@@ -81,6 +81,7 @@ struct dbMonitorShared {
     int32_t needRecovery;  // a writer died holding the exclusive lock
     int32_t ownerSlot;     // slot of the exclusive-lock holder, -1 if none
     uint32_t changeSeq;    // futex word: bumped whenever a waiter may proceed
+    uint32_t dirtyWords;   // words of m.dirtyPageMap below which any bit is set
     pthread_mutex_t cs;
     dbMonitorSlot slots[dbMaxMonitorSlots];
 };

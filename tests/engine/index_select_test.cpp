@@ -382,16 +382,22 @@ TEST_F(IndexSelect, AConjunctionSearchesItsNarrowestIndexedOperand) {
 TEST_F(IndexSelect, EqualOrderKeysKeepTheOrderOfAScan) {
     ASSERT_NO_FATAL_FAILURE(open());
     std::mt19937 rnd(11);
-    for (int i = 0; i < 400; i++) add("K" + std::to_string(rnd() % 1000), i % 5);
-    db.commit();
-    for (const char* text : {"hkid >= 'K3' order by n", "n = 2 order by name", "hkid < 'K5' and n >= 3 order by n desc"}) {
-        SCOPED_TRACE(text);
-        uint64_t evaluated = 0;
-        std::vector<std::string> got = indexed(text, &evaluated);
-        EXPECT_LT(evaluated, 400u);
-        EXPECT_EQ(got, scanned(text));
+    // At 6,000 records the searches find a good share of every id in use,
+    // which puts them in id order another way than a small result.
+    for (int size : {400, 6000}) {
+        SCOPED_TRACE(size);
+        for (int i = size == 400 ? 0 : 400; i < size; i++) add("K" + std::to_string(rnd() % 1000), i % 5);
+        db.commit();
+        for (const char* text :
+             {"hkid >= 'K3' order by n", "n = 2 order by name", "hkid < 'K5' and n >= 3 order by n desc"}) {
+            SCOPED_TRACE(text);
+            uint64_t evaluated = 0;
+            std::vector<std::string> got = indexed(text, &evaluated);
+            EXPECT_LT(evaluated, unsigned(size));
+            EXPECT_EQ(got, scanned(text));
+        }
+        db.commit();
     }
-    db.commit();
 }
 
 // A date kept as a structure is indexed by its stamp alone; a reference
