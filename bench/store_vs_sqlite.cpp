@@ -1505,6 +1505,9 @@ struct Row {
     std::string name;
     Workload store, lite;
     std::string indexes;  // what SQLite's plans use (EXPLAIN QUERY PLAN), for the table
+    // The data a read workload opens, without the extension: each side's
+    // file is read through once before each of its runs (outside the clock).
+    std::string data;
 };
 
 struct Result {
@@ -1517,30 +1520,45 @@ std::vector<Row> workloads() {
     std::string own;
     for (const std::string& c : storeWorkIndexes()) own += (own.empty() ? "`Work(" : ", `Work(") + c + ")`";
     own = "the store's own on Work: " + (own.empty() ? std::string("none") : own);
+    const std::string reports = path("reports");
     return {
         {"1", "bulk insert of every Work record, one transaction", storeBulkInsert, liteBulkInsert, own},
         {"2", "durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx,
          own + ", `Worker(hkid)`"},
         {"3a", "hkid lookup, " + std::to_string(cfg.workers) + " workers (per lookup)",
          [] { return storeLookup(path("base.mem"), cfg.workers); },
-         [] { return liteLookup(path("base.sqlite"), cfg.workers); }, "`Worker(hkid)`"},
+         [] { return liteLookup(path("base.sqlite"), cfg.workers); }, "`Worker(hkid)`", path("base")},
         {"3b", "hkid lookup, " + std::to_string(cfg.bigWorkers) + " workers (per lookup)",
          [] { return storeLookup(sharedPath("workers.mem"), cfg.bigWorkers); },
-         [] { return liteLookup(sharedPath("workers.sqlite"), cfg.bigWorkers); }, "`Worker(hkid)`"},
-        {"4", "one worker's year, sum of days", storeScan, liteScan, "WorkWorkerDate (covering)"},
+         [] { return liteLookup(sharedPath("workers.sqlite"), cfg.bigWorkers); }, "`Worker(hkid)`",
+         sharedPath("workers")},
+        {"4", "one worker's year, sum of days", storeScan, liteScan, "WorkWorkerDate (covering)", reports},
         {"5", "all Work ordered by worker, visited", storeOrdered, liteOrdered,
-         "WorkWorkerDate (covering: no sort)"},
+         "WorkWorkerDate (covering: no sort)", reports},
         {"6", "reopen after a killed writer", storeRecovery, liteRecovery, "-"},
         {"7", "work sheet: open and refresh one worker-month", storeSheet, liteSheet,
-         "WorkWorkerDate, PrePaymentOpen, PunishOpen (covering)"},
+         "WorkWorkerDate, PrePaymentOpen, PunishOpen (covering)", reports},
         {"8", "salary: a month's calculation, every worker", storeSalary, liteSalary,
-         "WorkDateWorker, WorkWorkerDate, PrePaymentOpen, PunishOpen, WorkSalaryMonth (covering)"},
+         "WorkDateWorker, WorkWorkerDate, PrePaymentOpen, PunishOpen, WorkSalaryMonth (covering)", reports},
         {"9", "site report, all time", storeSiteReport, liteSiteReport,
-         "WorkPlace, Income1-3Place, OutSourceDonePlace (covering)"},
+         "WorkPlace, Income1-3Place, OutSourceDonePlace (covering)", reports},
         {"10", "worker report, one year", storeWorkerReport, liteWorkerReport,
-         "WorkWorkerDate (skip-scan), PrePaymentSettled, PunishSettled (covering)"},
-        {"11", "pay-record report, one year", storePayReport, litePayReport, "WorkSalaryDate"},
+         "WorkWorkerDate (skip-scan), PrePaymentSettled, PunishSettled (covering)", reports},
+        {"11", "pay-record report, one year", storePayReport, litePayReport, "WorkSalaryDate", reports},
     };
+}
+
+// Reads a file through, so that a run starts with it in the page cache,
+// as on a machine that has used it lately: both sides alike. (Some
+// machines page out a file unused for a second or two; a run then read
+// it from disk inside the clock, the store's many small reads most.)
+void readThrough(const std::string& file) {
+    FILE* f = fopen(file.c_str(), "rb");
+    if (!f) return;
+    static char buf[1 << 20];
+    while (fread(buf, 1, sizeof buf, f) == sizeof buf) {
+    }
+    fclose(f);
 }
 
 bool selected(const Row& row) {
@@ -1569,7 +1587,9 @@ bool runSize(std::vector<Result>& results) {
         std::vector<double> st, lt;
         Result r{row.key, row.name, row.indexes};
         for (int rep = 0; rep < cfg.reps; rep++) {
+            if (!row.data.empty()) readThrough(row.data + ".mem");
             Measure a = inChild(row.store);
+            if (!row.data.empty()) readThrough(row.data + ".sqlite");
             Measure b = inChild(row.lite);
             st.push_back(a.outcome.seconds);
             lt.push_back(b.outcome.seconds);

@@ -534,26 +534,28 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         if (passes(id)) found.push_back(id);
 }
 
-// Sorts `ids` and drops repeats. A search that finds a good share of the
-// file (a year of attendance) is ordered through a bitmap of every id in
-// use, linear where a sort of a hundred thousand ids was a fifth of the
-// report.
+// Sorts `ids` and drops repeats. Ids that lie close together (a month of
+// attendance, made over a month) or cover a good share of the file (a
+// year) are ordered through a bitmap of their span, linear where a sort
+// of a hundred thousand ids was a fifth of the report.
 void inIdOrder(std::vector<oid_t>& ids, size_t idsInUse) {
-    oid_t top = 0;
-    for (oid_t id : ids) top = std::max(top, id);
+    if (ids.empty()) return;
+    const auto [least, most] = std::minmax_element(ids.begin(), ids.end());
+    const oid_t low = *least, high = *most;
+    const size_t words = (size_t(high) - low) / 64 + 1;
     // (An id beyond those in use comes from a damaged index: the cursor
     // refuses it, and it must not size the bitmap.)
-    if (ids.size() < 4096 || ids.size() * 16 < idsInUse || top >= idsInUse) {
+    if (ids.size() < 256 || words > 4 * ids.size() || high >= idsInUse) {
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return;
     }
-    std::vector<uint64_t> bits(size_t(top) / 64 + 1);
-    for (oid_t id : ids) bits[id >> 6] |= uint64_t(1) << (id & 63);
+    std::vector<uint64_t> bits(words);
+    for (oid_t id : ids) bits[(id - low) >> 6] |= uint64_t(1) << ((id - low) & 63);
     ids.clear();
-    for (size_t w = 0; w < bits.size(); w++)
+    for (size_t w = 0; w < words; w++)
         for (uint64_t b = bits[w]; b; b &= b - 1)
-            ids.push_back(static_cast<oid_t>(w * 64 + std::countr_zero(b)));
+            ids.push_back(static_cast<oid_t>(low + w * 64 + std::countr_zero(b)));
 }
 
 }  // namespace
