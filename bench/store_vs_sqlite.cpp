@@ -38,6 +38,7 @@
 #include "reportRules.h"
 #include "salaryStore.h"
 #include "sheetStore.h"
+#include "pageCache.h"
 
 namespace fs = std::filesystem;
 
@@ -1546,19 +1547,6 @@ std::vector<Row> workloads() {
          "WorkWorkerDate (skip-scan), PrePaymentSettled, PunishSettled (covering)", reports},
         {"11", "pay-record report, one year", storePayReport, litePayReport, "WorkSalaryDate", reports},
     };
-}
-
-// Reads a file through, so that a run starts with it in the page cache,
-// as on a machine that has used it lately: both sides alike. (Some
-// machines page out a file unused for a second or two; a run then read
-// it from disk inside the clock, the store's many small reads most.)
-void readThrough(const std::string& file) {
-    FILE* f = fopen(file.c_str(), "rb");
-    if (!f) return;
-    static char buf[1 << 20];
-    while (fread(buf, 1, sizeof buf, f) == sizeof buf) {
-    }
-    fclose(f);
 }
 
 bool selected(const Row& row) {
