@@ -18,6 +18,7 @@
 #include "evaluate.h"
 #include "scan_filter.h"
 #include "sort.h"
+#include "vector_state.h"
 
 // ---------------------------------------------------------------------------
 // dbSelection
@@ -207,6 +208,7 @@ void dbAnyCursor::fetch() {
 }
 
 int dbAnyCursor::select(dbCursorType t) {
+    dbVectorState::clearUpperHalves();
     reset();
     bindTable();
     type = t;
@@ -224,6 +226,7 @@ int dbAnyCursor::select(dbCursorType t) {
 }
 
 int dbAnyCursor::select(dbQuery& q, dbCursorType t, void* base) {
+    dbVectorState::clearUpperHalves();
     oid_t current = currId;
     reset();
     bindTable();
@@ -441,6 +444,7 @@ bool dbAnyCursor::last() {
 }
 
 bool dbAnyCursor::next() {
+    dbVectorState::clearUpperHalves();
     if (allRecords) {
         if (!currId || currId == db->getTable(table->tableId)->lastRow) return false;
         oid_t id = db->getRow(currId)->next;
