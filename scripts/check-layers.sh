@@ -12,7 +12,11 @@
 # Prints every breach as file:line and exits 1 when there is any.
 set -euo pipefail
 
-src="${1:?source directory}"
+if [ $# -lt 1 ]; then
+  echo "usage: check-layers.sh SOURCE_DIR [includes|window-writes|all]" >&2
+  exit 2
+fi
+src="$1"
 what="${2:-all}"
 cd "$src"
 
