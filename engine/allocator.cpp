@@ -313,8 +313,7 @@ offs_t dbDatabase::growForAllocation(size_t size) {
     // A range being handed out has no bits yet: the object it is for (the
     // one whose bits are being set when this copy of a bitmap page was
     // asked for) may lie in that free run, and must not be covered.
-    for (const dbLocation& r : reservedLocations)
-        if (r.pos + r.size > objStart) objStart = std::max<size_t>(objStart, r.pos + r.size);
+    for (const dbLocation& r : reservedLocations) objStart = std::max<size_t>(objStart, r.pos + r.size);
     size_t k = (std::max(extensionQuantum, size) + dbBitmapSegmentUsable - 1) / dbBitmapSegmentUsable;
     if (pages + k > dbBitmapPages) k = (size + dbBitmapSegmentUsable - 1) / dbBitmapSegmentUsable;
     size_t bitmapStart = 0, newEnd = 0;
