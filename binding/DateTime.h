@@ -67,6 +67,13 @@ public:
     static dbQueryExpression between(const char* field, const dbDateTime& from, const dbDateTime& till);
     // name.stamp alone, for ORDER BY.
     static dbQueryExpression field(const char* name);
+    // A temporary would be gone before the query runs.
+    static dbQueryExpression equalTo(const char*, const dbDateTime&&) = delete;
+    static dbQueryExpression lessThan(const char*, const dbDateTime&&) = delete;
+    static dbQueryExpression notAfter(const char*, const dbDateTime&&) = delete;
+    static dbQueryExpression between(const char*, const dbDateTime&&, const dbDateTime&) = delete;
+    static dbQueryExpression between(const char*, const dbDateTime&, const dbDateTime&&) = delete;
+    static dbQueryExpression between(const char*, const dbDateTime&&, const dbDateTime&&) = delete;
 
     TYPE_DESCRIPTOR((KEY(stamp, HASHED | INDEXED), METHOD(year), METHOD(month), METHOD(day), METHOD(dayOfYear),
                      METHOD(dayOfWeek), METHOD(hour), METHOD(minute), METHOD(second)));

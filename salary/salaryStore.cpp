@@ -249,8 +249,11 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
     // Outlives the rows: their casual days point into its band tables.
     const SchemeBook book(db);
     const std::set<oid_t> allHolidays = holidayWorkers(db, p, place);
+    std::set<oid_t> priced = lateCertifiedWorkers(db, p, place);  // workers with days the employment rules price
+    // Workers paid without an open record in the period: a holiday, or
+    // sick days a late certificate covers.
     std::set<oid_t> holidays = allHolidays;
-    std::set<oid_t> priced;  // workers with days the employment rules price
+    holidays.insert(priced.begin(), priced.end());
     queltCursor<Worker> workers(&db);
     std::unordered_map<oid_t, SideFigures> side;
     bool sideRead = false;
@@ -319,10 +322,14 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
         } while (work.next());
         close();
     }
-    // Workers whose only open day of the period is a statutory holiday.
+    // Workers whose only open day is a statutory holiday or late-certified sick days.
+    std::set<oid_t> lateOnly;  // dropped again when those days pay nothing
     for (oid_t id : holidays)
-        if (begin(dbReference<Worker>(id)))
+        if (begin(dbReference<Worker>(id))) {
             inputs.push_back(in);
+            if (!allHolidays.count(id))
+                lateOnly.insert(id);
+        }
     std::sort(inputs.begin(), inputs.end(),
               [](const WorkerSalaryInput& a, const WorkerSalaryInput& b) { return a.id < b.id; });
     // Each worker priced reads his year; past a few dozen of them one read
@@ -357,6 +364,9 @@ SalaryResult calculateSalary(dbDatabase& db, const SalaryRequest& request)
                 }
         }
     }
+    std::erase_if(inputs, [&](const WorkerSalaryInput& i) {
+        return lateOnly.count(static_cast<oid_t>(i.id)) && i.statutoryCents == 0;
+    });
     if (!found) {
         result.noData = true;
         return result;

@@ -105,6 +105,9 @@ namespace {
 QDate yearBefore(const PayPeriod& period) { return dateOf(period.start).addMonths(-13); }
 // The last: a spell reaching past the period's end counts with the days entered.
 QDate monthAfter(const PayPeriod& period) { return dateOf(period.end).addDays(31); }
+// How far before the period open sick days are read: a spell reaching into
+// it, or a certificate brought late.
+dbDateTime openSickFrom(const PayPeriod& period) { return startOf(dateOf(period.start).addDays(-130)); }
 
 }  // namespace
 
@@ -142,7 +145,6 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
         if (!hire.isValid())
             hire = dateOf(w->enterDate);
     }
-    const QDate start = dateOf(period.start);
     const QDate end = dateOf(period.end);
     // A spell reaching past the period's end counts with the days entered.
     const QDate last = monthAfter(period);
@@ -155,7 +157,7 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
     QDate from = hire.isValid() && hire < end ? hire : end.addYears(-6);
     const QDate recent = std::max(from, yearBefore(period));
     // Open sick days from before the period may begin its spell.
-    const dbDateTime openFrom = startOf(start.addDays(-130));
+    const dbDateTime openFrom = openSickFrom(period);
     const dbDateTime recentFrom = startOf(recent);
     std::vector<StatutoryDay> open;
     const auto inPlace = [&](const dbReference<Place>& p) { return place.isNull() || p == place; };
@@ -275,17 +277,73 @@ std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> work
     for (const StatutoryDay& s : open)
         if (s.kind == StatutoryKind::sick && (!firstSick.isValid() || s.day < firstSick))
             firstSick = s.day;
+    const auto addSickBefore = [&](const QDate& d) {
+        StatutoryDay s;
+        s.kind = StatutoryKind::sick;
+        s.day = d;
+        s.record = sickBefore[d];
+        open.push_back(s);
+        sickBefore.erase(d);
+    };
     if (firstSick.isValid()) {
-        for (QDate d = firstSick.addDays(-1); sickBefore.count(d); d = d.addDays(-1)) {
-            StatutoryDay s;
-            s.kind = StatutoryKind::sick;
-            s.day = d;
-            s.record = sickBefore[d];
-            open.push_back(s);
-        }
+        for (QDate d = firstSick.addDays(-1); sickBefore.count(d); d = d.addDays(-1))
+            addSickBefore(d);
     }
+    // A certificate brought after its days' half was paid: the allowance is
+    // still owed, so the days are paid with this half.
+    std::set<QDate> certified;
+    for (const WorkDay& d : history)
+        if (d.sick && d.certified)
+            certified.insert(d.day);
+    std::set<oid_t> late;
+    for (const QDate& d : certified)
+        if (sickBefore.count(d)) {
+            late.insert(sickBefore[d]);
+            addSickBefore(d);
+        }
     priceDays(open, history, hire, dailyRate);
+    // A late-certified day the law still does not pay (a spell too short,
+    // the paid days used up) was settled so in its own half.
+    std::erase_if(open, [&](const StatutoryDay& s) { return s.pay == 0 && late.count(s.record); });
     return open;
+}
+
+std::set<oid_t> lateCertifiedWorkers(dbDatabase& db, const PayPeriod& period, const dbReference<Place>& place)
+{
+    std::set<oid_t> out;
+    const int32_t kind = markCertificate;
+    // The query binds the bounds' addresses: they live as long as it.
+    const dbDateTime from = openSickFrom(period);
+    const dbDateTime before(period.start.stamp - 1);
+    dbQuery q;
+    q = "";
+    q, dbDateTime::between("day", from, before);
+    q.addText(" and kind=");
+    q, kind;
+    queltCursor<SheetMark> marks(&db);
+    if (marks.select(q) <= 0)
+        return out;
+    queltCursor<Work> work(&db);
+    do {
+        const dbReference<Worker> worker = marks->worker;
+        if (out.count(worker.getOid()))
+            continue;
+        const dbDateTime day = marks->day;
+        dbQuery wq;
+        wq = "";
+        wq, dbDateTime::equalTo("transDate", day);
+        wq.addText(" and worker=");
+        wq, worker;
+        if (work.select(wq) > 0) {
+            do
+                if (work->amount == 0 && work->period == 0 && (place.isNull() || work->place == place)) {
+                    out.insert(worker.getOid());
+                    break;
+                }
+            while (work.next());
+        }
+    } while (marks.next());
+    return out;
 }
 
 Cents statutoryTotal(const std::vector<StatutoryDay>& days)

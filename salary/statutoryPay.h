@@ -7,6 +7,7 @@
 // caller's transaction and commits nothing. GUI thread only for the reader.
 #pragma once
 
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -68,11 +69,17 @@ private:
 
 // The worker's open leave, holiday and sick days of the period (and site)
 // priced; sick days before the period that belong to a spell reaching into
-// it, still open, come with them. With a book of the period, his records
-// of the last year come from it.
+// it, or that a certificate marked since their half was paid now covers,
+// still open, come with them. With a book of the period, his records of
+// the last year come from it.
 std::vector<StatutoryDay> statutoryDays(dbDatabase& db, dbReference<Worker> worker, const PayPeriod& period,
                                         const dbReference<Place>& place, Cents dailyRate,
                                         const AttendanceBook* book = nullptr);
+
+// The workers (of the site, when one is given) with a certified sick day
+// before the period still open: a certificate brought after its half was
+// paid, whose allowance statutoryDays pays with this period.
+std::set<oid_t> lateCertifiedWorkers(dbDatabase& db, const PayPeriod& period, const dbReference<Place>& place);
 
 Cents statutoryTotal(const std::vector<StatutoryDay>& days);
 // The days of `days` that the daily rate no longer pays (leave and holidays).

@@ -339,9 +339,10 @@ TEST_F(DemoDatabase, SeptemberStatementAndContributionFiles)
     double deducted = 0;
     {
         queltCursor<WorkSalary> pays(db);
+        const dbDateTime salaryMonth(demoYear, month, 1);
         dbQuery q;
         q = "";
-        q, dbDateTime::equalTo("salaryDate", dbDateTime(demoYear, month, 1));
+        q, dbDateTime::equalTo("salaryDate", salaryMonth);
         if (pays.select(q) > 0) {
             do
                 deducted += pays->mpf;

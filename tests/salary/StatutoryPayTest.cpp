@@ -210,9 +210,10 @@ TEST_F(StatutoryPayStore, PaidWithTheirHalfAndTheContributionOnThem)
     {
         std::map<int, float> paid;
         queltCursor<Work> w(&db);
+        const dbDateTime from(2026, 7, 1), till(2026, 7, 31);
         dbQuery q;
         q = "";
-        q, dbDateTime::between("transDate", dbDateTime(2026, 7, 1), dbDateTime(2026, 7, 31));
+        q, dbDateTime::between("transDate", from, till);
         if (w.select(q) > 0) {
             do
                 paid[w->transDate.day()] = w->amount;
@@ -252,4 +253,43 @@ TEST_F(StatutoryPayStore, PaidWithTheirHalfAndTheContributionOnThem)
     ASSERT_EQ(second.rows.size(), 2u);
     EXPECT_DOUBLE_EQ(money(second.rows[0][colWage]), 800);
     EXPECT_DOUBLE_EQ(money(second.rows[0][colMpf]), 40);
+}
+
+// A certificate brought after the half was paid: the allowance is still
+// owed, so the next half pays it, even to a worker with no day in that half,
+// and pays it once.
+TEST_F(StatutoryPayStore, LateCertificatePaidWithTheNextHalf)
+{
+    EXPECT_EQ(click(7, 2, DayEntry::oneDay), QString());
+    for (int d = 6; d <= 9; ++d)
+        EXPECT_EQ(click(7, d, DayEntry::oneDayIll), QString());
+    db.commit();
+    const auto money = [](const QString& text) { return parseNumber(text).value_or(-1); };
+    const SalaryResult first = calculate(PayPart::firstHalf);
+    ASSERT_EQ(first.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(money(first.rows[0][colWage]), 800) << "no certificate yet";
+    ASSERT_EQ(payWorker(db, {2026, 7, PayPart::firstHalf, 27, {}}, first.rows[0], payInput()), QString());
+
+    EXPECT_TRUE(calculate(PayPart::secondHalf).rows.empty()) << "nothing owed before the certificate";
+    for (int d = 6; d <= 9; ++d)
+        EXPECT_EQ(click(7, d, DayEntry::certificate), QString()) << "a sick day left open takes a certificate";
+    db.commit();
+
+    // The average before 6 July now counts 2 July as paid:
+    // (61 × 800.00 + 1,000.00 + 800.00) / 63 = 50,600.00 / 63 = 803.17; 4/5: 642.54.
+    const SalaryResult second = calculate(PayPart::secondHalf);
+    ASSERT_EQ(second.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(money(second.rows[0][colDays]), 0);
+    EXPECT_DOUBLE_EQ(money(second.rows[0][colWage]), 4 * 642.54);
+    // The month's 800.00 + 2,570.16 at 5%, less the 40.00 taken.
+    EXPECT_DOUBLE_EQ(money(second.rows[0][colMpf]), 128.51);
+    const WorkerDetailRows detail = workerDetailRows(db, {2026, 7, PayPart::secondHalf, 27, {}}, worker);
+    QStringList texts;
+    for (const QStringList& r : detail.work)
+        texts << r[1] + QLatin1Char(' ') + r[3];
+    EXPECT_TRUE(texts.contains(QStringLiteral("6 病假 642.54 (4/5 平均日薪 803.17)"))) << texts.join('|').toStdString();
+
+    ASSERT_EQ(payWorker(db, {2026, 7, PayPart::secondHalf, 27, {}}, second.rows[0], payInput()), QString());
+    EXPECT_TRUE(calculate(PayPart::secondHalf).rows.empty()) << "paid once";
+    EXPECT_TRUE(calculateSalary(db, {2026, 8, PayPart::firstHalf, 27, {}}).rows.empty());
 }
