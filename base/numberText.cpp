@@ -16,8 +16,10 @@ std::string wholeText(double n)
 {
     char buf[400];
     if (n < 1e15) {
-        std::snprintf(buf, sizeof buf, "%.0f", n);
-        return buf;
+        // Exact in a long long; printf's conversion is many times slower
+        // and reports format an amount per cell.
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(n));
+        return std::string(buf, r.ptr);
     }
     std::snprintf(buf, sizeof buf, "%.14e", n);   // d.dddddddddddddde+XX
     const std::string s = buf;

@@ -1,7 +1,7 @@
 #include "DateTime.h"
 
-#include <QDate>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 // ---- dbDateTime --------------------------------------------------------------
@@ -57,11 +57,21 @@ struct tm dbDateTime::toDateTime() const {
 }
 
 std::string dbDateTime::dateText() const {
-    struct tm lt = toDateTime();
-    QDate d(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
+    const struct tm lt = stamp > 0 ? local() : toDateTime();
     // The office format of every window (ui/officeDate.h), whatever the
-    // user's locale.
-    return d.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    // user's locale: dd/MM/yyyy. Written by hand: reports write a date per
+    // row, and the locale's formatter is slow.
+    const int year = lt.tm_year + 1900;
+    if (year < 0 || year > 9999) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", lt.tm_mday, lt.tm_mon + 1, year);
+        return buf;
+    }
+    const char text[10] = {char('0' + lt.tm_mday / 10), char('0' + lt.tm_mday % 10), '/',
+                           char('0' + (lt.tm_mon + 1) / 10), char('0' + (lt.tm_mon + 1) % 10), '/',
+                           char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                           char('0' + year % 10)};
+    return std::string(text, sizeof text);
 }
 
 bool dbDateTime::setTimeOfDay(const char* text) {

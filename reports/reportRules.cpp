@@ -281,7 +281,9 @@ QString reportDateText(const dbDateTime& date)
 
 QString payMonthText(const dbDateTime& salaryDate)
 {
-    return QStringLiteral("%1年 %2月").arg(salaryDate.year()).arg(salaryDate.month());
+    // A row's month: arg() would parse the pattern for every row.
+    return QString::number(salaryDate.year()) + QStringLiteral("年 ") + QString::number(salaryDate.month()) +
+           QStringLiteral("月");
 }
 
 QString categoryText(int category)
