@@ -145,6 +145,30 @@ WorkRow workRow(Rng& r) {
     return w;
 }
 
+// The Work rows of the prepared databases, in the order an office writes
+// them: month by month, each worker's month together in date order, as the
+// work sheet is filled in (and as the demo office is written). Both sides
+// insert the same rows in the same order, so ids follow it on both.
+std::vector<WorkRow> workRows(int n) {
+    std::vector<int> monthOf(static_cast<size_t>(cfg.days));
+    for (int d = 0; d < cfg.days; d++) {
+        const dbDateTime day(cfg.firstDay + d * 86400);
+        monthOf[static_cast<size_t>(d)] = day.year() * 12 + day.month();
+    }
+    Rng r(42);
+    std::vector<WorkRow> rows;
+    rows.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) rows.push_back(workRow(r));
+    const auto month = [&](const WorkRow& w) { return monthOf[static_cast<size_t>((w.transDate - cfg.firstDay) / 86400)]; };
+    std::stable_sort(rows.begin(), rows.end(), [&](const WorkRow& a, const WorkRow& b) {
+        const int ma = month(a), mb = month(b);
+        if (ma != mb) return ma < mb;
+        if (a.worker != b.worker) return a.worker < b.worker;
+        return a.transDate < b.transDate;
+    });
+    return rows;
+}
+
 const int kChargeTypes = 8;
 
 // An advance or a charge: a moment of a day, a worker, a site or a type.
@@ -227,10 +251,8 @@ void storeMasterData(Store& s, int workers, std::vector<oid_t>& workerIds, std::
 
 void storeBulk(Store& s, int n, const std::vector<oid_t>& workerIds, const std::vector<oid_t>& placeIds) {
     dbTableDescriptor* work = tableOf(s.db, "Work");
-    Rng r(42);
     Work w;
-    for (int i = 0; i < n; i++) {
-        WorkRow row = workRow(r);
+    for (const WorkRow& row : workRows(n)) {
         w.transDate = dbDateTime(row.transDate);
         w.period = row.period;
         w.place = dbReference<Place>(placeIds[row.place]);
@@ -380,9 +402,7 @@ void liteBulk(Lite& l, int n) {
     l.exec("BEGIN");
     sqlite3_stmt* st =
         l.prepare("INSERT INTO Work(transDate, period, place, worker, amount) VALUES(?,?,?,?,?)");
-    Rng r(42);
-    for (int i = 0; i < n; i++) {
-        WorkRow row = workRow(r);
+    for (const WorkRow& row : workRows(n)) {
         sqlite3_bind_int(st, 1, row.transDate);
         sqlite3_bind_double(st, 2, row.period);
         sqlite3_bind_int(st, 3, row.place + 1);
@@ -1671,8 +1691,9 @@ int main(int argc, char** argv) {
         printf("the store's indexes on Work:%s\n", indexed.empty() ? " none" : indexed.c_str());
     }
     // Databases of a different size or kind from an earlier run are not
-    // reused: the store's indexes are part of the name.
-    std::string kind = cfg.shortRun ? "short" : "full";
+    // reused: the store's indexes are part of the name, and so is the
+    // version of the data (2: Work rows in the order an office writes them).
+    std::string kind = cfg.shortRun ? "short-d2" : "full-d2";
     for (const std::string& c : storeWorkIndexes()) kind += "-" + c;
     const std::string root = cfg.dir + "/" + kind;
     cfg.sharedDir = root + "/shared";

@@ -281,9 +281,21 @@ QString reportDateText(const dbDateTime& date)
 
 QString payMonthText(const dbDateTime& salaryDate)
 {
-    // A row's month: arg() would parse the pattern for every row.
-    return QString::number(salaryDate.year()) + QStringLiteral("年 ") + QString::number(salaryDate.month()) +
-           QStringLiteral("月");
+    // A report writes the same few months on every row: the texts are kept
+    // (shared, not copied) instead of built again.
+    struct Kept {
+        int month = -1;
+        QString text;
+    };
+    static thread_local Kept kept[32];
+    const int month = salaryDate.year() * 12 + salaryDate.month() - 1;
+    Kept& k = kept[static_cast<unsigned>(month) % 32];
+    if (k.month != month) {
+        k.month = month;
+        k.text = QString::number(salaryDate.year()) + QStringLiteral("年 ") + QString::number(salaryDate.month()) +
+                 QStringLiteral("月");
+    }
+    return k.text;
 }
 
 QString categoryText(int category)
