@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -145,13 +146,12 @@ bool amountsEqual(double a, double b)
     return b - 0.01 < a && a - 0.01 < b;
 }
 
-std::optional<double> parseNumber(const QString& text)
+namespace {
+
+// A number text as parseNumber takes it: an optional sign, then digits with
+// a point, written as std::from_chars reads them.
+std::optional<double> parsePlain(std::string_view s)
 {
-    if (text.isEmpty())
-        return 0.0;
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    const std::string s = t.trimmed().toStdString();
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -165,6 +165,31 @@ std::optional<double> parseNumber(const QString& text)
     if (ec != std::errc() || p != end || !std::isfinite(v))
         return std::nullopt;
     return negative ? -v : v;
+}
+
+}  // namespace
+
+std::optional<double> parseNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    // The texts of amounts (digits, commas, a point, a sign) are read
+    // without copying them about: grids and totals parse thousands of them.
+    char buf[64];
+    std::size_t n = 0;
+    bool plain = text.size() < qsizetype(sizeof buf);
+    for (qsizetype k = 0; plain && k < text.size(); ++k) {
+        const char16_t c = text[k].unicode();
+        if (c == u',')
+            continue;
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-';
+        buf[n++] = static_cast<char>(c);
+    }
+    if (plain)
+        return parsePlain(std::string_view(buf, n));
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    return parsePlain(t.trimmed().toStdString());
 }
 
 QString notANumberText(const QString& text)
@@ -248,4 +273,4 @@ QString timeText(std::int64_t stamp)
     return QString::fromLatin1(buf);
 }
 
-double shownMoney(double value) { return parseNumber(formatNumber(value)).value_or(0); }
+double shownMoney(double value) { return parsePlain(format(value, -1)).value_or(0); }
