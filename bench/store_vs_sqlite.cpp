@@ -186,7 +186,10 @@ ExtraRow extraRow(Rng& r, int others) {
     e.worker = static_cast<int>(r.below(cfg.workers));
     e.other = static_cast<int>(r.below(others));
     e.amount = static_cast<float>(100 + r.below(2000));
-    e.settle = r.below(2) == 0;
+    // The payroll settles a worker's advances and charges when it pays him:
+    // the office has paid everybody up to the end of May of the last year
+    // (the salary workload calculates June), so the later ones are open.
+    e.settle = e.transDate < dbDateTime(kLastYear, 6, 1).stamp;
     return e;
 }
 
@@ -1692,8 +1695,9 @@ int main(int argc, char** argv) {
     }
     // Databases of a different size or kind from an earlier run are not
     // reused: the store's indexes are part of the name, and so is the
-    // version of the data (2: Work rows in the order an office writes them).
-    std::string kind = cfg.shortRun ? "short-d2" : "full-d2";
+    // version of the data (3: Work rows in the order an office writes them,
+    // advances and charges open only after the last payroll).
+    std::string kind = cfg.shortRun ? "short-d3" : "full-d3";
     for (const std::string& c : storeWorkIndexes()) kind += "-" + c;
     const std::string root = cfg.dir + "/" + kind;
     cfg.sharedDir = root + "/shared";
