@@ -116,7 +116,8 @@ std::string format(double value, int decimals)
 
 QString formatNumber(double value, int decimals)
 {
-    return QString::fromStdString(format(value, decimals));
+    const std::string s = format(value, decimals);  // digits, a sign and a point
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 namespace {

@@ -276,7 +276,10 @@ QString reportDateText(const dbDateTime& date)
 {
     // dateText() shows today for an empty date, which a report would print
     // as if it were the record's own.
-    return date.isEmpty() ? QString() : QString::fromStdString(date.dateText());
+    if (date.isEmpty())
+        return QString();
+    const std::string text = date.dateText();  // digits and slashes
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString payMonthText(const dbDateTime& salaryDate)
@@ -419,6 +422,7 @@ ReportTable payRecordTable(const std::vector<PayRecordFigures>& records, const R
                              {QStringLiteral("強積金"), 60}, {QStringLiteral("公司"), 100},
                              {QStringLiteral("支票日期"), 70}, {QStringLiteral("支票編號"), 60},
                              {QStringLiteral("備註"), 140}});
+    t.rows.reserve(records.size());
     for (const PayRecordFigures& r : records)
         t.rows.push_back({idText(r.id), payMonthText(r.salaryDate), r.worker, money(r.amount), money(r.mpf), r.company,
                           reportDateText(r.chequeDate), r.chequeNo, r.remark});
