@@ -293,3 +293,35 @@ TEST_F(StatutoryPayStore, LateCertificatePaidWithTheNextHalf)
     EXPECT_TRUE(calculate(PayPart::secondHalf).rows.empty()) << "paid once";
     EXPECT_TRUE(calculateSalary(db, {2026, 8, PayPart::firstHalf, 27, {}}).rows.empty());
 }
+
+// A certificate brought a month late pays with the half it comes in, dated
+// as the sick day; a spell the law does not pay (under 4 days) lists nothing.
+TEST_F(StatutoryPayStore, LateCertificateOfAnEarlierMonth)
+{
+    EXPECT_EQ(click(7, 2, DayEntry::oneDay), QString());
+    for (int d : {6, 7, 8, 9, 20, 21, 22})
+        EXPECT_EQ(click(7, d, DayEntry::oneDayIll), QString());
+    db.commit();
+    for (PayPart half : {PayPart::firstHalf, PayPart::secondHalf}) {
+        const SalaryResult r = calculate(half);
+        if (!r.rows.empty())
+            ASSERT_EQ(payWorker(db, {2026, 7, half, 27, {}}, r.rows[0], payInput()), QString());
+    }
+    for (int d : {20, 21, 22})
+        EXPECT_EQ(click(7, d, DayEntry::certificate), QString());
+    db.commit();
+    EXPECT_TRUE(calculateSalary(db, {2026, 8, PayPart::firstHalf, 27, {}}).rows.empty()) << "a 3-day spell";
+
+    for (int d = 6; d <= 9; ++d)
+        EXPECT_EQ(click(7, d, DayEntry::certificate), QString());
+    db.commit();
+    const SalaryResult august = calculateSalary(db, {2026, 8, PayPart::firstHalf, 27, {}});
+    ASSERT_EQ(august.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(parseNumber(august.rows[0][colWage]).value_or(-1), 4 * 642.54);
+    const WorkerDetailRows detail = workerDetailRows(db, {2026, 8, PayPart::firstHalf, 27, {}}, worker);
+    QStringList texts;
+    for (const QStringList& r : detail.work)
+        texts << r[1] + QLatin1Char(' ') + r[3];
+    EXPECT_EQ(texts.size(), 4) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("6/7 病假 642.54 (4/5 平均日薪 803.17)"))) << texts.join('|').toStdString();
+}
