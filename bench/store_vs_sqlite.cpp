@@ -1546,9 +1546,10 @@ std::vector<Row> workloads() {
     own = "the store's own on Work: " + (own.empty() ? std::string("none") : own);
     const std::string reports = path("reports");
     return {
-        {"1", "bulk insert of every Work record, one transaction", storeBulkInsert, liteBulkInsert, own},
+        // The writes (1, 2, 6) read no prepared file through: no `data`.
+        {"1", "bulk insert of every Work record, one transaction", storeBulkInsert, liteBulkInsert, own, ""},
         {"2", "durable commits, " + std::to_string(cfg.smallTx) + " x one record", storeSmallTx, liteSmallTx,
-         own + ", `Worker(hkid)`"},
+         own + ", `Worker(hkid)`", ""},
         {"3a", "hkid lookup, " + std::to_string(cfg.workers) + " workers (per lookup)",
          [] { return storeLookup(path("base.mem"), cfg.workers); },
          [] { return liteLookup(path("base.sqlite"), cfg.workers); }, "`Worker(hkid)`", path("base")},
@@ -1559,7 +1560,7 @@ std::vector<Row> workloads() {
         {"4", "one worker's year, sum of days", storeScan, liteScan, "WorkWorkerDate (covering)", reports},
         {"5", "all Work ordered by worker, visited", storeOrdered, liteOrdered,
          "WorkWorkerDate (covering: no sort)", reports},
-        {"6", "reopen after a killed writer", storeRecovery, liteRecovery, "-"},
+        {"6", "reopen after a killed writer", storeRecovery, liteRecovery, "-", ""},
         {"7", "work sheet: open and refresh one worker-month", storeSheet, liteSheet,
          "WorkWorkerDate, PrePaymentOpen, PunishOpen (covering)", reports},
         {"8", "salary: a month's calculation, every worker", storeSalary, liteSalary,
