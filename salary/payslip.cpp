@@ -176,6 +176,11 @@ struct MonthFigures {
 struct Shape {
     PayPart part = PayPart::wholeMonth;
     oid_t site = 0;  // 0: every site
+    // A sick day may be paid after its half: when its certificate came
+    // late, or with a spell that went on into the next half.
+    enum Sick { plain, noSick, lateSick };
+    Sick sick = plain;  // noSick: its half's paid sick days are a later payment's;
+                        // lateSick: it also paid the first half's still unclaimed
 };
 
 bool inPart(PayPart part, int day)
@@ -184,6 +189,17 @@ bool inPart(PayPart part, int day)
 }
 
 bool inShape(const Shape& s, const MonthRecord& r) { return inPart(s.part, r.day) && (s.site == 0 || s.site == r.site); }
+
+bool isPaidSick(const MonthRecord& r) { return r.amount != 0 && !r.holiday && isPeriod(r.period, 0); }
+
+// Whether a payment of `s` claims the paid record `r` (not yet claimed).
+bool claims(const Shape& s, const MonthRecord& r)
+{
+    const bool sick = isPaidSick(r);
+    if (inShape(s, r))
+        return !(sick && s.sick == Shape::noSick);
+    return sick && s.sick == Shape::lateSick && inPart(PayPart::firstHalf, r.day) && (s.site == 0 || s.site == r.site);
+}
 
 MonthFigures monthFigures(dbDatabase& db, const dbReference<Worker>& worker, int category, const dbDateTime& monthStart)
 {
@@ -297,11 +313,22 @@ public:
         const std::vector<PayPart> parts = category >= 2 ? std::vector<PayPart>{PayPart::wholeMonth}
                                                          : std::vector<PayPart>{PayPart::firstHalf, PayPart::secondHalf,
                                                                                 PayPart::wholeMonth};
+        // The variants for sick days paid after their half only when the
+        // month has paid sick days: they multiply the shapes to try.
+        const bool sickPaid = std::any_of(f.records.begin(), f.records.end(), isPaidSick);
         for (PayPart p : parts) {
-            shapes_.push_back({p, 0});
-            if (sites.size() > 1)
-                for (oid_t s : sites)
-                    shapes_.push_back({p, s});
+            std::vector<Shape::Sick> kinds{Shape::plain};
+            if (sickPaid && category < 2) {
+                kinds.push_back(Shape::noSick);
+                if (p == PayPart::secondHalf)
+                    kinds.push_back(Shape::lateSick);
+            }
+            for (Shape::Sick k : kinds) {
+                shapes_.push_back({p, 0, k});
+                if (sites.size() > 1)
+                    for (oid_t s : sites)
+                        shapes_.push_back({p, s, k});
+            }
         }
     }
 
@@ -339,7 +366,7 @@ private:
         Share s;
         s.shape = shape;
         for (size_t i = 0; i < f_.records.size(); ++i)
-            if (!claimed[i] && f_.records[i].amount != 0 && inShape(shape, f_.records[i])) {
+            if (!claimed[i] && f_.records[i].amount != 0 && claims(shape, f_.records[i])) {
                 claimed[i] = 1;
                 s.records.insert(i);
             }
@@ -364,6 +391,8 @@ private:
             m += 0.001;
         if (s.shape.part == PayPart::wholeMonth)
             m += 0.0005;
+        if (s.shape.sick != Shape::plain)
+            m += 0.0002;
         return m;
     }
 
@@ -384,8 +413,13 @@ private:
             const Share s = claim(shape, c, t);
             if (s.records.empty())
                 continue;  // a payment pays at least one day
+            // Two payments of one half and site: the later one more likely
+            // paid the next half, its sick days late.
+            const bool again = std::any_of(chosen.begin(), chosen.end(), [&](const Shape& o) {
+                return o.part == shape.part && o.site == shape.site;
+            });
             chosen.push_back(shape);
-            search(chosen, c, t, score + misfit(s, f_.payments[k]));
+            search(chosen, c, t, score + misfit(s, f_.payments[k]) + (again ? 0.0003 : 0));
             chosen.pop_back();
         }
     }
@@ -486,7 +520,8 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
     // Days by kind and the wage the payment shared out.
     double shares = 0;
     for (const MonthRecord& r : month.records) {
-        if (!inShape(share.shape, r))
+        const bool paidHere = share.records.count(&r - month.records.data()) > 0;
+        if (!paidHere && !inShape(share.shape, r))
             continue;
         const double p = r.period;
         if (r.amount == 0) {
@@ -495,7 +530,7 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
                 slip.sickDays += 1;
             continue;
         }
-        if (!share.records.count(&r - month.records.data()))
+        if (!paidHere)
             continue;
         shares += r.amount;
         if (r.holiday) {

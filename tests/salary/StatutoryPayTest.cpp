@@ -117,8 +117,9 @@ TEST(StatutoryPay, PricedByTheTwelveMonthAverage)
         for (size_t i = 0; i < open.size(); ++i) {
             EXPECT_EQ(open[i].pay, c.pay[i]) << c.what << " " << i;
             EXPECT_EQ(open[i].why, c.why[i]) << c.what << " " << i;
-            if (open[i].pay)
+            if (open[i].pay) {
                 EXPECT_FALSE(open[i].noAverage) << c.what;
+            }
         }
     }
 }
@@ -292,6 +293,22 @@ TEST_F(StatutoryPayStore, LateCertificatePaidWithTheNextHalf)
     ASSERT_EQ(payWorker(db, {2026, 7, PayPart::secondHalf, 27, {}}, second.rows[0], payInput()), QString());
     EXPECT_TRUE(calculate(PayPart::secondHalf).rows.empty()) << "paid once";
     EXPECT_TRUE(calculateSalary(db, {2026, 8, PayPart::firstHalf, 27, {}}).rows.empty());
+
+    // Each slip shows what its payment paid: the day's work, then the
+    // allowance with the second half.
+    const std::vector<oid_t> firstSlips = payRecordsOf(db, 2026, 7, PayPart::firstHalf);
+    const std::vector<oid_t> secondSlips = payRecordsOf(db, 2026, 7, PayPart::secondHalf);
+    ASSERT_EQ(firstSlips.size(), 1u);
+    ASSERT_EQ(secondSlips.size(), 1u);
+    const Payslip early = *gatherPayslip(db, firstSlips[0]);
+    EXPECT_DOUBLE_EQ(early.wage, 800);
+    EXPECT_EQ(early.sickDays, 0);
+    EXPECT_EQ(early.difference, 0);
+    const Payslip late = *gatherPayslip(db, secondSlips[0]);
+    EXPECT_EQ(late.allowanceDays, 4);
+    EXPECT_DOUBLE_EQ(late.sicknessAllowance, 2570.16);
+    EXPECT_DOUBLE_EQ(late.wage, 2570.16);
+    EXPECT_EQ(late.difference, 0);
 }
 
 // A certificate brought a month late pays with the half it comes in, dated
@@ -304,8 +321,9 @@ TEST_F(StatutoryPayStore, LateCertificateOfAnEarlierMonth)
     db.commit();
     for (PayPart half : {PayPart::firstHalf, PayPart::secondHalf}) {
         const SalaryResult r = calculate(half);
-        if (!r.rows.empty())
+        if (!r.rows.empty()) {
             ASSERT_EQ(payWorker(db, {2026, 7, half, 27, {}}, r.rows[0], payInput()), QString());
+        }
     }
     for (int d : {20, 21, 22})
         EXPECT_EQ(click(7, d, DayEntry::certificate), QString());
