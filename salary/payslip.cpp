@@ -152,6 +152,9 @@ struct MonthRecord {
     oid_t site = 0;
     double amount = 0;  // the wage share; 0 while open
     bool holiday = false;  // a statutory holiday's mark, its pay as the share
+    // A paid sick day of an earlier month that no payment of its month
+    // explains: one of this month's may have paid it, its certificate late.
+    bool before = false;
 };
 
 struct SettledItem {
@@ -180,7 +183,8 @@ struct Shape {
     // late, or with a spell that went on into the next half.
     enum Sick { plain, noSick, lateSick };
     Sick sick = plain;  // noSick: its half's paid sick days are a later payment's;
-                        // lateSick: it also paid the first half's still unclaimed
+                        // lateSick: it also paid the still unclaimed ones of the
+                        // first half (a second half) and of the months before
 };
 
 bool inPart(PayPart part, int day)
@@ -188,7 +192,10 @@ bool inPart(PayPart part, int day)
     return part == PayPart::wholeMonth || (part == PayPart::firstHalf) == (day <= 15);
 }
 
-bool inShape(const Shape& s, const MonthRecord& r) { return inPart(s.part, r.day) && (s.site == 0 || s.site == r.site); }
+bool inShape(const Shape& s, const MonthRecord& r)
+{
+    return !r.before && inPart(s.part, r.day) && (s.site == 0 || s.site == r.site);
+}
 
 bool isPaidSick(const MonthRecord& r) { return r.amount != 0 && !r.holiday && isPeriod(r.period, 0); }
 
@@ -198,7 +205,8 @@ bool claims(const Shape& s, const MonthRecord& r)
     const bool sick = isPaidSick(r);
     if (inShape(s, r))
         return !(sick && s.sick == Shape::noSick);
-    return sick && s.sick == Shape::lateSick && inPart(PayPart::firstHalf, r.day) && (s.site == 0 || s.site == r.site);
+    return sick && s.sick == Shape::lateSick && (r.before || inPart(PayPart::firstHalf, r.day)) &&
+           (s.site == 0 || s.site == r.site);
 }
 
 MonthFigures monthFigures(dbDatabase& db, const dbReference<Worker>& worker, int category, const dbDateTime& monthStart)
@@ -316,11 +324,13 @@ public:
         // The variants for sick days paid after their half only when the
         // month has paid sick days: they multiply the shapes to try.
         const bool sickPaid = std::any_of(f.records.begin(), f.records.end(), isPaidSick);
+        const bool before = std::any_of(f.records.begin(), f.records.end(), [](const MonthRecord& r) { return r.before; });
         for (PayPart p : parts) {
             std::vector<Shape::Sick> kinds{Shape::plain};
-            if (sickPaid && category < 2) {
-                kinds.push_back(Shape::noSick);
-                if (p == PayPart::secondHalf)
+            if (sickPaid) {
+                if (category < 2)
+                    kinds.push_back(Shape::noSick);
+                if (before || (category < 2 && p == PayPart::secondHalf))
                     kinds.push_back(Shape::lateSick);
             }
             for (Shape::Sick k : kinds) {
@@ -341,12 +351,30 @@ public:
             combinations *= static_cast<double>(shapes_.size());
         if (f_.payments.empty() || paidCount_ == 0 || combinations > 200000)
             return std::nullopt;
+        best_.reset();
         std::vector<Shape> chosen;
         std::vector<char> claimed(f_.records.size(), 0), settled(f_.items.size(), 0);
         search(chosen, claimed, settled, 0);
         if (!best_)
             return std::nullopt;
         return best_->second;
+    }
+
+    // How far the best shapes are from explaining every net (0: exactly).
+    double misfitOfBest() const { return best_ ? best_->first : HUGE_VAL; }
+
+    // The paid sick days of the month that no payment of it claims under
+    // `shapes`: a later month's payment paid them.
+    std::vector<size_t> unclaimedSick(const std::vector<Shape>& shapes) const
+    {
+        std::vector<char> claimed(f_.records.size(), 0), settled(f_.items.size(), 0);
+        for (const Shape& shape : shapes)
+            claim(shape, claimed, settled);
+        std::vector<size_t> out;
+        for (size_t i = 0; i < f_.records.size(); ++i)
+            if (!claimed[i] && !f_.records[i].before && isPaidSick(f_.records[i]))
+                out.push_back(i);
+        return out;
     }
 
     // Replays `shapes` up to payment `index` and returns what it claimed.
@@ -402,10 +430,16 @@ private:
             return;
         const size_t k = chosen.size();
         if (k == f_.payments.size()) {
+            // Every paid day is some payment's; a sick day may be a later
+            // month's (its certificate late), at a small cost each.
             for (size_t i = 0; i < f_.records.size(); ++i)
-                if (f_.records[i].amount != 0 && !claimed[i])
-                    return;
-            best_ = {score, chosen};
+                if (f_.records[i].amount != 0 && !claimed[i] && !f_.records[i].before) {
+                    if (!isPaidSick(f_.records[i]))
+                        return;
+                    score += 0.001;
+                }
+            if (!best_ || score < best_->first)
+                best_ = {score, chosen};
             return;
         }
         for (const Shape& shape : shapes_) {
@@ -430,6 +464,36 @@ private:
     std::vector<Shape> shapes_;
     std::optional<std::pair<double, std::vector<Shape>>> best_;
 };
+
+// The paid sick days of the months before `monthStart` (as far back as the
+// payroll looks for them) that no payment of their own month explains: a
+// payment of this month may have paid them, their certificate brought late.
+std::vector<MonthRecord> unexplainedSickBefore(dbDatabase& db, const dbReference<Worker>& worker, int category,
+                                               const dbDateTime& monthStart)
+{
+    std::vector<MonthRecord> out;
+    const QDate first = QDate(monthStart.year(), monthStart.month(), 1);
+    for (QDate m = first.addDays(-130); m < first; m = m.addMonths(1)) {
+        const dbDateTime start(m.year(), m.month(), 1);
+        const MonthFigures f = monthFigures(db, worker, category, start);
+        Attribution a(f, category, m.year(), m.month());
+        const std::optional<std::vector<Shape>> shapes = a.solve();
+        std::vector<size_t> left;
+        if (shapes) {
+            left = a.unclaimedSick(*shapes);
+        } else if (f.payments.empty()) {
+            for (size_t i = 0; i < f.records.size(); ++i)
+                if (isPaidSick(f.records[i]))
+                    left.push_back(i);
+        }
+        for (size_t i : left) {
+            MonthRecord r = f.records[i];
+            r.before = true;
+            out.push_back(r);
+        }
+    }
+    return out;
+}
 
 // The share of pay record `id`: by attribution when it explains the month,
 // else its half by where the paid attendance lies (`simplePart`) with every
@@ -504,7 +568,15 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
         }
     }
 
-    const MonthFigures month = monthFigures(db, workerRef, slip.category, monthStart);
+    MonthFigures month = monthFigures(db, workerRef, slip.category, monthStart);
+    {
+        // Only when the month's own days leave a net unexplained: the
+        // months before are read and attributed too.
+        Attribution own(month, slip.category, slip.year, slip.month);
+        if (!own.solve() || own.misfitOfBest() > 0.005)
+            for (const MonthRecord& r : unexplainedSickBefore(db, workerRef, slip.category, monthStart))
+                month.records.push_back(r);
+    }
     const Share share = shareOf(month, slip.category, slip.year, slip.month, payRecord,
                                 [&] { return partOf(db, workerRef, slip.category, monthStart, {payStamp, payRecord}); },
                                 [&] {

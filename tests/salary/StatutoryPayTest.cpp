@@ -342,4 +342,19 @@ TEST_F(StatutoryPayStore, LateCertificateOfAnEarlierMonth)
         texts << r[1] + QLatin1Char(' ') + r[3];
     EXPECT_EQ(texts.size(), 4) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("6/7 病假 642.54 (4/5 平均日薪 803.17)"))) << texts.join('|').toStdString();
+
+    // August's slip shows the allowance it paid; July's slip is as it was.
+    ASSERT_EQ(payWorker(db, {2026, 8, PayPart::firstHalf, 27, {}}, august.rows[0], payInput()), QString());
+    const std::vector<oid_t> augustSlips = payRecordsOf(db, 2026, 8, PayPart::firstHalf);
+    ASSERT_EQ(augustSlips.size(), 1u);
+    const Payslip late = *gatherPayslip(db, augustSlips[0]);
+    EXPECT_EQ(late.allowanceDays, 4);
+    EXPECT_DOUBLE_EQ(late.sicknessAllowance, 4 * 642.54);
+    EXPECT_EQ(late.difference, 0);
+    const std::vector<oid_t> julySlips = payRecordsOf(db, 2026, 7, PayPart::firstHalf);
+    ASSERT_EQ(julySlips.size(), 1u);
+    const Payslip july = *gatherPayslip(db, julySlips[0]);
+    EXPECT_DOUBLE_EQ(july.wage, 800);
+    EXPECT_EQ(july.allowanceDays, 0);
+    EXPECT_EQ(july.difference, 0);
 }
