@@ -529,10 +529,15 @@ QString maskedHkid(const QString& hkid)
     return kept + QString(std::max<qsizetype>(hkid.size() - kept.size(), 0), QLatin1Char('*'));
 }
 
-std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
+namespace {
+
+// `known`: the id was just selected from the pay records, so it needs no
+// proof that it is one (which reads every pay record kept).
+std::optional<Payslip> slipOf(dbDatabase& db, oid_t payRecord, bool known)
 {
     queltCursor<WorkSalary> pays(&db);
-    const WorkSalary* pay = findSafely(pays, dbReference<WorkSalary>(payRecord));
+    const dbReference<WorkSalary> ref(payRecord);
+    const WorkSalary* pay = known ? pays.find(ref) : findSafely(pays, ref);
     if (!pay)
         return std::nullopt;
     Payslip slip;
@@ -645,6 +650,10 @@ std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
     return slip;
 }
 
+}  // namespace
+
+std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord) { return slipOf(db, payRecord, false); }
+
 std::vector<oid_t> payRecordsOfWorker(dbDatabase& db, oid_t worker, const dbDateTime& from, const dbDateTime& to)
 {
     const dbReference<Worker> who(worker);
@@ -689,7 +698,7 @@ std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart par
         }
     }
     for (oid_t id : ids) {
-        const std::optional<Payslip> slip = gatherPayslip(db, id);
+        const std::optional<Payslip> slip = slipOf(db, id, true);
         if (slip && slip->part == part)
             found.emplace_back(hkids[slip->worker], id);
     }
