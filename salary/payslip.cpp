@@ -346,10 +346,17 @@ public:
     // records (or there are too many payments to try).
     std::optional<std::vector<Shape>> solve()
     {
-        double combinations = 1;
-        for (size_t i = 0; i < f_.payments.size(); ++i)
-            combinations *= static_cast<double>(shapes_.size());
-        if (f_.payments.empty() || paidCount_ == 0 || combinations > 200000)
+        const auto combinations = [&] {
+            double n = 1;
+            for (size_t i = 0; i < f_.payments.size(); ++i)
+                n *= static_cast<double>(shapes_.size());
+            return n;
+        };
+        // Too many payments to try the sick-day variants too: the plain
+        // shapes alone, as a month without paid sick days has.
+        if (combinations() > 200000)
+            std::erase_if(shapes_, [](const Shape& s) { return s.sick != Shape::plain; });
+        if (f_.payments.empty() || paidCount_ == 0 || combinations() > 200000)
             return std::nullopt;
         best_.reset();
         std::vector<Shape> chosen;
