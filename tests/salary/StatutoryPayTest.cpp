@@ -154,6 +154,13 @@ protected:
                         [](const QString&) { return true; });
     }
     SalaryResult calculate(PayPart part) { return calculateSalary(db, {2026, 7, part, 27, {}}); }
+    // The slip of the one pay record of a half of 2026.
+    std::optional<Payslip> onlySlip(int month, PayPart part)
+    {
+        const std::vector<oid_t> ids = payRecordsOf(db, 2026, month, part);
+        EXPECT_EQ(ids.size(), 1u) << "pay records of " << month;
+        return ids.size() == 1 ? gatherPayslip(db, ids[0]) : std::nullopt;
+    }
     dbReference<Worker> worker;
 };
 
@@ -234,9 +241,9 @@ TEST_F(StatutoryPayStore, PaidWithTheirHalfAndTheContributionOnThem)
         EXPECT_EQ(marks->cents, 80323);
     }
     // The slip shows what the wage is made of and adds up without a difference.
-    const std::vector<oid_t> slips = payRecordsOf(db, 2026, 7, PayPart::firstHalf);
-    ASSERT_EQ(slips.size(), 1u);
-    const Payslip slip = *gatherPayslip(db, slips[0]);
+    const std::optional<Payslip> found = onlySlip(7, PayPart::firstHalf);
+    ASSERT_TRUE(found);
+    const Payslip& slip = *found;
     EXPECT_DOUBLE_EQ(slip.wage, 4976.78);
     EXPECT_DOUBLE_EQ(slip.leavePay, 803.23);
     EXPECT_EQ(slip.holidayDays, 1);
@@ -296,19 +303,16 @@ TEST_F(StatutoryPayStore, LateCertificatePaidWithTheNextHalf)
 
     // Each slip shows what its payment paid: the day's work, then the
     // allowance with the second half.
-    const std::vector<oid_t> firstSlips = payRecordsOf(db, 2026, 7, PayPart::firstHalf);
-    const std::vector<oid_t> secondSlips = payRecordsOf(db, 2026, 7, PayPart::secondHalf);
-    ASSERT_EQ(firstSlips.size(), 1u);
-    ASSERT_EQ(secondSlips.size(), 1u);
-    const Payslip early = *gatherPayslip(db, firstSlips[0]);
-    EXPECT_DOUBLE_EQ(early.wage, 800);
-    EXPECT_EQ(early.sickDays, 0);
-    EXPECT_EQ(early.difference, 0);
-    const Payslip late = *gatherPayslip(db, secondSlips[0]);
-    EXPECT_EQ(late.allowanceDays, 4);
-    EXPECT_DOUBLE_EQ(late.sicknessAllowance, 2570.16);
-    EXPECT_DOUBLE_EQ(late.wage, 2570.16);
-    EXPECT_EQ(late.difference, 0);
+    const std::optional<Payslip> early = onlySlip(7, PayPart::firstHalf);
+    const std::optional<Payslip> late = onlySlip(7, PayPart::secondHalf);
+    ASSERT_TRUE(early && late);
+    EXPECT_DOUBLE_EQ(early->wage, 800);
+    EXPECT_EQ(early->sickDays, 0);
+    EXPECT_EQ(early->difference, 0);
+    EXPECT_EQ(late->allowanceDays, 4);
+    EXPECT_DOUBLE_EQ(late->sicknessAllowance, 2570.16);
+    EXPECT_DOUBLE_EQ(late->wage, 2570.16);
+    EXPECT_EQ(late->difference, 0);
 }
 
 // A certificate brought a month late pays with the half it comes in, dated
@@ -345,16 +349,13 @@ TEST_F(StatutoryPayStore, LateCertificateOfAnEarlierMonth)
 
     // August's slip shows the allowance it paid; July's slip is as it was.
     ASSERT_EQ(payWorker(db, {2026, 8, PayPart::firstHalf, 27, {}}, august.rows[0], payInput()), QString());
-    const std::vector<oid_t> augustSlips = payRecordsOf(db, 2026, 8, PayPart::firstHalf);
-    ASSERT_EQ(augustSlips.size(), 1u);
-    const Payslip late = *gatherPayslip(db, augustSlips[0]);
-    EXPECT_EQ(late.allowanceDays, 4);
-    EXPECT_DOUBLE_EQ(late.sicknessAllowance, 4 * 642.54);
-    EXPECT_EQ(late.difference, 0);
-    const std::vector<oid_t> julySlips = payRecordsOf(db, 2026, 7, PayPart::firstHalf);
-    ASSERT_EQ(julySlips.size(), 1u);
-    const Payslip july = *gatherPayslip(db, julySlips[0]);
-    EXPECT_DOUBLE_EQ(july.wage, 800);
-    EXPECT_EQ(july.allowanceDays, 0);
-    EXPECT_EQ(july.difference, 0);
+    const std::optional<Payslip> late = onlySlip(8, PayPart::firstHalf);
+    const std::optional<Payslip> july = onlySlip(7, PayPart::firstHalf);
+    ASSERT_TRUE(late && july);
+    EXPECT_EQ(late->allowanceDays, 4);
+    EXPECT_DOUBLE_EQ(late->sicknessAllowance, 4 * 642.54);
+    EXPECT_EQ(late->difference, 0);
+    EXPECT_DOUBLE_EQ(july->wage, 800);
+    EXPECT_EQ(july->allowanceDays, 0);
+    EXPECT_EQ(july->difference, 0);
 }
