@@ -505,16 +505,27 @@ std::vector<MonthRecord> unexplainedSickBefore(dbDatabase& db, const dbReference
 // The share of pay record `id`: by attribution when it explains the month,
 // else its half by where the paid attendance lies (`simplePart`) with every
 // settled item after the previous pay record's cut-off (`simpleAfter`).
-template <class PartFn, class AfterFn>
-Share shareOf(const MonthFigures& f, int category, int year, int month, oid_t id, PartFn simplePart, AfterFn simpleAfter)
+// When the month's own days leave a net unexplained, `widen` adds to `f`
+// the records of the months before that one of its payments may have paid
+// (true when it added any), and the month is attributed again.
+template <class PartFn, class AfterFn, class WidenFn>
+Share shareOf(MonthFigures& f, int category, int year, int month, oid_t id, PartFn simplePart, AfterFn simpleAfter,
+              WidenFn widen)
 {
     size_t index = 0;
     while (index < f.payments.size() && f.payments[index].id != id)
         ++index;
-    Attribution a(f, category, year, month);
-    if (index < f.payments.size())
-        if (const std::optional<std::vector<Shape>> shapes = a.solve())
-            return a.replay(*shapes, index);
+    if (index < f.payments.size()) {
+        Attribution own(f, category, year, month);
+        const std::optional<std::vector<Shape>> shapes = own.solve();
+        if ((!shapes || own.misfitOfBest() > 0.005) && widen(f)) {
+            Attribution wider(f, category, year, month);
+            if (const std::optional<std::vector<Shape>> more = wider.solve())
+                return wider.replay(*more, index);
+        } else if (shapes) {
+            return own.replay(*shapes, index);
+        }
+    }
     Share s;
     s.shape = {simplePart(), 0};
     for (size_t i = 0; i < f.records.size(); ++i)
@@ -581,19 +592,17 @@ std::optional<Payslip> slipOf(dbDatabase& db, oid_t payRecord, bool known)
     }
 
     MonthFigures month = monthFigures(db, workerRef, slip.category, monthStart);
-    {
-        // Only when the month's own days leave a net unexplained: the
-        // months before are read and attributed too.
-        Attribution own(month, slip.category, slip.year, slip.month);
-        if (!own.solve() || own.misfitOfBest() > 0.005)
-            for (const MonthRecord& r : unexplainedSickBefore(db, workerRef, slip.category, monthStart))
-                month.records.push_back(r);
-    }
     const Share share = shareOf(month, slip.category, slip.year, slip.month, payRecord,
                                 [&] { return partOf(db, workerRef, slip.category, monthStart, {payStamp, payRecord}); },
                                 [&] {
                                     return previousCutoff(db, workerRef, slip.category,
                                                           {monthStart.stamp, {payStamp, payRecord}});
+                                },
+                                [&](MonthFigures& f) {
+                                    const std::vector<MonthRecord> before =
+                                        unexplainedSickBefore(db, workerRef, slip.category, monthStart);
+                                    f.records.insert(f.records.end(), before.begin(), before.end());
+                                    return !before.empty();
                                 });
     slip.part = share.shape.part;
     const PayPeriod period = payPeriod(slip.year, slip.month, slip.part);
