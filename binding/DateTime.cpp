@@ -1,7 +1,6 @@
 #include "DateTime.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 // ---- dbDateTime --------------------------------------------------------------
@@ -60,13 +59,9 @@ std::string dbDateTime::dateText() const {
     const struct tm lt = stamp > 0 ? local() : toDateTime();
     // The office format of every window (ui/officeDate.h), whatever the
     // user's locale: dd/MM/yyyy. Written by hand: reports write a date per
-    // row, and the locale's formatter is slow.
+    // row, and the locale's formatter is slow. A 32-bit stamp's year has
+    // four digits (1901 to 2038).
     const int year = lt.tm_year + 1900;
-    if (year < 0 || year > 9999) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", lt.tm_mday, lt.tm_mon + 1, year);
-        return buf;
-    }
     const char text[10] = {char('0' + lt.tm_mday / 10), char('0' + lt.tm_mday % 10), '/',
                            char('0' + (lt.tm_mon + 1) / 10), char('0' + (lt.tm_mon + 1) % 10), '/',
                            char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
