@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "compiler.h"
@@ -404,30 +405,25 @@ struct Filter {
     bool useFast;
 };
 
-// A set of ids as bits, over a bitmap kept by the thread and cleared
-// again bit by bit, so that marking a few thousand ids of a large file
-// costs no allocation and no clearing of the whole map.
+// A set of ids as bits over their span, in a bitmap kept by the thread
+// and cleared again over that span only, so that marking a month of
+// attendance in a large file costs no allocation and no clearing of the
+// whole map.
 class IdMarks {
 public:
-    // Ids at or beyond `idsInUse` (only a damaged index gives them) are
-    // left out: they must not size the map.
-    IdMarks(const std::vector<oid_t>& ids, size_t idsInUse) {
-        for (oid_t id : ids) {
-            if (id >= idsInUse) continue;
-            ids_.push_back(id);
-            const size_t word = id >> 6;
-            if (word >= map().size()) map().resize(word + 1);
-            map()[word] |= uint64_t(1) << (id & 63);
-        }
+    IdMarks(oid_t low, oid_t high) : low_(low), words_((size_t(high) - low) / 64 + 1) {
+        if (map().size() < words_) map().resize(words_);
     }
-    ~IdMarks() {
-        for (oid_t id : ids_) map()[id >> 6] = 0;
-    }
+    ~IdMarks() { std::fill_n(map().begin(), words_, 0); }
     IdMarks(const IdMarks&) = delete;
     IdMarks& operator=(const IdMarks&) = delete;
+    void mark(oid_t id) {
+        if (id < low_ || (id - low_) / 64 >= words_) return;
+        map()[(id - low_) >> 6] |= uint64_t(1) << ((id - low_) & 63);
+    }
     bool has(oid_t id) const {
-        const size_t word = id >> 6;
-        return word < map().size() && (map()[word] >> (id & 63)) & 1;
+        if (id < low_ || (id - low_) / 64 >= words_) return false;
+        return (map()[(id - low_) >> 6] >> ((id - low_) & 63)) & 1;
     }
 
 private:
@@ -435,7 +431,25 @@ private:
         thread_local std::vector<uint64_t> bits;
         return bits;
     }
-    std::vector<oid_t> ids_;  // a copy: the caller's list may change before the marks go
+    oid_t low_;
+    size_t words_;
+};
+
+// The least and the greatest id offered. Ids at or beyond `idsInUse`
+// (only a damaged index gives them) are left out: they must not size a
+// map. An empty span has low above high.
+struct IdSpan {
+    oid_t low = std::numeric_limits<oid_t>::max();
+    oid_t high = 0;
+    size_t idsInUse;
+    explicit IdSpan(size_t inUse) : idsInUse(inUse) {}
+    void add(oid_t id) {
+        if (id >= idsInUse) return;
+        low = std::min(low, id);
+        high = std::max(high, id);
+    }
+    bool empty() const { return low > high; }
+    size_t width() const { return empty() ? 0 : size_t(high) - low; }
 };
 
 // Delivers the records of one search that pass its filters into `found`.
@@ -474,8 +488,12 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
     };
     if (!s.also.empty()) {
         // The ids found so far are marked in a bitmap and the next range
-        // keeps those marked: linear in the ids, where sorting both lists
-        // to merge them was most of a worker's month.
+        // keeps those marked, or the other way round: the map covers the
+        // list whose ids lie closer together. A month of attendance spans
+        // a few thousand ids where one worker's ten years span the file,
+        // and a map of the whole file is most of what a fresh open touches
+        // for the work sheet.
+        const size_t inUse = db.getUsedIndexSize();
         std::vector<oid_t> both;
         find(db, s, [&](oid_t id) {
             both.push_back(id);
@@ -483,9 +501,31 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         }, {});
         for (const Search& other : s.also) {
             if (both.empty()) break;
+            IdSpan ours(inUse);
+            for (oid_t id : both) ours.add(id);
+            if (ours.empty()) {
+                both.clear();
+                break;
+            }
             std::vector<oid_t> common;
-            {
-                const IdMarks marks(both, db.getUsedIndexSize());
+            IdSpan theirs(inUse);
+            // A map no larger than the list itself needs no comparison.
+            if (ours.width() / 64 > both.size())
+                find(db, other, [&](oid_t id) {
+                    theirs.add(id);
+                    return true;
+                }, {});
+            if (!theirs.empty() && theirs.width() < ours.width()) {
+                IdMarks marks(theirs.low, theirs.high);
+                find(db, other, [&](oid_t id) {
+                    marks.mark(id);
+                    return true;
+                }, {});
+                for (oid_t id : both)
+                    if (marks.has(id)) common.push_back(id);
+            } else {
+                IdMarks marks(ours.low, ours.high);
+                for (oid_t id : both) marks.mark(id);
                 find(db, other, [&](oid_t id) {
                     if (marks.has(id)) common.push_back(id);
                     return true;

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -67,6 +68,33 @@ bool dbMonitorLink::slotAlive(int slot) const {
     return fl.l_type != F_UNLCK;
 }
 
+// One query per live slot rather than one per slot: an office's second
+// or third user, and a lone clerk in one query.
+std::bitset<dbMaxMonitorSlots> dbMonitorLink::liveSlots() const {
+    std::bitset<dbMaxMonitorSlots> alive;
+    const off_t end = kFirstSlotByte + dbMaxMonitorSlots;
+    for (off_t from = kFirstSlotByte; from < end;) {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = from;
+        fl.l_len = end - from;
+        if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) {
+            // cannot tell: assume the rest alive
+            for (off_t b = from; b < end; b++) alive.set(b - kFirstSlotByte);
+            break;
+        }
+        if (fl.l_type == F_UNLCK) break;
+        // The lock found may cover more than one slot's byte (l_len 0: to the end).
+        const off_t first = std::max(from, fl.l_start);
+        const off_t last = fl.l_len == 0 ? end : std::min(end, fl.l_start + fl.l_len);
+        for (off_t b = first; b < last; b++) alive.set(b - kFirstSlotByte);
+        from = std::max(last, from + 1);
+    }
+    if (slot_ >= 0) alive.set(slot_);
+    return alive;
+}
+
 bool dbMonitorLink::open(const std::string& databaseName, const std::string& absolutePath, bool& first,
                          std::string& error) {
     name_ = sharedName(databaseName, absolutePath);
@@ -96,15 +124,12 @@ bool dbMonitorLink::open(const std::string& databaseName, const std::string& abs
     }
     initLocked_ = true;
 
-    bool alone = true;
+    slot_ = -1;
+    const std::bitset<dbMaxMonitorSlots> alive = liveSlots();
+    bool alone = alive.none();
     int freeSlot = -1;
-    for (int s = 0; s < dbMaxMonitorSlots; s++) {
-        slot_ = -1;
-        if (slotAlive(s))
-            alone = false;
-        else if (freeSlot < 0)
-            freeSlot = s;
-    }
+    for (int s = 0; s < dbMaxMonitorSlots && freeSlot < 0; s++)
+        if (!alive[s]) freeSlot = s;
     if (freeSlot < 0 || !lockByte(kFirstSlotByte + freeSlot, F_RDLCK, false)) {
         error = "Failed to open database monitor";
         releaseInit();
@@ -184,19 +209,16 @@ void dbMonitorLink::releaseInit() {
 void dbMonitorLink::close() {
     if (fd_ < 0) return;
     if (!initLocked_) initLocked_ = lockByte(kInitByte, F_WRLCK, true);
-    bool someoneElse = false;
     if (shared_) {
         enter();
         memset(&shared_->slots[slot_], 0, sizeof(dbMonitorSlot));
         leave();
-        for (int s = 0; s < dbMaxMonitorSlots; s++)
-            if (s != slot_ && slotAlive(s)) someoneElse = true;
         munmap(shared_, sizeof(dbMonitorShared));
         shared_ = nullptr;
-    } else {
-        for (int s = 0; s < dbMaxMonitorSlots; s++)
-            if (s != slot_ && slotAlive(s)) someoneElse = true;
     }
+    std::bitset<dbMaxMonitorSlots> others = liveSlots();
+    if (slot_ >= 0) others.reset(slot_);
+    const bool someoneElse = others.any();
     // Holding the initialisation lock, nobody can be attaching right now.
     if (!someoneElse) shm_unlink(name_.c_str());
     if (slot_ >= 0) unlockByte(kFirstSlotByte + slot_);

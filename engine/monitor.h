@@ -31,6 +31,7 @@
 
 #include <pthread.h>
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -128,6 +129,7 @@ public:
 
 private:
     bool slotAlive(int slot) const;
+    std::bitset<dbMaxMonitorSlots> liveSlots() const;
     bool lockByte(int byteNo, short type, bool wait);
     void unlockByte(int byteNo);
     bool reapSlot(int slot);

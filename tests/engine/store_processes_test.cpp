@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "check.h"
 #include "child_process.h"
 #include "database.h"
+#include "monitor.h"
 #include "store_fixture.h"
 #include "test_util.h"
 
@@ -219,6 +221,42 @@ TEST(StoreProcesses, SecondCopyRefusedAtOnceAndTimedWaitGivesUp) {
     EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
     db.close();
     removeDatabaseFile(path);
+}
+
+// Users come and go out of order: a newcomer takes the lowest slot no live
+// user holds, and knows it is not alone while anyone else is attached.
+TEST(StoreProcesses, MonitorSlotsOfLeftUsersAreTakenAgain) {
+    const std::string path = testPath("slots.mem");
+    auto attach = [&](std::unique_ptr<dbMonitorLink>& link, bool& first) {
+        link = std::make_unique<dbMonitorLink>();
+        std::string error;
+        ASSERT_TRUE(link->open("slots", path, first, error)) << error;
+        link->releaseInit();
+    };
+    std::unique_ptr<dbMonitorLink> users[4];
+    bool first[4] = {};
+    for (int i = 0; i < 3; i++) attach(users[i], first[i]);
+    EXPECT_TRUE(first[0]);
+    EXPECT_FALSE(first[1]);
+    EXPECT_EQ(users[2]->slotNo(), 2);
+
+    users[1].reset();
+    attach(users[3], first[3]);
+    EXPECT_FALSE(first[3]);
+    EXPECT_EQ(users[3]->slotNo(), 1);
+    users[3]->enter();
+    EXPECT_EQ(users[3]->liveUsers(), 3);
+    users[3]->leave();
+
+    users[0].reset();
+    users[3].reset();
+    attach(users[1], first[1]);
+    EXPECT_FALSE(first[1]) << "the user of slot 2 is still attached";
+    EXPECT_EQ(users[1]->slotNo(), 0);
+    users[1].reset();
+    users[2].reset();
+    attach(users[0], first[0]);
+    EXPECT_TRUE(first[0]);
 }
 
 // Two writers, one killed at a random moment while the other goes on, then
