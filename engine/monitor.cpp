@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,28 +70,34 @@ bool dbMonitorLink::slotAlive(int slot) const {
     return fl.l_type != F_UNLCK;
 }
 
-// One query per live slot rather than one per slot: an office's second
-// or third user, and a lone clerk in one query.
+// A few queries rather than one per slot: the kernel names one held lock
+// in a range, not necessarily the lowest (it lists locks by age), so the
+// range is split around each lock found and both sides asked again, two
+// queries per live user and one more.
 std::bitset<dbMaxMonitorSlots> dbMonitorLink::liveSlots() const {
     std::bitset<dbMaxMonitorSlots> alive;
-    const off_t end = kFirstSlotByte + dbMaxMonitorSlots;
-    for (off_t from = kFirstSlotByte; from < end;) {
+    std::vector<std::pair<off_t, off_t>> ranges{{kFirstSlotByte, kFirstSlotByte + dbMaxMonitorSlots}};
+    while (!ranges.empty()) {
+        const auto [from, end] = ranges.back();
+        ranges.pop_back();
+        if (from >= end) continue;
         struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         fl.l_start = from;
         fl.l_len = end - from;
         if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) {
-            // cannot tell: assume the rest alive
+            // cannot tell: assume these alive
             for (off_t b = from; b < end; b++) alive.set(b - kFirstSlotByte);
-            break;
+            continue;
         }
-        if (fl.l_type == F_UNLCK) break;
+        if (fl.l_type == F_UNLCK) continue;
         // The lock found may cover more than one slot's byte (l_len 0: to the end).
         const off_t first = std::max(from, fl.l_start);
-        const off_t last = fl.l_len == 0 ? end : std::min(end, fl.l_start + fl.l_len);
-        for (off_t b = first; b < last; b++) alive.set(b - kFirstSlotByte);
-        from = std::max(last, from + 1);
+        const off_t last = std::max(first + 1, fl.l_len == 0 ? end : std::min(end, fl.l_start + fl.l_len));
+        for (off_t b = first; b < last && b < end; b++) alive.set(b - kFirstSlotByte);
+        ranges.push_back({from, first});
+        ranges.push_back({last, end});
     }
     if (slot_ >= 0) alive.set(slot_);
     return alive;

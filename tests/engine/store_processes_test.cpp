@@ -247,6 +247,14 @@ TEST(StoreProcesses, MonitorSlotsOfLeftUsersAreTakenAgain) {
     users[3]->enter();
     EXPECT_EQ(users[3]->liveUsers(), 3);
     users[3]->leave();
+    // The kernel lists the newest lock (slot 1's) after slot 2's: asking
+    // for the held slots must not step over it.
+    {
+        std::unique_ptr<dbMonitorLink> next;
+        bool nextFirst = true;
+        attach(next, nextFirst);
+        EXPECT_EQ(next->slotNo(), 3);
+    }
 
     users[0].reset();
     users[3].reset();
