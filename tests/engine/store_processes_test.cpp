@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -223,48 +225,47 @@ TEST(StoreProcesses, SecondCopyRefusedAtOnceAndTimedWaitGivesUp) {
     removeDatabaseFile(path);
 }
 
-// Users come and go out of order: a newcomer takes the lowest slot no live
-// user holds, and knows it is not alone while anyone else is attached.
-TEST(StoreProcesses, MonitorSlotsOfLeftUsersAreTakenAgain) {
+// Users come and go in any order: a newcomer takes the lowest slot no live
+// user holds, knows whether it is alone, and is refused when all are held.
+// (The kernel names held locks by age, not by place: a newcomer asking
+// which slots are held must not step over a young lock on a low slot.)
+TEST(StoreProcesses, MonitorSlotsFollowTheUsersThatComeAndGo) {
     const std::string path = testPath("slots.mem");
-    auto attach = [&](std::unique_ptr<dbMonitorLink>& link, bool& first) {
-        link = std::make_unique<dbMonitorLink>();
-        std::string error;
-        ASSERT_TRUE(link->open("slots", path, first, error)) << error;
-        link->releaseInit();
-    };
-    std::unique_ptr<dbMonitorLink> users[4];
-    bool first[4] = {};
-    for (int i = 0; i < 3; i++) attach(users[i], first[i]);
-    EXPECT_TRUE(first[0]);
-    EXPECT_FALSE(first[1]);
-    EXPECT_EQ(users[2]->slotNo(), 2);
-
-    users[1].reset();
-    attach(users[3], first[3]);
-    EXPECT_FALSE(first[3]);
-    EXPECT_EQ(users[3]->slotNo(), 1);
-    users[3]->enter();
-    EXPECT_EQ(users[3]->liveUsers(), 3);
-    users[3]->leave();
-    // The kernel lists the newest lock (slot 1's) after slot 2's: asking
-    // for the held slots must not step over it.
-    {
-        std::unique_ptr<dbMonitorLink> next;
-        bool nextFirst = true;
-        attach(next, nextFirst);
-        EXPECT_EQ(next->slotNo(), 3);
+    std::map<int, std::unique_ptr<dbMonitorLink>> users;  // by slot
+    std::mt19937 rng(20261214);
+    for (int step = 0; step < 600; step++) {
+        const bool full = users.size() == size_t(dbMaxMonitorSlots);
+        // Fill up for a while, then drain, then at random.
+        const int phase = step / 150;
+        const bool join = full ? false : phase == 0 ? true : phase == 1 ? rng() % 4 == 0 : rng() % 2 == 0;
+        if (join) {
+            int lowest = 0;
+            while (users.count(lowest)) lowest++;
+            auto link = std::make_unique<dbMonitorLink>();
+            bool first = false;
+            std::string error;
+            ASSERT_TRUE(link->open("slots", path, first, error)) << "step " << step << ": " << error;
+            link->releaseInit();
+            ASSERT_EQ(link->slotNo(), lowest) << "step " << step;
+            EXPECT_EQ(first, users.empty()) << "step " << step;
+            users[lowest] = std::move(link);
+        } else if (!users.empty()) {
+            auto it = std::next(users.begin(), rng() % users.size());
+            users.erase(it);
+        }
+        if (!users.empty() && step % 25 == 0) {
+            dbMonitorLink& any = *users.begin()->second;
+            any.enter();
+            EXPECT_EQ(any.liveUsers(), int(users.size())) << "step " << step;
+            any.leave();
+        }
+        if (users.size() == size_t(dbMaxMonitorSlots)) {
+            dbMonitorLink extra;
+            bool first = false;
+            std::string error;
+            EXPECT_FALSE(extra.open("slots", path, first, error)) << "a 65th user was let in";
+        }
     }
-
-    users[0].reset();
-    users[3].reset();
-    attach(users[1], first[1]);
-    EXPECT_FALSE(first[1]) << "the user of slot 2 is still attached";
-    EXPECT_EQ(users[1]->slotNo(), 0);
-    users[1].reset();
-    users[2].reset();
-    attach(users[0], first[0]);
-    EXPECT_TRUE(first[0]);
 }
 
 // Two writers, one killed at a random moment while the other goes on, then
