@@ -491,8 +491,8 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         // keeps those marked, or the other way round: the map covers the
         // list whose ids lie closer together. A month of attendance spans
         // a few thousand ids where one worker's ten years span the file,
-        // and a map of the whole file is most of what a fresh open touches
-        // for the work sheet.
+        // and zeroing a map of the whole file was a fifth of the pages a
+        // fresh process touched for a worker's month.
         const size_t inUse = db.getUsedIndexSize();
         std::vector<oid_t> both;
         find(db, s, [&](oid_t id) {
