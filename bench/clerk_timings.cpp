@@ -1,6 +1,7 @@
 // What a clerk waits for on an office of ten years: the start-up, opening
 // a worker's work sheet, a half month's salary for every worker, the
-// all-time site report, a year's worker report and a payment, each through
+// all-time site report, a year's worker report, a payment and a half
+// month's payslips, each through
 // the program's own windows and the functions their buttons call, under
 // Qt's offscreen platform.
 //
@@ -36,6 +37,7 @@
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "reportRules.h"
+#include "payslip.h"
 #include "salaryStore.h"
 #include "settingsRules.h"
 
@@ -88,8 +90,9 @@ const char* const kSteps[] = {
     "site report, all time (地盤總檢)",
     "worker report, one year (工人時檢)",
     "payment of one row, the list calculated again",
+    "payslips of a half month, read for the preview (列印糧單)",
 };
-constexpr int kStepCount = 6;
+constexpr int kStepCount = 7;
 
 // One start of the program in `dir`; writes the steps' milliseconds to
 // `out`. Returns 0, or a failure's code.
@@ -200,6 +203,14 @@ int measure(const fs::path& dir, int out)
         std::fprintf(stderr, "the payment was refused: %s\n", refused.toUtf8().constData());
         return 5;
     }
+    // "列印糧單" on the salary window: the half's slips read, as the
+    // preview gets them (the preview's drawing is not counted).
+    watch = Stopwatch();
+    const std::vector<Payslip> slips = payslipsOf(db, 2026, 9, PayPart::firstHalf);
+    watch.stop(&t[6], &cpu[6]);
+    db.rollback();
+    if (slips.empty())
+        return 7;
     double both[2 * kStepCount];
     std::copy(t, t + kStepCount, both);
     std::copy(cpu, cpu + kStepCount, both + kStepCount);

@@ -522,10 +522,11 @@ void TWorkerSalaryForm::payslipButtonClick()
     const std::optional<SalaryRequest> r = request();
     if (!r)
         return;
-    std::vector<oid_t> paid;
-    if (!guarded(db_, this, [&] { paid = payRecordsOf(db_, r->year, r->month, r->part); }))
+    std::vector<Payslip> slips;
+    if (!guarded(db_, this, [&] { slips = payslipsOf(db_, r->year, r->month, r->part); }))
         return;
-    printPayslips(this, db_, paid);
+    db_.commit();
+    printPayslips(this, slips);
 }
 
 int openWorkerSalaryWindow(QWidget* owner, queltDatabase& db, const QString& ownerCompany)

@@ -29,19 +29,42 @@ QString stored(const char* big5) { return big5 ? QString::fromStdString(fromBig5
 
 QDate dateOf(const dbDateTime& d) { return d.isEmpty() ? QDate() : QDate(d.year(), d.month(), d.day()); }
 
-// Positions `cursor` on `ref` only when `ref` is a record of its table: a
-// reference kept in a record may point at a record removed since, whose id
-// may now hold a record of another table.
+// The ids of a table's records, read once for many slips: a reference kept
+// in a record may point at a record removed since, whose id may now hold a
+// record of another table, so an id is used only when it is one of these.
 template <class T>
-const T* findSafely(queltCursor<T>& cursor, const dbReference<T>& ref)
-{
-    if (ref.isNull() || cursor.select() == 0)
-        return nullptr;
-    cursor.buildIdIndex();
-    if (cursor.indexOfId(ref) < 0)
-        return nullptr;
-    return cursor.find(ref);
-}
+class KnownIds {
+public:
+    explicit KnownIds(dbDatabase& db)
+    {
+        queltCursor<T> all(&db);
+        if (all.select() > 0) {
+            do
+                ids_.push_back(all.getOid());
+            while (all.next());
+        }
+        std::sort(ids_.begin(), ids_.end());
+    }
+    bool has(oid_t id) const { return id != 0 && std::binary_search(ids_.begin(), ids_.end(), id); }
+
+private:
+    std::vector<oid_t> ids_;
+};
+
+// What the slips of one print or list share. The pay records are proved
+// only when their ids came from elsewhere than a query of the pay records
+// in the same transaction (a list shown a while ago, a caller's list).
+struct SlipProofs {
+    explicit SlipProofs(dbDatabase& db, bool provePays)
+        : workers(db), companies(db)
+    {
+        if (provePays)
+            pays.emplace(db);
+    }
+    KnownIds<Worker> workers;
+    KnownIds<Company> companies;
+    std::optional<KnownIds<WorkSalary>> pays;
+};
 
 // The order in which a worker's pay records were made: by salary month,
 // then cheque date, then id.
@@ -549,13 +572,12 @@ QString maskedHkid(const QString& hkid)
 
 namespace {
 
-// `known`: the id was just selected from the pay records, so it needs no
-// proof that it is one (which reads every pay record kept).
-std::optional<Payslip> slipOf(dbDatabase& db, oid_t payRecord, bool known)
+std::optional<Payslip> slipOf(dbDatabase& db, oid_t payRecord, const SlipProofs& proofs)
 {
+    if (proofs.pays && !proofs.pays->has(payRecord))
+        return std::nullopt;
     queltCursor<WorkSalary> pays(&db);
-    const dbReference<WorkSalary> ref(payRecord);
-    const WorkSalary* pay = known ? pays.find(ref) : findSafely(pays, ref);
+    const WorkSalary* pay = pays.find(dbReference<WorkSalary>(payRecord));
     if (!pay)
         return std::nullopt;
     Payslip slip;
@@ -575,12 +597,12 @@ std::optional<Payslip> slipOf(dbDatabase& db, oid_t payRecord, bool known)
 
     {
         queltCursor<Company> companies(&db);
-        const Company* c = findSafely(companies, companyRef);
+        const Company* c = proofs.companies.has(companyRef.getOid()) ? companies.find(companyRef) : nullptr;
         slip.employer = c ? stored(c->name) : QStringLiteral("(已刪除的公司)");
     }
     {
         queltCursor<Worker> workers(&db);
-        const Worker* w = findSafely(workers, workerRef);
+        const Worker* w = proofs.workers.has(workerRef.getOid()) ? workers.find(workerRef) : nullptr;
         if (w) {
             slip.name = stored(w->name);
             slip.hkid = maskedHkid(stored(w->hkid));
@@ -668,7 +690,10 @@ std::optional<Payslip> slipOf(dbDatabase& db, oid_t payRecord, bool known)
 
 }  // namespace
 
-std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord) { return slipOf(db, payRecord, false); }
+std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord)
+{
+    return slipOf(db, payRecord, SlipProofs(db, true));
+}
 
 std::vector<oid_t> payRecordsOfWorker(dbDatabase& db, oid_t worker, const dbDateTime& from, const dbDateTime& to)
 {
@@ -687,9 +712,8 @@ std::vector<oid_t> payRecordsOfWorker(dbDatabase& db, oid_t worker, const dbDate
     return ids;
 }
 
-std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart part)
+std::vector<Payslip> payslipsOf(dbDatabase& db, int year, int month, PayPart part)
 {
-    std::vector<std::pair<QString, oid_t>> found;
     std::vector<oid_t> ids;
     {
         dbQuery q;
@@ -713,16 +737,28 @@ std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart par
             while (workers.next());
         }
     }
+    // The ids were just selected from the pay records.
+    const SlipProofs proofs(db, false);
+    std::vector<std::pair<QString, Payslip>> found;
     for (oid_t id : ids) {
-        const std::optional<Payslip> slip = slipOf(db, id, true);
+        std::optional<Payslip> slip = slipOf(db, id, proofs);
         if (slip && slip->part == part)
-            found.emplace_back(hkids[slip->worker], id);
+            found.emplace_back(hkids[slip->worker], std::move(*slip));
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<oid_t> out;
-    for (const auto& f : found)
-        out.push_back(f.second);
+    std::vector<Payslip> out;
+    out.reserve(found.size());
+    for (auto& f : found)
+        out.push_back(std::move(f.second));
     return out;
+}
+
+std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart part)
+{
+    std::vector<oid_t> ids;
+    for (const Payslip& slip : payslipsOf(db, year, month, part))
+        ids.push_back(slip.payRecord);
+    return ids;
 }
 
 QString payslipPeriodText(const Payslip& slip)
@@ -855,22 +891,21 @@ void layPayslips(PrintDocument& doc, const std::vector<Payslip>& slips)
     });
 }
 
-namespace {
-
-std::vector<Payslip> gatherAll(dbDatabase& db, const std::vector<oid_t>& payRecords)
+std::vector<Payslip> gatherPayslips(dbDatabase& db, const std::vector<oid_t>& payRecords)
 {
     std::vector<Payslip> slips;
+    if (payRecords.empty())
+        return slips;
+    const SlipProofs proofs(db, true);
     for (oid_t id : payRecords)
-        if (std::optional<Payslip> s = gatherPayslip(db, id))
+        if (std::optional<Payslip> s = slipOf(db, id, proofs))
             slips.push_back(*s);
     return slips;
 }
 
-}  // namespace
-
 WriteResult writePayslipsPdf(dbDatabase& db, const std::vector<oid_t>& payRecords, const QString& path)
 {
-    const std::vector<Payslip> slips = gatherAll(db, payRecords);
+    const std::vector<Payslip> slips = gatherPayslips(db, payRecords);
     if (slips.empty())
         return {false, QStringLiteral("沒有資料.")};
     PrintDocument doc;
@@ -880,8 +915,13 @@ WriteResult writePayslipsPdf(dbDatabase& db, const std::vector<oid_t>& payRecord
 
 void printPayslips(QWidget* owner, queltDatabase& db, const std::vector<oid_t>& payRecords)
 {
-    const std::vector<Payslip> slips = gatherAll(db, payRecords);
+    const std::vector<Payslip> slips = gatherPayslips(db, payRecords);
     db.commit();
+    printPayslips(owner, slips);
+}
+
+void printPayslips(QWidget* owner, const std::vector<Payslip>& slips)
+{
     if (slips.empty()) {
         showMessage(QStringLiteral("沒有資料."), owner);
         return;

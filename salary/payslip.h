@@ -79,9 +79,15 @@ QString maskedHkid(const QString& hkid);
 
 // The slip of one pay record; nullopt when there is no such pay record.
 std::optional<Payslip> gatherPayslip(dbDatabase& db, oid_t payRecord);
+// The slips of several pay records, in their order; ids that are not pay
+// records (any more) are left out.
+std::vector<Payslip> gatherPayslips(dbDatabase& db, const std::vector<oid_t>& payRecords);
 
-// The pay records of a salary month whose slips fall in `part`, ordered by
-// identity card; what a whole payment of the salary window paid.
+// The slips of a salary month that fall in `part`, ordered by identity
+// card; what a whole payment of the salary window paid. Each pay record's
+// slip is read once.
+std::vector<Payslip> payslipsOf(dbDatabase& db, int year, int month, PayPart part);
+// Their pay records, in the same order.
 std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart part);
 
 // One worker's pay records whose salary month starts in the period (both
@@ -108,6 +114,8 @@ WriteResult writePayslipsPdf(dbDatabase& db, const std::vector<oid_t>& payRecord
 // modally, where the user picks a printer or "PDF 檔案"); "沒有資料." when
 // none is found.
 void printPayslips(QWidget* owner, queltDatabase& db, const std::vector<oid_t>& payRecords);
+// The same for slips already read.
+void printPayslips(QWidget* owner, const std::vector<Payslip>& slips);
 // How the payslip print job ends; empty: the preview is shown. Tests put
 // their own here.
 extern std::function<void(TPrintPreviewForm&)> payslipPrintJob;

@@ -231,6 +231,23 @@ TEST_F(Payslips, UnexplainedAmountShowsAsAnAdjustmentLine)
     EXPECT_EQ(lines[lines.size() - 2].figure, QStringLiteral("30.00"));
     EXPECT_EQ(lines.back().figure, QStringLiteral("130.00"));
     EXPECT_FALSE(gatherPayslip(db, chan.getOid()));  // not a pay record
+
+    // Ids kept from elsewhere: what is not a pay record is left out, and a
+    // pay record's worker removed since (his id now another record's)
+    // reads as removed.
+    const oid_t pay = payRecordIds()[0];
+    {
+        queltCursor<WorkSalary> pays(&db, dbCursorForUpdate);
+        WorkSalary* p = pays.find(dbReference<WorkSalary>(pay));
+        ASSERT_NE(p, nullptr);
+        p->worker = dbReference<Worker>(pay);
+        pays.update();
+    }
+    db.commit();
+    const std::vector<Payslip> kept = gatherPayslips(db, {chan.getOid(), pay});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].payRecord, pay);
+    EXPECT_EQ(kept[0].name, QStringLiteral("(已刪除的工人)"));
 }
 
 TEST(PayslipMask, KeepsTheFirstFourCharacters)
