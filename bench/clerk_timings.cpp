@@ -1,7 +1,7 @@
 // What a clerk waits for on an office of ten years: the start-up, opening
 // a worker's work sheet, a half month's salary for every worker, the
-// all-time site report, a year's worker report, a payment and a half
-// month's payslips, each through
+// all-time site report, a year's worker report, a payment, a half month's
+// payslips and the continuous contract of every worker, each through
 // the program's own windows and the functions their buttons call, under
 // Qt's offscreen platform.
 //
@@ -34,6 +34,7 @@
 #include "OwnerCompany.h"
 #include "Schema.h"
 #include "cardAlert.h"
+#include "employmentLaw.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "reportRules.h"
@@ -91,8 +92,9 @@ const char* const kSteps[] = {
     "worker report, one year (工人時檢)",
     "payment of one row, the list calculated again",
     "payslips of a half month, read for the preview (列印糧單)",
+    "continuous contract of every worker, read for the table (連續性合約)",
 };
-constexpr int kStepCount = 7;
+constexpr int kStepCount = 8;
 
 // One start of the program in `dir`; writes the steps' milliseconds to
 // `out`. Returns 0, or a failure's code.
@@ -211,6 +213,15 @@ int measure(const fs::path& dir, int out)
     db.rollback();
     if (slips.empty())
         return 7;
+
+    // The employment law window's continuous contract on the day the demo
+    // ends: every worker's weeks since he was hired.
+    watch = Stopwatch();
+    const std::vector<ContractRow> contracts = continuousContractRows(db, QDate(2026, 9, 30));
+    watch.stop(&t[7], &cpu[7]);
+    db.rollback();
+    if (contracts.empty())
+        return 8;
     double both[2 * kStepCount];
     std::copy(t, t + kStepCount, both);
     std::copy(cpu, cpu + kStepCount, both + kStepCount);

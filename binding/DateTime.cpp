@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 // ---- dbDateTime --------------------------------------------------------------
 
@@ -30,21 +31,39 @@ dbDateTime dbDateTime::today() {
 
 struct tm dbDateTime::local() const {
     // Reading a date asks for its year, month and day one by one, and the
-    // records of a day share their stamp: a few remembered conversions
-    // spare the C library's time zone search, which a report over years of
-    // attendance otherwise repeats millions of times.
+    // records of a day share their stamp: remembered conversions spare the
+    // C library's time zone search (which parses the zone's rule again
+    // for every recent date), repeated millions of times by a report over
+    // years of attendance. Two stamps a day, for any eleven years: a report
+    // that goes through each worker's years finds every day converted by
+    // the first worker.
     struct Remembered {
         int32_t stamp;
         bool set;
         struct tm lt;
     };
-    static thread_local Remembered cache[64] {};
-    Remembered& r = cache[(static_cast<uint32_t>(stamp) * 2654435761u) >> 26];
-    if (r.set && r.stamp == stamp) return r.lt;
-    time_t t = stamp;
-    struct tm lt {};
-    localtime_r(&t, &lt);
-    r = {stamp, true, lt};
+    constexpr uint32_t kDays = 4096;
+    // Zeroed by the kernel page by page as the days are first used (calloc
+    // of half a megabyte maps fresh pages): a window that reads a month
+    // touches a few of them.
+    struct Free {
+        void operator()(Remembered* p) const { std::free(p); }
+    };
+    static thread_local std::unique_ptr<Remembered[], Free> cache;
+    const auto convert = [this] {
+        time_t t = stamp;
+        struct tm lt {};
+        localtime_r(&t, &lt);
+        return lt;
+    };
+    if (!cache) cache.reset(static_cast<Remembered*>(std::calloc(2 * kDays, sizeof(Remembered))));
+    if (!cache) return convert();
+    Remembered* pair = &cache[2 * ((static_cast<uint32_t>(stamp) / 86400u) % kDays)];
+    for (int i = 0; i < 2; i++)
+        if (pair[i].set && pair[i].stamp == stamp) return pair[i].lt;
+    const struct tm lt = convert();
+    pair[1] = pair[0];  // the older one goes
+    pair[0] = {stamp, true, lt};
     return lt;
 }
 

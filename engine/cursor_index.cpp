@@ -586,7 +586,10 @@ void inIdOrder(std::vector<oid_t>& ids, size_t idsInUse) {
     // (An id beyond those in use comes from a damaged index: the cursor
     // refuses it, and it must not size the bitmap.)
     if (ids.size() < 256 || words > 4 * ids.size() || high >= idsInUse) {
-        std::sort(ids.begin(), ids.end());
+        // One worker's records come from his index in the order they were
+        // made, which is mostly already theirs.
+        if (!std::is_sorted(ids.begin(), ids.end()))
+            std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return;
     }

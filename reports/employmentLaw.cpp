@@ -82,17 +82,40 @@ double contractHours(const WorkDay& d, double dayHours)
 
 void markHolidays(std::vector<WorkDay>& days, const std::vector<StatutoryHoliday>& holidays)
 {
-    std::map<QDate, WorkDay> byDay;
-    for (const WorkDay& d : days)
-        byDay[d.day] = d;
-    for (const StatutoryHoliday& h : holidays) {
-        WorkDay& d = byDay[h.day];
-        d.day = h.day;
-        d.holiday = true;
+    // One day each, oldest first (of days given twice, the later), the
+    // holidays merged in: two sorted lists merged, not a map of every day
+    // of a worker's years.
+    const auto byDay = [](const auto& a, const auto& b) { return a.day < b.day; };
+    std::stable_sort(days.begin(), days.end(), byDay);
+    std::vector<WorkDay> unique;
+    unique.reserve(days.size());
+    for (const WorkDay& d : days) {
+        if (!unique.empty() && unique.back().day == d.day)
+            unique.back() = d;
+        else
+            unique.push_back(d);
     }
+    std::vector<QDate> holidayDays;
+    holidayDays.reserve(holidays.size());
+    for (const StatutoryHoliday& h : holidays)
+        holidayDays.push_back(h.day);
+    std::sort(holidayDays.begin(), holidayDays.end());
+    holidayDays.erase(std::unique(holidayDays.begin(), holidayDays.end()), holidayDays.end());
     days.clear();
-    for (auto& [day, d] : byDay)
+    days.reserve(unique.size() + holidayDays.size());
+    size_t i = 0;
+    for (const QDate& h : holidayDays) {
+        while (i < unique.size() && unique[i].day < h)
+            days.push_back(unique[i++]);
+        WorkDay d;
+        if (i < unique.size() && unique[i].day == h)
+            d = unique[i++];
+        d.day = h;
+        d.holiday = true;
         days.push_back(d);
+    }
+    while (i < unique.size())
+        days.push_back(unique[i++]);
 }
 
 QDate rule468Start() { return QDate(2026, 1, 18); }
@@ -103,16 +126,23 @@ ContinuousContract continuousContract(const std::vector<WorkDay>& days, const QD
     ContinuousContract c;
     if (!hire.isValid() || !on.isValid() || hire > on)
         return c;
-    std::map<QDate, double> hoursByWeek;
+    // The hours of each week (by its Sunday), oldest first.
+    std::vector<std::pair<QDate, double>> hoursByWeek;
     for (const WorkDay& d : days)
         if (d.day >= hire && d.day <= on)
-            hoursByWeek[sundayOf(d.day)] += contractHours(d, dayHours);
+            hoursByWeek.emplace_back(sundayOf(d.day), contractHours(d, dayHours));
+    std::stable_sort(hoursByWeek.begin(), hoursByWeek.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     const QDate lastSaturday = on.addDays(-((on.dayOfWeek() + 1) % 7));
     c.since = hire;
+    size_t next = 0;
     for (QDate sunday = sundayOf(hire); sunday.addDays(6) <= lastSaturday; sunday = sunday.addDays(7)) {
         ContractWeek w;
         w.start = std::max(sunday, hire);
-        w.hours = hoursByWeek.count(sunday) ? hoursByWeek[sunday] : 0;
+        while (next < hoursByWeek.size() && hoursByWeek[next].first < sunday)
+            ++next;
+        for (; next < hoursByWeek.size() && hoursByWeek[next].first == sunday; ++next)
+            w.hours += hoursByWeek[next].second;
         w.rule468 = sunday >= rule468Start();
         w.fourWeeks = w.hours;
         for (size_t k = 1; k <= 3 && k <= c.weeks.size(); ++k)
@@ -656,8 +686,22 @@ QString setMinimumWageRates(dbDatabase& db, const std::vector<MinimumWageRate>& 
 void WorkDayTally::add(const Work& record)
 {
     const QDate d = dateOf(record.transDate);
-    const auto [at, first] = byDay_.try_emplace(d);
-    WorkDay& w = at->second;
+    bool first = false;
+    std::vector<WorkDay>::iterator at;
+    if (days_.empty() || days_.back().day < d) {
+        at = days_.insert(days_.end(), WorkDay{});
+        first = true;
+    } else if (days_.back().day == d) {
+        at = days_.end() - 1;
+    } else {
+        at = std::lower_bound(days_.begin(), days_.end(), d,
+                              [](const WorkDay& w, const QDate& day) { return w.day < day; });
+        if (at->day != d) {
+            at = days_.insert(at, WorkDay{});
+            first = true;
+        }
+    }
+    WorkDay& w = *at;
     w.day = d;
     const float p = record.period;
     if (p > 0)
@@ -675,14 +719,7 @@ void WorkDayTally::add(const Work& record)
     w.paid = first ? paid : w.paid && paid;
 }
 
-std::vector<WorkDay> WorkDayTally::days() const
-{
-    std::vector<WorkDay> out;
-    out.reserve(byDay_.size());
-    for (const auto& [d, w] : byDay_)
-        out.push_back(w);
-    return out;
-}
+std::vector<WorkDay> WorkDayTally::days() const { return days_; }
 
 std::vector<WorkDay> workDays(dbDatabase& db, dbReference<Worker> worker, const QDate& from, const QDate& to)
 {

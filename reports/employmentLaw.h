@@ -314,7 +314,9 @@ public:
     std::vector<WorkDay> days() const;
 
 private:
-    std::map<QDate, WorkDay> byDay_;
+    // Oldest first. Records mostly come in date order, so a day is added
+    // at the end or to the last one; an earlier day is put in its place.
+    std::vector<WorkDay> days_;
 };
 
 // The figure of a daily-rated worker from his sheet for service ending on

@@ -147,6 +147,38 @@ TEST(EmploymentLaw, ContinuousContractCountsHolidaysAndTheDayHours)
     EXPECT_DOUBLE_EQ(contractHours(marked[1]), 8);  // a whole day, not 4 + 8
 }
 
+// The sheet's records come mostly in date order, a corrected day late:
+// each day is tallied once, in its place, its records added together.
+TEST(EmploymentLaw, WorkDayTallyTakesRecordsInAnyOrder)
+{
+    const auto record = [](int day, float period, float amount) {
+        Work w;
+        w.transDate = dbDateTime(2026, 3, day);
+        w.period = period;
+        w.amount = amount;
+        return w;
+    };
+    WorkDayTally tally;
+    for (const Work& w : {record(3, 1, 500), record(5, 1, 0), record(1, 0.5, 250), record(3, 0.5, 260),
+                          record(4, -1, 480), record(1, 0.5, 0), record(5, 0.5, 0)})
+        tally.add(w);
+    const std::vector<WorkDay> days = tally.days();
+    ASSERT_EQ(days.size(), 4u);
+    const struct {
+        int day;
+        double worked, paidLeave;
+        Cents wage;
+        bool paid;
+    } expected[] = {{1, 1, 0, 25000, false}, {3, 1.5, 0, 76000, true}, {4, 0, 1, 48000, true}, {5, 1.5, 0, 0, false}};
+    for (size_t i = 0; i < days.size(); i++) {
+        EXPECT_EQ(days[i].day, QDate(2026, 3, expected[i].day)) << i;
+        EXPECT_DOUBLE_EQ(days[i].worked, expected[i].worked) << i;
+        EXPECT_DOUBLE_EQ(days[i].paidLeave, expected[i].paidLeave) << i;
+        EXPECT_EQ(days[i].wage, expected[i].wage) << i;
+        EXPECT_EQ(days[i].paid, expected[i].paid) << i;
+    }
+}
+
 TEST(EmploymentLaw, StatutoryHolidaysByYear)
 {
     const struct {
