@@ -87,13 +87,13 @@ void markHolidays(std::vector<WorkDay>& days, const std::vector<StatutoryHoliday
     // of a worker's years.
     const auto byDay = [](const auto& a, const auto& b) { return a.day < b.day; };
     std::stable_sort(days.begin(), days.end(), byDay);
-    std::vector<WorkDay> unique;
-    unique.reserve(days.size());
+    std::vector<WorkDay> oncePerDay;
+    oncePerDay.reserve(days.size());
     for (const WorkDay& d : days) {
-        if (!unique.empty() && unique.back().day == d.day)
-            unique.back() = d;
+        if (!oncePerDay.empty() && oncePerDay.back().day == d.day)
+            oncePerDay.back() = d;
         else
-            unique.push_back(d);
+            oncePerDay.push_back(d);
     }
     std::vector<QDate> holidayDays;
     holidayDays.reserve(holidays.size());
@@ -102,20 +102,20 @@ void markHolidays(std::vector<WorkDay>& days, const std::vector<StatutoryHoliday
     std::sort(holidayDays.begin(), holidayDays.end());
     holidayDays.erase(std::unique(holidayDays.begin(), holidayDays.end()), holidayDays.end());
     days.clear();
-    days.reserve(unique.size() + holidayDays.size());
+    days.reserve(oncePerDay.size() + holidayDays.size());
     size_t i = 0;
     for (const QDate& h : holidayDays) {
-        while (i < unique.size() && unique[i].day < h)
-            days.push_back(unique[i++]);
+        while (i < oncePerDay.size() && oncePerDay[i].day < h)
+            days.push_back(oncePerDay[i++]);
         WorkDay d;
-        if (i < unique.size() && unique[i].day == h)
-            d = unique[i++];
+        if (i < oncePerDay.size() && oncePerDay[i].day == h)
+            d = oncePerDay[i++];
         d.day = h;
         d.holiday = true;
         days.push_back(d);
     }
-    while (i < unique.size())
-        days.push_back(unique[i++]);
+    while (i < oncePerDay.size())
+        days.push_back(oncePerDay[i++]);
 }
 
 QDate rule468Start() { return QDate(2026, 1, 18); }
