@@ -35,10 +35,10 @@
 #include "Schema.h"
 #include "cardAlert.h"
 #include "employmentLaw.h"
+#include "payslip.h"
 #include "queltCursor.h"
 #include "queltDatabase.h"
 #include "reportRules.h"
-#include "payslip.h"
 #include "salaryStore.h"
 #include "settingsRules.h"
 
