@@ -753,14 +753,6 @@ std::vector<Payslip> payslipsOf(dbDatabase& db, int year, int month, PayPart par
     return out;
 }
 
-std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart part)
-{
-    std::vector<oid_t> ids;
-    for (const Payslip& slip : payslipsOf(db, year, month, part))
-        ids.push_back(slip.payRecord);
-    return ids;
-}
-
 QString payslipPeriodText(const Payslip& slip)
 {
     const QString part = slip.part == PayPart::firstHalf    ? QStringLiteral("上期")

@@ -87,8 +87,6 @@ std::vector<Payslip> gatherPayslips(dbDatabase& db, const std::vector<oid_t>& pa
 // card; what a whole payment of the salary window paid. Each pay record's
 // slip is read once.
 std::vector<Payslip> payslipsOf(dbDatabase& db, int year, int month, PayPart part);
-// Their pay records, in the same order.
-std::vector<oid_t> payRecordsOf(dbDatabase& db, int year, int month, PayPart part);
 
 // One worker's pay records whose salary month starts in the period (both
 // ends included), oldest first: his slips printed again.

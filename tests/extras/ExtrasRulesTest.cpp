@@ -114,9 +114,11 @@ TEST_F(Payslips, WholePaymentIsOnePdfWithOneSlipPerWorkerTwoToAPage)
     db.commit();
     payAll(3, PayPart::firstHalf);
 
-    const std::vector<oid_t> paid = payRecordsOf(db, 2024, 3, PayPart::firstHalf);
+    std::vector<oid_t> paid;
+    for (const Payslip& slip : payslipsOf(db, 2024, 3, PayPart::firstHalf))
+        paid.push_back(slip.payRecord);
     EXPECT_EQ(paid.size(), 3u);
-    EXPECT_TRUE(payRecordsOf(db, 2024, 3, PayPart::secondHalf).empty());
+    EXPECT_TRUE(payslipsOf(db, 2024, 3, PayPart::secondHalf).empty());
     const QString pdf = QDir(folder).filePath(QStringLiteral("whole.pdf"));
     ASSERT_TRUE(writePayslipsPdf(db, paid, pdf).ok);
     EXPECT_EQ(pdfPages(pdf), 2);

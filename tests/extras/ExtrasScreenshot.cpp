@@ -153,10 +153,7 @@ int main(int argc, char** argv)
     }
     {
         PrintDocument doc;
-        std::vector<Payslip> slips;
-        for (oid_t id : payRecordsOf(db, 2024, 3, PayPart::firstHalf))
-            slips.push_back(*gatherPayslip(db, id));
-        layPayslips(doc, slips);
+        layPayslips(doc, payslipsOf(db, 2024, 3, PayPart::firstHalf));
         ok &= doc.writePng(out + QStringLiteral("/payslips.png"), 0).ok;
         std::printf("%s\n", qPrintable(out + QStringLiteral("/payslips.png")));
     }

@@ -157,9 +157,9 @@ protected:
     // The slip of the one pay record of a half of 2026.
     std::optional<Payslip> onlySlip(int month, PayPart part)
     {
-        const std::vector<oid_t> ids = payRecordsOf(db, 2026, month, part);
-        EXPECT_EQ(ids.size(), 1u) << "pay records of " << month;
-        return ids.size() == 1 ? gatherPayslip(db, ids[0]) : std::nullopt;
+        const std::vector<Payslip> slips = payslipsOf(db, 2026, month, part);
+        EXPECT_EQ(slips.size(), 1u) << "pay records of " << month;
+        return slips.size() == 1 ? std::optional<Payslip>(slips[0]) : std::nullopt;
     }
     dbReference<Worker> worker;
 };
