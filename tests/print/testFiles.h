@@ -1,6 +1,8 @@
 // Scratch files of the print tests, under BRAKMOOR_TEST_TMP.
 #pragma once
 
+#include <errno.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+// A folder of this test program's own: the suite runs programs side by
+// side, and two that chose the same name emptied each other's folder.
 inline QString scratchDir(const QString& name)
 {
     const QByteArray root = qgetenv("BRAKMOOR_TEST_TMP");
     QDir dir(root.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(root));
-    const QString path = dir.filePath(QStringLiteral("print-") + name);
+    const QString program = QString::fromLocal8Bit(program_invocation_short_name);
+    const QString path = dir.filePath(QStringLiteral("print-") + program + QLatin1Char('-') + name);
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;
