@@ -253,6 +253,7 @@ struct Candidate {
     std::vector<Search> searches;
     std::vector<size_t> answered;  // the operands the searches answer exactly
     bool chained = false;
+    size_t counted = SIZE_MAX;  // how many records it reaches, once counted below a cap
 };
 
 // The records of the table of `field` that the search finds, in index order.
@@ -323,7 +324,13 @@ bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<co
             // search itself reports or bounds.
             if (cap / 16 > size_t(db.getUsedIndexSize())) break;
             for (size_t i = 0; i < candidates.size(); i++) {
-                size_t n = countUpTo(db, candidates[i], cap);
+                // A candidate counted whole keeps its count: the next cap,
+                // sixteen times larger, would walk its range again.
+                size_t n = candidates[i].counted;
+                if (n == SIZE_MAX) {
+                    n = countUpTo(db, candidates[i], cap);
+                    if (n < cap) candidates[i].counted = n;
+                }
                 if (n < cap && n < fewest) {
                     fewest = n;
                     best = i;
@@ -344,7 +351,7 @@ bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<co
             Candidate& other = candidates[i];
             if (i == best || other.searches.size() != 1 || !plainRange(other.searches[0])) continue;
             size_t cap = fewest * kIdsPerRecordRead;
-            if (countUpTo(db, other, cap) >= cap) continue;
+            if ((other.counted != SIZE_MAX ? other.counted : countUpTo(db, other, cap)) >= cap) continue;
             chosen.searches[0].also.push_back(other.searches[0]);
             chosen.answered.insert(chosen.answered.end(), other.answered.begin(), other.answered.end());
         }
@@ -507,30 +514,21 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
                 both.clear();
                 break;
             }
-            std::vector<oid_t> common;
+            std::vector<oid_t> theirIds;
             IdSpan theirs(inUse);
-            // A map no larger than the list itself needs no comparison.
-            if (ours.width() / 64 > both.size())
-                find(db, other, [&](oid_t id) {
-                    theirs.add(id);
-                    return true;
-                }, {});
-            if (!theirs.empty() && theirs.width() < ours.width()) {
-                IdMarks marks(theirs.low, theirs.high);
-                find(db, other, [&](oid_t id) {
-                    marks.mark(id);
-                    return true;
-                }, {});
-                for (oid_t id : both)
-                    if (marks.has(id)) common.push_back(id);
-            } else {
-                IdMarks marks(ours.low, ours.high);
-                for (oid_t id : both) marks.mark(id);
-                find(db, other, [&](oid_t id) {
-                    if (marks.has(id)) common.push_back(id);
-                    return true;
-                }, {});
-            }
+            find(db, other, [&](oid_t id) {
+                theirIds.push_back(id);
+                theirs.add(id);
+                return true;
+            }, {});
+            const bool markTheirs = !theirs.empty() && theirs.width() < ours.width();
+            const std::vector<oid_t>& marked = markTheirs ? theirIds : both;
+            const std::vector<oid_t>& tested = markTheirs ? both : theirIds;
+            IdMarks marks(markTheirs ? theirs.low : ours.low, markTheirs ? theirs.high : ours.high);
+            for (oid_t id : marked) marks.mark(id);
+            std::vector<oid_t> common;
+            for (oid_t id : tested)
+                if (marks.has(id)) common.push_back(id);
             both.swap(common);
         }
         for (oid_t id : both)

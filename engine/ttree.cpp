@@ -410,24 +410,43 @@ struct Search {
 
     // Left keys are not above the first key, right ones not below the
     // last: a side is visited only when the bound allows keys in range
-    // there. The far side needs no comparison: it is reached only when
-    // every item of the node passed the far bound.
-    Step visit(oid_t id) {
+    // there. `highOk` (ascending): every key of the subtree is known to be
+    // within the high bound, as the left subtree of a node whose first key
+    // is; only the nodes on the range's edges then compare keys, each
+    // comparison reading a record.
+    Step visit(oid_t id, bool highOk = false, int depth = 0) {
         if (id == 0) return Step::Go;
+        // Deeper than any balanced tree of 2^32 nodes: a loop in a damaged file.
+        if (depth > 96) throw dbException(0);
         dbTtreeNode* n = node(db, id);
         int count = n->nItems;
         oid_t left = n->left, right = n->right;
         Step s;
         if (ascending) {
-            if ((!low.key || compare(*low.key, n->item[0]) <= 0) && (s = visit(left)) != Step::Go) return s;
-            // Items below the low bound are skipped by a binary search: each
-            // comparison reads a record, and a node holds up to 125.
+            // The items not above the high bound: [0, to). A binary search
+            // finds the end in the node that holds it.
+            int to = count;
+            if (high.key && !highOk && aboveHigh(n->item[count - 1])) {
+                n = node(db, id);
+                to = 0;
+                for (int hi = count - 1; to < hi;) {
+                    int mid = (to + hi) / 2;
+                    if (aboveHigh(n->item[mid]))
+                        hi = mid;
+                    else
+                        to = mid + 1;
+                }
+            }
+            // Once an item passed the low bound, every later one does.
+            bool leftMayHold = !low.key || lowPassed || compare(*low.key, node(db, id)->item[0]) <= 0;
+            if (leftMayHold && (s = visit(left, highOk || to > 0, depth + 1)) != Step::Go) return s;
+            // Items below the low bound are skipped by a binary search.
             int i = 0;
             if (low.key && !lowPassed) {
                 n = node(db, id);
                 // A node whose last item is below the bound (the usual case
                 // on the way down to the key) is passed after one comparison.
-                if (belowLow(n->item[count - 1])) return visit(right);
+                if (belowLow(n->item[count - 1])) return visit(right, highOk, depth + 1);
                 for (int hi = count; i < hi;) {
                     int mid = (i + hi) / 2;
                     if (belowLow(n->item[mid]))
@@ -437,20 +456,22 @@ struct Search {
                 }
                 lowPassed = true;  // the item at i is not below the bound (the last one is not)
             }
-            // One comparison spares one for each item when the whole node
-            // lies below the high bound, as most nodes of a range do.
-            bool inside = high.key && count - i > 1 && !aboveHigh(node(db, id)->item[count - 1]);
-            for (; i < count; i++) {
-                // The callbacks may read records; re-fetch in case of doubt.
-                if ((s = item(node(db, id)->item[i], inside)) != Step::Go) return s;
-            }
-            return visit(right);
+            // The items are copied once: the callbacks do not change this
+            // index, but a node is not held across them.
+            oid_t items[dbTtreeNode::maxItems];
+            std::memcpy(items, node(db, id)->item, count * sizeof(oid_t));
+            for (; i < to; i++)
+                if ((s = item(items[i], true)) != Step::Go) return s;
+            if (to < count) return Step::Done;
+            return visit(right, highOk, depth + 1);
         }
-        if ((!high.key || compare(*high.key, n->item[count - 1]) >= 0) && (s = visit(right)) != Step::Go) return s;
+        if ((!high.key || compare(*high.key, n->item[count - 1]) >= 0) &&
+            (s = visit(right, false, depth + 1)) != Step::Go)
+            return s;
         int start = count - 1;
         if (high.key && !highPassed) {
             n = node(db, id);
-            if (aboveHigh(n->item[0])) return visit(left);
+            if (aboveHigh(n->item[0])) return visit(left, false, depth + 1);
             int lo = 0;
             for (int hi = count; lo < hi;) {
                 int mid = (lo + hi) / 2;
@@ -463,10 +484,11 @@ struct Search {
             highPassed = true;
         }
         bool inside = low.key && start > 0 && !belowLow(node(db, id)->item[0]);
-        for (int i = start; i >= 0; i--) {
-            if ((s = item(node(db, id)->item[i], inside)) != Step::Go) return s;
-        }
-        return visit(left);
+        oid_t items[dbTtreeNode::maxItems];
+        std::memcpy(items, node(db, id)->item, (start + 1) * sizeof(oid_t));
+        for (int i = start; i >= 0; i--)
+            if ((s = item(items[i], inside)) != Step::Go) return s;
+        return visit(left, false, depth + 1);
     }
 };
 
