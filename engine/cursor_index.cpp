@@ -404,6 +404,20 @@ bool find(dbDatabase& db, const Search& s, const dbIndexSink& sink, const dbInde
     }
 }
 
+// Appends the ids the search finds, in index order.
+void collect(dbDatabase& db, const Search& s, std::vector<oid_t>& ids) {
+    if (s.kind != Search::Range) {
+        find(db, s, [&](oid_t id) {
+            ids.push_back(id);
+            return true;
+        }, {});
+        return;
+    }
+    dbIndexBound low{s.hasLow ? &s.low : nullptr, s.lowInclusive};
+    dbIndexBound high{s.hasHigh ? &s.high : nullptr, s.highInclusive};
+    dbTtree::collect(db, s.field->tTree, *s.field, low, high, ids);
+}
+
 // A filter tested on the stored bytes where it can be (see scan_filter.h),
 // else by the evaluator.
 struct Filter {
@@ -502,10 +516,7 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         // fresh process touched for a worker's month.
         const size_t inUse = db.getUsedIndexSize();
         std::vector<oid_t> both;
-        find(db, s, [&](oid_t id) {
-            both.push_back(id);
-            return true;
-        }, {});
+        collect(db, s, both);
         for (const Search& other : s.also) {
             if (both.empty()) break;
             IdSpan ours(inUse);
@@ -515,12 +526,9 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
                 break;
             }
             std::vector<oid_t> theirIds;
+            collect(db, other, theirIds);
             IdSpan theirs(inUse);
-            find(db, other, [&](oid_t id) {
-                theirIds.push_back(id);
-                theirs.add(id);
-                return true;
-            }, {});
+            for (oid_t id : theirIds) theirs.add(id);
             const bool markTheirs = !theirs.empty() && theirs.width() < ours.width();
             const std::vector<oid_t>& marked = markTheirs ? theirIds : both;
             const std::vector<oid_t>& tested = markTheirs ? both : theirIds;
@@ -536,8 +544,11 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         return;
     }
     if (s.chain.empty()) {
-        dbIndexFilter filter;
-        if (s.recheck || !s.filters.empty()) filter = passes;
+        if (!s.recheck && s.filters.empty()) {
+            collect(db, s, found);
+            return;
+        }
+        dbIndexFilter filter = passes;
         find(db, s, [&](oid_t id) {
             found.push_back(id);
             return true;
@@ -545,10 +556,7 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
         return;
     }
     std::vector<oid_t> ids;
-    find(db, s, [&](oid_t id) {
-        ids.push_back(id);
-        return true;
-    }, {});
+    collect(db, s, ids);
     // Back along the chain: the records that refer to those found are
     // listed in the inverse array of each reference.
     for (size_t level = s.chain.size(); level-- > 0;) {

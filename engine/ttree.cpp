@@ -374,6 +374,9 @@ struct Search {
     const dbIndexSink& sink;
     const dbIndexFilter& filter;
     bool ascending;
+    // Ascending without a filter: the ids are appended here a node at a
+    // time, not handed to the sink one by one.
+    std::vector<oid_t>* ids = nullptr;
     bool lowPassed = false;   // ascending: every later item is above the low bound
     bool highPassed = false;  // descending: every later item is below the high bound
 
@@ -458,6 +461,11 @@ struct Search {
             }
             // The items are copied once: the callbacks do not change this
             // index, but a node is not held across them.
+            if (ids) {
+                const oid_t* all = node(db, id)->item;
+                ids->insert(ids->end(), all + std::min(i, to), all + to);
+                return to < count ? Step::Done : visit(right, highOk, depth + 1);
+            }
             oid_t items[dbTtreeNode::maxItems];
             std::memcpy(items, node(db, id)->item, count * sizeof(oid_t));
             for (; i < to; i++)
@@ -603,6 +611,20 @@ std::string dbIndexKeyError(const dbFieldDescriptor& field, const dbIndexKey& ke
 
 // ---- dbTtree ----
 
+namespace {
+
+// A key of the wrong kind is refused before anything is searched.
+void refuseWrongKeys(const dbFieldDescriptor& field, const dbIndexBound& low, const dbIndexBound& high) {
+    for (const dbIndexBound* b : {&low, &high}) {
+        if (b->key) {
+            std::string problem = dbIndexKeyError(field, *b->key);
+            if (!problem.empty()) throw dbException(0, problem.c_str());
+        }
+    }
+}
+
+}  // namespace
+
 oid_t dbTtree::create(dbDatabase& db) {
     oid_t id = db.allocateObject(dbTtreeObject);
     rootObject(db, id);
@@ -636,24 +658,23 @@ void dbTtree::remove(dbDatabase& db, oid_t treeId, oid_t recordId, const dbField
 
 bool dbTtree::find(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
                    const dbIndexBound& high, const dbIndexSink& sink, const dbIndexFilter& filter) {
-    for (const dbIndexBound* b : {&low, &high}) {
-        if (b->key) {
-            std::string problem = dbIndexKeyError(field, *b->key);
-            if (!problem.empty()) throw dbException(0, problem.c_str());
-        }
-    }
+    refuseWrongKeys(field, low, high);
     Search s{db, &field, low, high, sink, filter, true};
     return s.visit(rootObject(db, treeId)->root) != Step::Stop;
 }
 
+void dbTtree::collect(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
+                      const dbIndexBound& high, std::vector<oid_t>& ids) {
+    refuseWrongKeys(field, low, high);
+    const dbIndexSink none;
+    const dbIndexFilter all;
+    Search s{db, &field, low, high, none, all, true, &ids};
+    s.visit(rootObject(db, treeId)->root);
+}
+
 size_t dbTtree::count(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
                       const dbIndexBound& high, size_t cap) {
-    for (const dbIndexBound* b : {&low, &high}) {
-        if (b->key) {
-            std::string problem = dbIndexKeyError(field, *b->key);
-            if (!problem.empty()) throw dbException(0, problem.c_str());
-        }
-    }
+    refuseWrongKeys(field, low, high);
     Count c{db, field, low, high, cap};
     c.visit(rootObject(db, treeId)->root, 0, !low.key, !high.key);
     return std::min(c.n, cap);

@@ -120,6 +120,11 @@ public:
     // REQUIRES: sink and filter do not change this index.
     static bool find(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
                      const dbIndexBound& high, const dbIndexSink& sink, const dbIndexFilter& filter = {});
+    // Appends the ids of the records between `low` and `high` to `ids`, in
+    // ascending key order, as find delivers them; quicker than a sink that
+    // keeps every id.
+    static void collect(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
+                        const dbIndexBound& high, std::vector<oid_t>& ids);
     // How many records lie between `low` and `high`, counted up to `cap`;
     // reads about two records per node rather than one per record found.
     static size_t count(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,

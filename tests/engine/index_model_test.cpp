@@ -95,6 +95,11 @@ protected:
                               return true;
                           });
             ASSERT_TRUE(ordered);
+            // Collecting the ids gives what the search delivers, in its order.
+            std::vector<oid_t> collected;
+            dbTtree::collect(db, tree, fields.text, {hasLow ? &lowKey : nullptr, lowIn},
+                             {hasHigh ? &highKey : nullptr, highIn}, collected);
+            ASSERT_EQ(collected, got);
             std::sort(got.begin(), got.end());
             ASSERT_EQ(got, expected) << "range " << hasLow << lowIn << " " << hasHigh << highIn;
 
