@@ -53,6 +53,7 @@ struct Search {
     // Other ranges of the conjunction whose ids are intersected with this
     // one's before any record is read (see planConjunction).
     std::vector<Search> also;
+    size_t expected = 0;  // the records the planner counted it to reach, when it did
 };
 
 // A search that answers its operand exactly from its own table's index.
@@ -340,6 +341,7 @@ bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<co
         }
     }
     Candidate& chosen = candidates[best];
+    if (fewest != SIZE_MAX && chosen.searches.size() == 1) chosen.searches[0].expected = fewest;
     // Reading a record costs far more than taking an id from an index node
     // (a node holds 125): another range that reaches not many more records
     // is searched too, and only the records both find are read. One
@@ -351,7 +353,9 @@ bool planConjunction(const std::vector<const dbExprNode*>& terms, std::vector<co
             Candidate& other = candidates[i];
             if (i == best || other.searches.size() != 1 || !plainRange(other.searches[0])) continue;
             size_t cap = fewest * kIdsPerRecordRead;
-            if ((other.counted != SIZE_MAX ? other.counted : countUpTo(db, other, cap)) >= cap) continue;
+            const size_t n = other.counted != SIZE_MAX ? other.counted : countUpTo(db, other, cap);
+            if (n >= cap) continue;
+            other.searches[0].expected = n;
             chosen.searches[0].also.push_back(other.searches[0]);
             chosen.answered.insert(chosen.answered.end(), other.answered.begin(), other.answered.end());
         }
@@ -404,11 +408,11 @@ bool find(dbDatabase& db, const Search& s, const dbIndexSink& sink, const dbInde
     }
 }
 
-// Appends the ids the search finds, in index order.
-void collect(dbDatabase& db, const Search& s, std::vector<oid_t>& ids) {
+// Hands the ids the search finds to `ids` in runs, in index order.
+void collect(dbDatabase& db, const Search& s, const dbIndexRunSink& ids) {
     if (s.kind != Search::Range) {
         find(db, s, [&](oid_t id) {
-            ids.push_back(id);
+            ids(&id, 1);
             return true;
         }, {});
         return;
@@ -416,6 +420,13 @@ void collect(dbDatabase& db, const Search& s, std::vector<oid_t>& ids) {
     dbIndexBound low{s.hasLow ? &s.low : nullptr, s.lowInclusive};
     dbIndexBound high{s.hasHigh ? &s.high : nullptr, s.highInclusive};
     dbTtree::collect(db, s.field->tTree, *s.field, low, high, ids);
+}
+
+// Appends the ids the search finds, in index order.
+void collect(dbDatabase& db, const Search& s, std::vector<oid_t>& ids) {
+    // Grown by doubling, a month's ids would be copied four times over.
+    ids.reserve(ids.size() + s.expected);
+    collect(db, s, [&](const oid_t* run, size_t n) { ids.insert(ids.end(), run, run + n); });
 }
 
 // A filter tested on the stored bytes where it can be (see scan_filter.h),
@@ -525,18 +536,32 @@ void run(dbDatabase& db, const Search& s, dbInheritedAttribute& attr, std::vecto
                 both.clear();
                 break;
             }
-            std::vector<oid_t> theirIds;
-            collect(db, other, theirIds);
-            IdSpan theirs(inUse);
-            for (oid_t id : theirIds) theirs.add(id);
-            const bool markTheirs = !theirs.empty() && theirs.width() < ours.width();
-            const std::vector<oid_t>& marked = markTheirs ? theirIds : both;
-            const std::vector<oid_t>& tested = markTheirs ? both : theirIds;
-            IdMarks marks(markTheirs ? theirs.low : ours.low, markTheirs ? theirs.high : ours.high);
-            for (oid_t id : marked) marks.mark(id);
+            // Their span is learnt from a first pass over their ids rather
+            // than by keeping them: a month's ids are pages of memory that
+            // a fresh process would touch, a second pass over the same
+            // nodes costs less.
             std::vector<oid_t> common;
-            for (oid_t id : tested)
-                if (marks.has(id)) common.push_back(id);
+            IdSpan theirs(inUse);
+            // A map no larger than the list itself needs no comparison.
+            if (ours.width() / 64 > both.size())
+                collect(db, other, [&](const oid_t* run, size_t n) {
+                    for (size_t i = 0; i < n; i++) theirs.add(run[i]);
+                });
+            if (!theirs.empty() && theirs.width() < ours.width()) {
+                IdMarks marks(theirs.low, theirs.high);
+                collect(db, other, [&](const oid_t* run, size_t n) {
+                    for (size_t i = 0; i < n; i++) marks.mark(run[i]);
+                });
+                for (oid_t id : both)
+                    if (marks.has(id)) common.push_back(id);
+            } else {
+                IdMarks marks(ours.low, ours.high);
+                for (oid_t id : both) marks.mark(id);
+                collect(db, other, [&](const oid_t* run, size_t n) {
+                    for (size_t i = 0; i < n; i++)
+                        if (marks.has(run[i])) common.push_back(run[i]);
+                });
+            }
             both.swap(common);
         }
         for (oid_t id : both)

@@ -374,9 +374,9 @@ struct Search {
     const dbIndexSink& sink;
     const dbIndexFilter& filter;
     bool ascending;
-    // Ascending without a filter: the ids are appended here a node at a
-    // time, not handed to the sink one by one.
-    std::vector<oid_t>* ids = nullptr;
+    // Ascending without a filter: the ids are handed here a node at a
+    // time, not to the sink one by one.
+    const dbIndexRunSink* runs = nullptr;
     bool lowPassed = false;   // ascending: every later item is above the low bound
     bool highPassed = false;  // descending: every later item is below the high bound
 
@@ -461,13 +461,12 @@ struct Search {
             }
             // The items are copied once: the callbacks do not change this
             // index, but a node is not held across them.
-            if (ids) {
-                const oid_t* all = node(db, id)->item;
-                ids->insert(ids->end(), all + std::min(i, to), all + to);
-                return to < count ? Step::Done : visit(right, highOk, depth + 1);
-            }
             oid_t items[dbTtreeNode::maxItems];
             std::memcpy(items, node(db, id)->item, count * sizeof(oid_t));
+            if (runs) {
+                if (i < to) (*runs)(items + i, size_t(to - i));
+                return to < count ? Step::Done : visit(right, highOk, depth + 1);
+            }
             for (; i < to; i++)
                 if ((s = item(items[i], true)) != Step::Go) return s;
             if (to < count) return Step::Done;
@@ -664,7 +663,7 @@ bool dbTtree::find(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field,
 }
 
 void dbTtree::collect(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
-                      const dbIndexBound& high, std::vector<oid_t>& ids) {
+                      const dbIndexBound& high, const dbIndexRunSink& ids) {
     refuseWrongKeys(field, low, high);
     const dbIndexSink none;
     const dbIndexFilter all;

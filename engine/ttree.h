@@ -82,6 +82,8 @@ struct dbIndexBound {
 // Where a search delivers its records, in index order. Returning false
 // stops the search (the cursor's limit is reached).
 using dbIndexSink = std::function<bool(oid_t record)>;
+// Where collect hands a run of ids; the run lives only during the call.
+using dbIndexRunSink = std::function<void(const oid_t* ids, size_t n)>;
 // Records for which this returns false are skipped. An empty filter passes
 // every record.
 using dbIndexFilter = std::function<bool(oid_t record)>;
@@ -120,11 +122,11 @@ public:
     // REQUIRES: sink and filter do not change this index.
     static bool find(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
                      const dbIndexBound& high, const dbIndexSink& sink, const dbIndexFilter& filter = {});
-    // Appends the ids of the records between `low` and `high` to `ids`, in
-    // ascending key order, as find delivers them; quicker than a sink that
-    // keeps every id.
+    // Hands the ids of the records between `low` and `high` to `ids` a run
+    // at a time (a node's share of the range), in ascending key order, as
+    // find delivers them one by one.
     static void collect(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,
-                        const dbIndexBound& high, std::vector<oid_t>& ids);
+                        const dbIndexBound& high, const dbIndexRunSink& ids);
     // How many records lie between `low` and `high`, counted up to `cap`;
     // reads about two records per node rather than one per record found.
     static size_t count(dbDatabase& db, oid_t treeId, const dbFieldDescriptor& field, const dbIndexBound& low,

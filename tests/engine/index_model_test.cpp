@@ -98,7 +98,8 @@ protected:
             // Collecting the ids gives what the search delivers, in its order.
             std::vector<oid_t> collected;
             dbTtree::collect(db, tree, fields.text, {hasLow ? &lowKey : nullptr, lowIn},
-                             {hasHigh ? &highKey : nullptr, highIn}, collected);
+                             {hasHigh ? &highKey : nullptr, highIn},
+                             [&](const oid_t* run, size_t n) { collected.insert(collected.end(), run, run + n); });
             ASSERT_EQ(collected, got);
             std::sort(got.begin(), got.end());
             ASSERT_EQ(got, expected) << "range " << hasLow << lowIn << " " << hasHigh << highIn;
