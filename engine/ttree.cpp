@@ -428,21 +428,37 @@ struct Search {
         if (ascending) {
             // The items not above the high bound: [0, to). A binary search
             // finds the end in the node that holds it.
-            int to = count;
-            if (high.key && !highOk && aboveHigh(n->item[count - 1])) {
-                n = node(db, id);
+            int to = -1;
+            auto findEnd = [&] {
+                dbTtreeNode* nd = node(db, id);
+                to = count;
+                if (!high.key || highOk || !aboveHigh(nd->item[count - 1])) return;
+                nd = node(db, id);
                 to = 0;
                 for (int hi = count - 1; to < hi;) {
                     int mid = (to + hi) / 2;
-                    if (aboveHigh(n->item[mid]))
+                    if (aboveHigh(nd->item[mid]))
                         hi = mid;
                     else
                         to = mid + 1;
                 }
+            };
+            if (left != 0) {
+                // Left keys are within the high bound when the first key is.
+                // Inside the range the node's end is needed anyway; on the
+                // way down, the first key is read for the low bound already,
+                // and the last one only if the range goes on past the left.
+                bool leftMayHold = true, leftHighOk = highOk || !high.key;
+                if (!low.key || lowPassed) {
+                    findEnd();
+                    leftHighOk = leftHighOk || to > 0;
+                } else {
+                    leftMayHold = compare(*low.key, node(db, id)->item[0]) <= 0;
+                    if (leftMayHold && !leftHighOk) leftHighOk = !aboveHigh(node(db, id)->item[0]);
+                }
+                if (leftMayHold && (s = visit(left, leftHighOk, depth + 1)) != Step::Go) return s;
             }
-            // Once an item passed the low bound, every later one does.
-            bool leftMayHold = !low.key || lowPassed || compare(*low.key, node(db, id)->item[0]) <= 0;
-            if (leftMayHold && (s = visit(left, highOk || to > 0, depth + 1)) != Step::Go) return s;
+            if (to < 0) findEnd();
             // Items below the low bound are skipped by a binary search.
             int i = 0;
             if (low.key && !lowPassed) {
