@@ -12,6 +12,7 @@
 // every run and fails (exit 1) when they differ.
 //
 //   brakmoor-bench [--years 1,3,10] [--short] [--reps N] [--dir DIR] [--only KEY] [--lookups N] [--markdown]
+//                  [--in-process N]
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -56,6 +57,10 @@ struct Config {
     int smallTx = 1000;
     int lookups = 20000;
     int profile = 0;  // --profile N: the store side only, N times in this process
+    // --in-process N: a read workload runs once, then N times more in the
+    // same child, and the median of those N is its time: what a program
+    // that keeps running pays, as against a fresh process's first touch.
+    int inProcess = 0;
     int bigWorkers = 1000000;
     int advances = 20000;
     int charges = 10000;
@@ -1583,6 +1588,8 @@ bool selected(const Row& row) {
 bool runSize(std::vector<Result>& results) {
     printf("\n%d years: %d Work records, %d workers, %d sites (data in %s)\n", cfg.years, cfg.works, cfg.workers,
            cfg.places, cfg.dir.c_str());
+    if (cfg.inProcess > 0)
+        printf("read workloads: the median of %d runs in one process, after its first\n", cfg.inProcess);
     printf("%-4s %-52s %12s %12s %8s %12s %12s\n", "", "workload", "store", "sqlite", "ratio", "store peak",
            "sqlite peak");
     bool ok = true;
@@ -1598,11 +1605,27 @@ bool runSize(std::vector<Result>& results) {
         }
         std::vector<double> st, lt;
         Result r{row.key, row.name, row.indexes};
+        // Only the read workloads repeat in one process: the others write,
+        // or time their own lookups after the open.
+        auto repeated = [&](const Workload& w) -> Workload {
+            if (cfg.inProcess <= 0 || row.data.empty()) return w;
+            return [&w] {
+                Outcome o = w();
+                std::vector<double> times;
+                for (int i = 0; i < cfg.inProcess && !std::isnan(o.seconds); i++) {
+                    o = w();
+                    times.push_back(o.seconds);
+                }
+                if (!std::isnan(o.seconds)) o.seconds = median(times);
+                return o;
+            };
+        };
+        const Workload store = repeated(row.store), lite = repeated(row.lite);
         for (int rep = 0; rep < cfg.reps; rep++) {
             if (!row.data.empty()) readThrough(row.data + ".mem");
-            Measure a = inChild(row.store);
+            Measure a = inChild(store);
             if (!row.data.empty()) readThrough(row.data + ".sqlite");
-            Measure b = inChild(row.lite);
+            Measure b = inChild(lite);
             st.push_back(a.outcome.seconds);
             lt.push_back(b.outcome.seconds);
             r.storeMem = std::max(r.storeMem, a.maxRssKb);
@@ -1655,6 +1678,8 @@ int main(int argc, char** argv) {
             cfg.only = argv[++i];
         } else if (a == "--profile" && i + 1 < argc) {
             cfg.profile = atoi(argv[++i]);
+        } else if (a == "--in-process" && i + 1 < argc) {
+            cfg.inProcess = std::clamp(atoi(argv[++i]), 1, 10000);
         } else if (a == "--markdown") {
             cfg.markdown = true;
         } else if (a == "--lookups" && i + 1 < argc) {
@@ -1682,7 +1707,7 @@ int main(int argc, char** argv) {
         } else {
             fprintf(stderr,
                     "usage: brakmoor-bench [--years 1,3,10] [--short] [--reps N] [--dir DIR] [--only KEY] "
-                    "[--lookups N] [--markdown] [--profile N]\n");
+                    "[--lookups N] [--markdown] [--profile N] [--in-process N]\n");
             return 2;
         }
     }
