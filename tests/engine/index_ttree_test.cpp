@@ -322,6 +322,33 @@ TEST_F(IndexTest, CheckReportsDamage) {
     db.rollback();
 }
 
+// A node that links back to itself (a damaged file) is refused by every
+// way of reading the index, instead of recursing until the stack runs out.
+TEST_F(IndexTest, ReadingALoopedTreeIsRefused) {
+    db.beginTransaction(dbDatabase::dbExclusiveLock);
+    oid_t tree = dbTtree::create(db);
+    for (int i = 0; i < 400; i++) dbTtree::insert(db, tree, addKeyRow(db, table, std::to_string(1000 + i)), fields.text);
+    const oid_t top = topOf(db, tree);
+    reinterpret_cast<dbTtreeNode*>(db.getForUpdate(top))->left = top;
+    dbIndexKey high = dbIndexKey::text("1200");
+    const dbIndexBound open, below{&high, true};
+    auto refused = [](const char* what, auto read) {
+        try {
+            read();
+            ADD_FAILURE() << what << " read the looped tree";
+        } catch (const dbException& e) {
+            EXPECT_EQ(e.getErrCode(), 0) << what;
+        }
+    };
+    Collect c;
+    refused("walk", [&] { dbTtree::walk(db, tree, true, c.sink()); });
+    refused("descending walk", [&] { dbTtree::walk(db, tree, false, c.sink()); });
+    refused("find", [&] { dbTtree::find(db, tree, fields.text, open, below, c.sink()); });
+    refused("collect", [&] { dbTtree::collect(db, tree, fields.text, open, below, [](const oid_t*, size_t) {}); });
+    refused("count", [&] { dbTtree::count(db, tree, fields.text, open, below, 1000000); });
+    db.rollback();
+}
+
 // A row whose key runs out of it is refused by a search, never read past.
 TEST_F(IndexTest, SearchRefusesARowWhoseKeyRunsPastIt) {
     db.beginTransaction(dbDatabase::dbExclusiveLock);
