@@ -30,6 +30,18 @@ uint64_t fnv1a(const std::string& s) {
     return h;
 }
 
+// Asks the kernel for a lock another open file description holds on the
+// bytes [start, start + len) of `fd`; `fl` receives the answer, F_UNLCK in
+// its type when there is none. False when the kernel cannot tell.
+bool askHeldLock(int fd, off_t start, off_t len, struct flock& fl) {
+    fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    return fcntl(fd, F_OFD_GETLK, &fl) == 0;
+}
+
 }  // namespace
 
 std::string dbMonitorLink::sharedName(const std::string& databaseName, const std::string& absolutePath) {
@@ -61,12 +73,8 @@ void dbMonitorLink::unlockByte(int byteNo) { lockByte(byteNo, F_UNLCK, false); }
 
 bool dbMonitorLink::slotAlive(int slot) const {
     if (slot == slot_) return true;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kFirstSlotByte + slot;
-    fl.l_len = 1;
-    if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return true;  // cannot tell: assume alive
+    struct flock fl;
+    if (!askHeldLock(fd_, kFirstSlotByte + slot, 1, fl)) return true;  // cannot tell: assume alive
     return fl.l_type != F_UNLCK;
 }
 
@@ -81,12 +89,8 @@ std::bitset<dbMaxMonitorSlots> dbMonitorLink::liveSlots() const {
         const auto [from, end] = ranges.back();
         ranges.pop_back();
         if (from >= end) continue;
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = from;
-        fl.l_len = end - from;
-        if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) {
+        struct flock fl;
+        if (!askHeldLock(fd_, from, end - from, fl)) {
             // cannot tell: assume these alive
             for (off_t b = from; b < end; b++) alive.set(b - kFirstSlotByte);
             continue;
