@@ -434,14 +434,8 @@ struct Search {
                 to = count;
                 if (!high.key || highOk || !aboveHigh(nd->item[count - 1])) return;
                 nd = node(db, id);
-                to = 0;
-                for (int hi = count - 1; to < hi;) {
-                    int mid = (to + hi) / 2;
-                    if (aboveHigh(nd->item[mid]))
-                        hi = mid;
-                    else
-                        to = mid + 1;
-                }
+                to = int(std::partition_point(nd->item, nd->item + count - 1, [&](oid_t r) { return !aboveHigh(r); }) -
+                         nd->item);
             };
             if (left != 0) {
                 // Left keys are within the high bound when the first key is.
@@ -466,13 +460,7 @@ struct Search {
                 // A node whose last item is below the bound (the usual case
                 // on the way down to the key) is passed after one comparison.
                 if (belowLow(n->item[count - 1])) return visit(right, highOk, depth + 1);
-                for (int hi = count; i < hi;) {
-                    int mid = (i + hi) / 2;
-                    if (belowLow(n->item[mid]))
-                        i = mid + 1;
-                    else
-                        hi = mid;
-                }
+                i = int(std::partition_point(n->item, n->item + count, [&](oid_t r) { return belowLow(r); }) - n->item);
                 lowPassed = true;  // the item at i is not below the bound (the last one is not)
             }
             // The items are copied once: the callbacks do not change this
@@ -495,15 +483,8 @@ struct Search {
         if (high.key && !highPassed) {
             n = node(db, id);
             if (aboveHigh(n->item[0])) return visit(left, false, depth + 1);
-            int lo = 0;
-            for (int hi = count; lo < hi;) {
-                int mid = (lo + hi) / 2;
-                if (aboveHigh(n->item[mid]))
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            start = lo - 1;
+            start = int(std::partition_point(n->item, n->item + count, [&](oid_t r) { return !aboveHigh(r); }) -
+                        n->item) - 1;
             highPassed = true;
         }
         bool inside = low.key && start > 0 && !belowLow(node(db, id)->item[0]);
@@ -553,19 +534,13 @@ struct Count {
         int from = 0, to = count;  // the items in range: [from, to)
         if (!firstIn) {
             nd = node(db, id);
-            for (int hi = count; from < hi;) {
-                int mid = (from + hi) / 2;
-                if (belowLow(nd->item[mid])) from = mid + 1;
-                else hi = mid;
-            }
+            from = int(std::partition_point(nd->item, nd->item + count, [&](oid_t r) { return belowLow(r); }) -
+                       nd->item);
         }
         if (!lastIn) {
             nd = node(db, id);
-            for (int lo = from; lo < to;) {
-                int mid = (lo + to) / 2;
-                if (aboveHigh(nd->item[mid])) to = mid;
-                else lo = mid + 1;
-            }
+            to = int(std::partition_point(nd->item + from, nd->item + count, [&](oid_t r) { return !aboveHigh(r); }) -
+                     nd->item);
         }
         if (to > from) n += size_t(to - from);
         // Left keys are not above the first, right ones not below the last.
